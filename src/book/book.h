@@ -1,0 +1,46 @@
+// The opening book: a 32,768-slot hash table of positions read from one file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/game/board.h"
+
+namespace tolgar {
+
+// Ten bytes, little-endian on disk.
+struct BookEntry {
+  uint32_t checkKey;
+  uint16_t occupancy;
+  uint16_t unread;
+  uint16_t weight;
+};
+
+constexpr uint32_t kBookSlots = 32768;
+constexpr uint32_t kBookEntryBytes = 10;
+constexpr uint32_t kBookBytes = kBookSlots * kBookEntryBytes;
+
+struct TBookName {
+  std::string code;  // at most three characters
+  std::string name;
+  std::string rest;
+};
+
+struct Book {
+  bool loaded = false;
+  std::vector<BookEntry> table;  // empty while absent
+  uint32_t count = 0;
+  std::vector<TBookName> names;
+  int32_t nameCount = 0;
+};
+
+extern Book book;
+
+void LoadBook();
+void FreeBook();
+inline bool BookPresent() { return !book.table.empty(); }
+// The entry of the position, or nullptr. Call only while the table is present.
+const BookEntry* FindBookEntry(const Position& position);
+
+}  // namespace tolgar

@@ -1,0 +1,85 @@
+// Board geometry, key tables, the positions the engine keeps and the move
+// buffers: the game model's process-wide state, rebuilt by SetUpGame.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/game/types.h"
+
+namespace tolgar {
+
+constexpr int kRootMoveCapacity = 512;
+constexpr int kMoveStackCapacity = 6144;
+constexpr int kDirections = 20;
+
+struct KeyPair {
+  uint32_t index;
+  uint32_t check;
+};
+
+struct SquareCoord {
+  uint16_t file;
+  uint16_t rank;
+};
+
+struct Board {
+  // Geometry of the current game.
+  int32_t width = 8;
+  int32_t height = 8;
+  int32_t lastFile = 7;
+  int32_t lastRank = 7;
+  int32_t stride = 10;
+  int32_t firstSquare = 21;
+  int32_t lastSquare = 98;
+  int32_t moveSize = 8;
+  int32_t moveShift = 3;
+  int32_t halfmoveLimit = 100;
+  int32_t captureMode = 1;
+
+  // Playable squares in generation order, and their coordinates.
+  uint8_t squareList[256] = {};
+  int32_t squareCount = 0;
+  SquareCoord coords[kBoardCells] = {};
+
+  // Key tables: pieceKeys[code + kHandOffset][square].
+  KeyPair pieceKeys[kHandCounters][kBoardCells] = {};
+  KeyPair sideKey = {};
+  KeyPair enPassantKey = {};
+  KeyPair castlingKeys[4] = {};
+
+  uint8_t kingHome[2] = {};
+  uint8_t rookHome[2][2] = {};  // [side][0 king side, 1 queen side]
+
+  int16_t directions[2][kDirections] = {};
+  int16_t dirs[kDirections] = {};  // the table of the search position's side to move
+
+  Position start = {};
+  Position search = {};
+  Position root[2] = {};
+
+  Move rootMoves[kRootMoveCapacity] = {};
+  Move stack[kMoveStackCapacity] = {};
+  Move* listStart = stack;     // where the generator writes
+  Move* currentMove = nullptr; // nullptr asks for the null move
+
+  Move& MoveAt(int index) { return listStart[index]; }
+  KeyPair& PieceKey(int code, int square) { return pieceKeys[code + kHandOffset][square]; }
+};
+
+extern Board board;
+
+inline int SquareAt(int file, int rank) { return board.firstSquare + file + rank * board.stride; }
+
+// (-1,-1) below the first square, (W,H) above the last square.
+void SquareCoords(int square, int& file, int& rank);
+
+// Flips the search position's side to move, the direction table in use and the side key.
+void SwitchSide();
+
+// Copies board cells of the playable span and the whole state part.
+void CopyPosition(const Position& source, Position& destination);
+
+void SetUpGame();
+void ComputeKeys(Position& position);
+
+}  // namespace tolgar

@@ -1,0 +1,75 @@
+#include "engine/options/options.h"
+
+#include "lib/strings.h"
+
+namespace tolgar {
+
+Options options;
+
+const TOption Options::kTable[kOptionCount] = {
+    {"Aspiration Window", 0, 0, 0, "", kCheck},
+    {"Book Accept", 4, 1, 256, "", kSpin},
+    {"Book File", 0, 0, 0, "ECO.dat", kString},
+    {"Clear Hash", 0, 0, 0, "", kButton},
+    {"Draw Score", 0, -32733, 32733, "", kSpin},
+    {"Futility Pruning", 0, 0, 0, "", kCheck},
+    {"Hash", 0, 0, 2048, "", kSpin},
+    {"MultiPV", 1, 1, 512, "", kSpin},
+    {"NullMove Pruning", 0, 0, 0, "", kCheck},
+    {"OwnBook", 1, 0, 0, "", kCheck},
+    {"Pawn Structure", 3, 0, 1000, "", kSpin},
+    {"Ponder", 0, 0, 0, "", kCheck},
+    {"Random Play", 0, 0, 0, "", kCheck},
+    {"Random Value", 10, 1, 100, "", kSpin},
+    {"Selectivity", 0, 0, 65, "", kSpin},
+    {"Style Material-Positional", 100, 0, 1000, "", kSpin},
+    {"Style Passive-Active", 100, 0, 1000, "", kSpin},
+    {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
+    {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
+};
+
+static const char* const kTypeNames[] = {"check", "spin", "combo", "button", "string"};
+
+void InitOptionValues() {
+  for (int i = 0; i < kOptionCount; ++i) {
+    const TOption& o = Options::kTable[i];
+    switch (o.type) {
+      case kCheck:
+      case kSpin:
+      case kCombo:
+        options.values[i].value = o.def;
+        break;
+      case kString:
+        options.values[i].text = o.defText;
+        break;
+      case kButton:
+        break;
+    }
+  }
+}
+
+void CopyOptionNames() {
+  for (int i = 0; i < kOptionCount; ++i) options.names[i] = Options::kTable[i].name;
+}
+
+std::string OptionLine(int index) {
+  const TOption& o = Options::kTable[index];
+  std::string line = std::string("option name ") + o.name + " type " + kTypeNames[o.type] + " default ";
+  switch (o.type) {
+    case kCheck:
+      line += BooleanText(o.def != 0);
+      break;
+    case kSpin:
+      line += std::to_string(o.def) + " min " + std::to_string(o.min) + " max " + std::to_string(o.max);
+      break;
+    case kString:
+      line += o.defText;
+      break;
+    case kCombo:
+    case kButton:
+      break;
+  }
+  return line;
+}
+
+}  // namespace tolgar

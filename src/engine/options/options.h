@@ -1,0 +1,67 @@
+// The 19 engine options: the fixed table, the value store and their effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolgar {
+
+enum OptionType : uint8_t { kCheck = 0, kSpin = 1, kCombo = 2, kButton = 3, kString = 4 };
+
+struct TOption {
+  const char* name;
+  int32_t def;
+  int32_t min;
+  int32_t max;
+  const char* defText;
+  OptionType type;
+};
+
+struct TParam {
+  std::string text;
+  int32_t value = 0;
+};
+
+// Indices into the table, which is in ascending byte order of the names.
+enum OptionIndex : int {
+  kAspirationWindow = 0,
+  kBookAccept,
+  kBookFile,
+  kClearHash,
+  kDrawScore,
+  kFutilityPruning,
+  kHash,
+  kMultiPV,
+  kNullMovePruning,
+  kOwnBook,
+  kPawnStructure,
+  kPonder,
+  kRandomPlay,
+  kRandomValue,
+  kSelectivity,
+  kStyleMaterialPositional,
+  kStylePassiveActive,
+  kShowCurrLine,
+  kShowRefutations,
+  kOptionCount
+};
+
+struct Options {
+  static const TOption kTable[kOptionCount];
+  TParam values[kOptionCount];
+  std::string names[kOptionCount];
+
+  int32_t Value(OptionIndex i) const { return values[i].value; }
+  const std::string& Text(OptionIndex i) const { return values[i].text; }
+};
+
+extern Options options;
+
+void InitOptionValues();
+void CopyOptionNames();
+std::string OptionLine(int index);
+// Carries out the effect of a changed value. Hooks for later modules are
+// called through here so the option store depends on nothing.
+void ApplyOption(int index);
+
+}  // namespace tolgar

@@ -1,0 +1,34 @@
+#include "engine/report/console.h"
+
+#include "engine/control.h"
+
+namespace tolgar {
+
+Console console;
+Control control;
+
+void WriteLine(std::string_view text) {
+  std::string line;
+  console.lock.Acquire();
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line += "\r\n";
+  console.sink(line.data(), line.size());
+  console.lock.Release();
+}
+
+void InfoString(std::string_view text) {
+  if (!console.debug.load(std::memory_order_relaxed)) return;
+  std::string line("info string ");
+  line.append(text);
+  WriteLine(line);
+}
+
+void ReportUnknown(std::string_view text) {
+  std::string message("Unknown string \"");
+  message.append(text);
+  message += '"';
+  InfoString(message);
+}
+
+}  // namespace tolgar

@@ -1,0 +1,29 @@
+// GenerateMoves: pseudo-legal moves, attack maps and the static score in one walk.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/game/board.h"
+
+namespace tolgar {
+
+struct Generator {
+  // Outputs, overwritten by each call.
+  int32_t moveCount = 0;
+  uint8_t attacks[2][kBoardCells] = {};
+  bool inCheck[2] = {};
+  uint8_t captureState[2] = {};
+  uint8_t moverCaptureState = 0;
+  uint8_t bestKey = 0;
+  int16_t moverScore = 0;     // side score of the side to move
+  int16_t opponentScore = 0;  // side score of the other side
+  int16_t staticScore = 0;
+  // While false nothing is written to the move buffer and the count keeps its value.
+  bool storeFlag = true;
+};
+
+extern Generator generator;
+
+void GenerateMoves();
+
+}  // namespace tolgar

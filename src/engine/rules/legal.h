@@ -1,0 +1,26 @@
+// The legal-move filter at the root and the recognition of drawn material.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/game/board.h"
+
+namespace tolgar {
+
+struct LegalFilter {
+  int32_t rootMoveCount = 0;
+  uint16_t generatedIndex[kRootMoveCapacity] = {};
+  uint16_t bookWeight[kRootMoveCapacity] = {};
+  // Material signatures.
+  uint32_t pieceSignature[2 * kChessKinds + 1] = {};  // [code + 6], code 0 unused
+  uint32_t drawSlots[32] = {};
+};
+
+extern LegalFilter legal;
+
+void FilterLegalMoves();
+void BuildDrawSignatures();
+// 0 not recognised, 1 recognised but a side score is 750 or more, 2 drawn.
+int RecognizeLowMaterial(const Position& position, uint16_t moverScore, uint16_t otherScore);
+
+}  // namespace tolgar
