@@ -1,0 +1,157 @@
+#include "protocol/engine_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace tolgar::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& args) {
+  int toChild[2];
+  int fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[0]);
+    close(toChild[1]);
+    close(fromChild[0]);
+    close(fromChild[1]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  in_ = toChild[1];
+  out_ = fromChild[0];
+}
+
+EngineProcess::~EngineProcess() {
+  if (in_ >= 0) close(in_);
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+}
+
+void EngineProcess::Send(const std::string& line) {
+  std::string data = line + "\n";
+  if (in_ < 0 || write(in_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+    ADD_FAILURE() << "could not send: " << line;
+}
+
+void EngineProcess::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+bool EngineProcess::Fill(int timeoutMs) {
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  char chunk[4096];
+  ssize_t n = read(out_, chunk, sizeof(chunk));
+  if (n <= 0) return false;
+  buffer_.append(chunk, static_cast<size_t>(n));
+  return true;
+}
+
+std::string EngineProcess::ReadRawLine(int timeoutMs, bool* timedOut) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer_.substr(0, end + 1);
+      buffer_.erase(0, end + 1);
+      if (timedOut) *timedOut = false;
+      return line;
+    }
+    if (!Fill(MillisecondsLeft(deadline)) && MillisecondsLeft(deadline) == 0) break;
+    if (MillisecondsLeft(deadline) == 0 && buffer_.find('\n') == std::string::npos) break;
+  }
+  if (timedOut) *timedOut = true;
+  return std::string();
+}
+
+std::string EngineProcess::ReadLine(int timeoutMs) {
+  bool timedOut = false;
+  std::string raw = ReadRawLine(timeoutMs, &timedOut);
+  if (timedOut) {
+    ADD_FAILURE() << "no line within " << timeoutMs << " ms";
+    return std::string();
+  }
+  EXPECT_GE(raw.size(), 2u);
+  EXPECT_EQ(raw.substr(raw.size() >= 2 ? raw.size() - 2 : 0), "\r\n") << "line not ended by CR LF: " << raw;
+  return raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : raw;
+}
+
+std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, int timeoutMs) {
+  std::vector<std::string> lines;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    bool timedOut = false;
+    std::string raw = ReadRawLine(MillisecondsLeft(deadline), &timedOut);
+    if (timedOut) {
+      ADD_FAILURE() << "no line starting with '" << prefix << "' within " << timeoutMs << " ms";
+      return lines;
+    }
+    EXPECT_TRUE(raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\r\n") == 0) << raw;
+    std::string line = raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : raw;
+    lines.push_back(line);
+    if (line.compare(0, prefix.size(), prefix) == 0) return lines;
+  }
+}
+
+bool EngineProcess::Silent(int timeoutMs) {
+  if (!buffer_.empty()) return false;
+  return !Fill(timeoutMs);
+}
+
+int EngineProcess::WaitExit(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      exited_ = true;
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitCode_;
+    }
+    if (MillisecondsLeft(deadline) == 0) return -1;
+    usleep(1000);
+  }
+}
+
+std::string BestMoveOf(const std::string& line) {
+  const std::string prefix = "bestmove ";
+  if (line.compare(0, prefix.size(), prefix) != 0) return std::string();
+  return line.substr(prefix.size());
+}
+
+}  // namespace tolgar::testing

@@ -1,0 +1,47 @@
+// Runs a program as a child process with pipes, the way a front end does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tolgar::testing {
+
+class EngineProcess {
+ public:
+  explicit EngineProcess(const std::string& program, const std::vector<std::string>& args = {});
+  ~EngineProcess();
+  EngineProcess(const EngineProcess&) = delete;
+  EngineProcess& operator=(const EngineProcess&) = delete;
+
+  // Sends the text followed by a line feed.
+  void Send(const std::string& line);
+  void CloseInput();
+
+  // Next complete line including its terminator, or "" with timedOut set.
+  std::string ReadRawLine(int timeoutMs, bool* timedOut = nullptr);
+  // Next line without CR LF; fails the test if none arrives in time.
+  std::string ReadLine(int timeoutMs = 5000);
+  // Lines up to and including the first that starts with prefix.
+  std::vector<std::string> ReadUntil(const std::string& prefix, int timeoutMs = 10000);
+  // True if no byte arrives within the time.
+  bool Silent(int timeoutMs);
+
+  // Waits for the exit; returns the exit code, or -1 on timeout (the child is then killed).
+  int WaitExit(int timeoutMs);
+
+ private:
+  bool Fill(int timeoutMs);
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  bool exited_ = false;
+  int exitCode_ = -1;
+};
+
+// Every line written as "bestmove X": the move, or "" when none.
+std::string BestMoveOf(const std::string& line);
+
+}  // namespace tolgar::testing
