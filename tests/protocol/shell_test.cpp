@@ -1,0 +1,133 @@
+// The protocol front end as a GUI sees it: banner, listing, replies, exit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace tolgar::testing {
+namespace {
+
+const char* const kOptionLines[] = {
+    "option name Aspiration Window type check default false",
+    "option name Book Accept type spin default 4 min 1 max 256",
+    "option name Book File type string default ECO.dat",
+    "option name Clear Hash type button default ",
+    "option name Draw Score type spin default 0 min -32733 max 32733",
+    "option name Futility Pruning type check default false",
+    "option name Hash type spin default 0 min 0 max 2048",
+    "option name MultiPV type spin default 1 min 1 max 512",
+    "option name NullMove Pruning type check default false",
+    "option name OwnBook type check default true",
+    "option name Pawn Structure type spin default 3 min 0 max 1000",
+    "option name Ponder type check default false",
+    "option name Random Play type check default false",
+    "option name Random Value type spin default 10 min 1 max 100",
+    "option name Selectivity type spin default 0 min 0 max 65",
+    "option name Style Material-Positional type spin default 100 min 0 max 1000",
+    "option name Style Passive-Active type spin default 100 min 0 max 1000",
+    "option name UCI_ShowCurrLine type check default false",
+    "option name UCI_ShowRefutations type check default false",
+};
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override { EXPECT_EQ(engine.ReadLine(), "Tolgar 2.1.35.210 UCI by Wendrel"); }
+  EngineProcess engine{TOLGAR_BINARY};
+};
+
+TEST_F(Shell, BannerIsExactlyOneLineWithCrLf) {
+  // SetUp read it; the raw bytes are checked here on a fresh process.
+  EngineProcess fresh(TOLGAR_BINARY);
+  EXPECT_EQ(fresh.ReadRawLine(5000), "Tolgar 2.1.35.210 UCI by Wendrel\r\n");
+  EXPECT_TRUE(fresh.Silent(200));
+}
+
+TEST_F(Shell, UciListsIdentityAndOptionsInTableOrder) {
+  engine.Send("uci");
+  std::vector<std::string> expected = {"id name Tolgar", "id author Wendrel"};
+  for (const char* line : kOptionLines) expected.push_back(line);
+  expected.push_back("uciok");
+  EXPECT_EQ(engine.ReadUntil("uciok"), expected);
+}
+
+TEST_F(Shell, ListingShowsDefaultsNotCurrentValues) {
+  engine.Send("setoption name OwnBook value false");
+  engine.Send("uci");
+  std::vector<std::string> lines = engine.ReadUntil("uciok");
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[2 + 9], "option name OwnBook type check default true");
+}
+
+TEST_F(Shell, IsReadyAnswersReadyOk) {
+  engine.Send("isready");
+  EXPECT_EQ(engine.ReadLine(), "readyok");
+}
+
+TEST_F(Shell, UnknownInputIsReportedOnlyWithDebugOn) {
+  engine.Send("foo");
+  engine.Send("isready");
+  EXPECT_EQ(engine.ReadLine(), "readyok");  // nothing before it
+  engine.Send("debug on");
+  engine.Send("foo");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"foo\"");
+  engine.Send("");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"\"");
+  engine.Send("debug maybe");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"maybe\"");
+  engine.Send("ponderhit");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"ponderhit\"");
+  engine.Send("debug off");
+  engine.Send("foo");
+  engine.Send("isready");
+  EXPECT_EQ(engine.ReadLine(), "readyok");
+}
+
+TEST_F(Shell, OptionNamesMatchExactly) {
+  engine.Send("debug on");
+  engine.Send("setoption name hash value 16");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"hash\"");
+  engine.Send("setoption nom Ponder value true");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"nom\"");
+  engine.Send("setoption name NalimovPath value /tmp");
+  engine.Send("setoption name Ponder value true");
+  engine.Send("isready");
+  EXPECT_EQ(engine.ReadLine(), "readyok");
+}
+
+TEST_F(Shell, HashIsClampedToItsMaximum) {
+  engine.Send("debug on");
+  engine.Send("setoption name Hash value 99999");
+  std::string line = engine.ReadLine(60000);
+  // 2048 MB asks for 214,748,364 entries, which the table rounds to 2^28.
+  EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
+  EXPECT_NE(line.find(" positions in 2.5 GB / "), std::string::npos) << line;
+  engine.Send("setoption name Hash value 0");
+  EXPECT_EQ(engine.ReadLine(60000).rfind("info string Hash freed at ", 0), 0u);
+}
+
+TEST_F(Shell, ClearHashWithoutTableReportsZeroTime) {
+  engine.Send("debug on");
+  engine.Send("setoption name Clear Hash");
+  EXPECT_EQ(engine.ReadLine(), "info string Hash cleared at 0.000");
+}
+
+TEST_F(Shell, QuitEndsTheProcessWithExitCodeZero) {
+  engine.Send("quit");
+  EXPECT_EQ(engine.WaitExit(1000), 0);
+}
+
+TEST_F(Shell, EndOfInputEndsTheProcessLikeQuit) {
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitExit(1000), 0);
+}
+
+TEST_F(Shell, ExitDoesNotEndTheProgram) {
+  engine.Send("exit");
+  engine.Send("isready");
+  EXPECT_EQ(engine.ReadLine(), "readyok");
+}
+
+}  // namespace
+}  // namespace tolgar::testing
