@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Plays Tolgar against Debian's stockfish under a real clock.
+
+Every move Tolgar sends is checked against stockfish's own legal-move list
+(`go perft 1`) for the same position, and Tolgar's clock is checked after each
+of its moves. Any illegal move, time loss, crash, hang or "bestmove --" in a
+position with legal moves fails the run (exit code 1).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+STOCKFISH_PATHS = ["/usr/games/stockfish", "/usr/bin/stockfish"]
+
+
+class Engine:
+    def __init__(self, path, name):
+        self.name = name
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def read_until(self, prefix, timeout):
+        """Lines up to the first that starts with prefix; None on timeout or exit."""
+        import select
+        deadline = time.monotonic() + timeout
+        lines = []
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            if not ready:
+                return None
+            line = self.proc.stdout.readline()
+            if line == "":
+                return None
+            line = line.rstrip("\r\n")
+            lines.append(line)
+            if line.startswith(prefix):
+                return lines
+
+    def handshake(self, options):
+        self.send("uci")
+        if self.read_until("uciok", 10) is None:
+            raise RuntimeError(self.name + " did not answer uci")
+        for name, value in options:
+            self.send("setoption name %s value %s" % (name, value))
+        self.send("isready")
+        if self.read_until("readyok", 30) is None:
+            raise RuntimeError(self.name + " did not answer isready")
+
+    def quit(self):
+        try:
+            self.send("quit")
+            self.proc.wait(timeout=5)
+        except Exception:
+            self.proc.kill()
+        return self.proc.returncode
+
+
+class Referee:
+    """Stockfish used only as an independent rules oracle."""
+
+    def __init__(self, path):
+        self.engine = Engine(path, "referee")
+        self.engine.handshake([])
+
+    def legal_moves(self, moves):
+        self.engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+        self.engine.send("go perft 1")
+        lines = self.engine.read_until("Nodes searched", 10)
+        if lines is None:
+            raise RuntimeError("referee did not answer perft")
+        return {l.split(":")[0] for l in lines if ":" in l and not l.startswith("Nodes")}
+
+    def fen(self, moves):
+        self.engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+        self.engine.send("d")
+        lines = self.engine.read_until("Checkers", 10)
+        for l in lines or []:
+            if l.startswith("Fen: "):
+                return l[5:]
+        raise RuntimeError("referee did not print the position")
+
+
+def play_game(tolgar, opponent, referee, tolgar_white, args, log):
+    moves = []
+    clock = [args.time, args.time]
+    seen = {}
+    for eng in (tolgar, opponent):
+        eng.send("ucinewgame")
+        eng.send("isready")
+        if eng.read_until("readyok", 30) is None:
+            return "fail", eng.name + " did not answer isready"
+    while len(moves) < args.max_plies:
+        legal = referee.legal_moves(moves)
+        fen = referee.fen(moves)
+        fields = fen.split()
+        key = " ".join(fields[:4])
+        seen[key] = seen.get(key, 0) + 1
+        side = 0 if fields[1] == "w" else 1
+        if not legal:
+            checkers = "in check" if referee_in_check(referee) else "stalemate"
+            if checkers == "stalemate":
+                return "draw", "stalemate"
+            tolgar_lost = (side == 0) == tolgar_white
+            return ("loss" if tolgar_lost else "win"), "checkmate"
+        if seen[key] >= 3:
+            return "draw", "threefold repetition"
+        if int(fields[4]) >= 100:
+            return "draw", "fifty-move rule"
+        mover = tolgar if (side == 0) == tolgar_white else opponent
+        mover.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+        mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+        start = time.monotonic()
+        lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
+        used = int((time.monotonic() - start) * 1000)
+        if lines is None:
+            if mover is tolgar:
+                return "fail", "Tolgar hung or crashed after %s" % " ".join(moves)
+            return "win", "opponent did not move"
+        move = lines[-1].split()[1] if len(lines[-1].split()) > 1 else ""
+        clock[side] -= used
+        if mover is tolgar:
+            if move not in legal:
+                return "fail", "illegal move %r after %s (legal: %s)" % (move, " ".join(moves), sorted(legal))
+            if clock[side] < 0:
+                return "fail", "Tolgar lost on time (%d ms over) after %s" % (-clock[side], " ".join(moves))
+        elif move not in legal:
+            return "win", "opponent sent %r" % move
+        clock[side] += args.inc
+        moves.append(move)
+        log("  %s %s (%d ms, clock %d)" % ("T" if mover is tolgar else "S", move, used, clock[side]))
+    return "draw", "ply limit"
+
+
+def referee_in_check(referee):
+    referee.engine.send("d")
+    lines = referee.engine.read_until("Checkers", 10) or []
+    for l in lines:
+        if l.startswith("Checkers:"):
+            return l.strip() != "Checkers:"
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--opponent", default=next((p for p in STOCKFISH_PATHS if os.path.exists(p)), None))
+    parser.add_argument("--games", type=int, default=2)
+    parser.add_argument("--time", type=int, default=10000, help="ms per side per game")
+    parser.add_argument("--inc", type=int, default=100, help="ms added per move")
+    parser.add_argument("--max-plies", type=int, default=400)
+    parser.add_argument("--skill", type=int, default=0)
+    parser.add_argument("--grace", type=float, default=2.0, help="seconds allowed past the clock before a hang")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    if not args.opponent:
+        print("stockfish not found", file=sys.stderr)
+        return 1
+
+    def log(text):
+        if args.verbose:
+            print(text, flush=True)
+
+    tolgar = Engine(args.engine, "Tolgar")
+    opponent = Engine(args.opponent, "stockfish")
+    referee = Referee(args.opponent)
+    tolgar.handshake([])
+    opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
+    score = {"win": 0, "draw": 0, "loss": 0}
+    failures = []
+    for g in range(args.games):
+        white = g % 2 == 0
+        result, reason = play_game(tolgar, opponent, referee, white, args, log)
+        print("game %d: Tolgar %s, %s: %s" % (g + 1, "white" if white else "black", result, reason), flush=True)
+        if result == "fail":
+            failures.append(reason)
+            break
+        score[result] += 1
+    code = tolgar.quit()
+    opponent.quit()
+    referee.engine.quit()
+    if code not in (0, None) and not failures:
+        failures.append("Tolgar exited with code %s" % code)
+    print("Tolgar: +%d =%d -%d, failures: %d" % (score["win"], score["draw"], score["loss"], len(failures)))
+    for f in failures:
+        print("FAIL: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
