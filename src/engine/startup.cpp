@@ -1,6 +1,7 @@
 #include "engine/startup.h"
 
 #include "engine/game/board.h"
+#include "engine/game/catalogue.h"
 #include "engine/options/options.h"
 #include "lib/math.h"
 #include "platform/platform.h"
@@ -13,6 +14,7 @@ void StartEngine() {
   board.listStart = board.stack;
   randomGenerator.seed = platform::ClockSeed();
   InitOptionValues();
+  BuildSideNames();
   CopyOptionNames();
   game.opt = TGameOpt{};
   SetUpGame();
