@@ -21,6 +21,9 @@ constexpr uint32_t kBookSlots = 32768;
 constexpr uint32_t kBookEntryBytes = 10;
 constexpr uint32_t kBookBytes = kBookSlots * kBookEntryBytes;
 
+// Below the program directory.
+constexpr const char* kBookNamesFile = "ECO/ECONames.txt";
+
 struct TBookName {
   std::string code;  // at most three characters
   std::string name;
@@ -37,8 +40,19 @@ struct Book {
 
 extern Book book;
 
+// Loads the book named by "Book File" and the opening names; a no-op while
+// the book is loaded.
 void LoadBook();
+// Releases the table and clears the loaded mark; the names stay.
 void FreeBook();
+// Called at shutdown, after FreeBook.
+void ReleaseBookNames();
+// Fills the names table from a names file; a missing file leaves it empty.
+void LoadBookNames(const std::string& path);
+
+// The on-disk form of one slot, shared with the book builder.
+BookEntry DecodeBookEntry(const uint8_t* bytes);
+void EncodeBookEntry(const BookEntry& entry, uint8_t* bytes);
 inline bool BookPresent() { return !book.table.empty(); }
 // The entry of the position, or nullptr. Call only while the table is present.
 const BookEntry* FindBookEntry(const Position& position);
