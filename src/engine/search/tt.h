@@ -24,6 +24,11 @@ struct TransTable {
   uint32_t mask = 0;
   uint32_t limit = 0;
   uint32_t filled = 0;
+  // Bytes of the block the allocator handed out (size x 10).
+  uint64_t blockBytes = 0;
+  // False while every entry is known to be zero, so a clear of a fresh
+  // table need not touch (and thereby commit) its pages.
+  bool mayHoldEntries = false;
 };
 
 extern TransTable transTable;
@@ -45,5 +50,9 @@ void StoreMoveResult(int32_t ply, int32_t depth, uint16_t move, int16_t score, u
 void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome);
 // Entry for a key pair, or nullptr: read by the line walk.
 const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey);
+// Filled slots per thousand slots, rounded; 0 without a table.
+uint32_t HashFull();
+// Size of the allocated block in bytes: what the table really holds.
+uint64_t TableBytes();
 
 }  // namespace tolgar

@@ -1,0 +1,211 @@
+#include "engine/search/tt.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "engine/game/board.h"
+#include "engine/report/console.h"
+#include "lib/format.h"
+#include "lib/math.h"
+#include "platform/platform.h"
+
+namespace tolgar {
+
+TransTable transTable;
+
+namespace {
+
+constexpr uint32_t kEntryBytes = sizeof(HashEntry);
+constexpr int16_t kMateBound = 32734;
+constexpr uint8_t kOutcomeLineRepetition = 9;
+constexpr uint8_t kOutcomeHalfmoveLimit = 16;
+constexpr int32_t kDepthUnit = 256;
+constexpr int8_t kDurationDecimals = 3;
+constexpr int32_t kPermille = 1000;
+
+constexpr const char* kAllocatedText = "Hash tables ";
+constexpr const char* kFreedText = "Hash freed at ";
+constexpr const char* kClearedText = "Hash cleared at ";
+
+std::string Count(uint32_t value) { return FormatCount(value, 0, true); }
+
+std::string Duration(uint32_t ms) {
+  return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false);
+}
+
+// Whole plies of a remaining depth; quiescence depths count as 0.
+int32_t WholePlies(int32_t depth) {
+  int32_t plies = depth / kDepthUnit;
+  return plies > 0 ? plies : 0;
+}
+
+// A mate score gives up half the ply both on the way into the table and on
+// the way out of it.
+int16_t MateShifted(int16_t score, int32_t ply) {
+  if (score >= kMateBound) return static_cast<int16_t>(score - ply / 2);
+  if (score <= -kMateBound) return static_cast<int16_t>(score + ply / 2);
+  return score;
+}
+
+// The entry count a request turns into: about two thirds to four thirds of
+// it, a power of two, halved until it fits the limit.
+uint32_t FittedSize(uint32_t requested, uint32_t limit) {
+  uint32_t fitted = 0;
+  if (requested != 0) {
+    uint32_t twice = requested * 2u;  // wraps like the 32-bit original
+    fitted = uint32_t{1} << CeilLog2(twice / 3u + 1u);
+  }
+  while (fitted > limit) fitted /= 2;
+  return fitted;
+}
+
+bool TableMayHoldEntries() { return transTable.filled > 0 || transTable.mayHoldEntries; }
+
+// Replaces the block by one of `count` entries keeping the leading ones;
+// false leaves the table as it was.
+bool Reallocate(uint32_t count) {
+  TransTable& t = transTable;
+  if (count == t.size) return true;
+  if (count == 0) {
+    std::free(t.entries);
+    t.entries = nullptr;
+    return true;
+  }
+  if (count > std::numeric_limits<size_t>::max() / kEntryBytes) return false;
+  size_t bytes = size_t{count} * kEntryBytes;
+  if (count < t.size) {
+    void* block = std::realloc(t.entries, bytes);
+    if (block == nullptr) return false;
+    t.entries = static_cast<HashEntry*>(block);
+    return true;
+  }
+  // Growing: a zeroed fresh block leaves the new pages untouched until the
+  // search reaches them, so even a large table is ready at once.
+  void* block = std::calloc(count, kEntryBytes);
+  if (block == nullptr) return false;
+  if (t.size > 0 && TableMayHoldEntries())
+    std::memcpy(block, t.entries, size_t{t.size} * kEntryBytes);
+  std::free(t.entries);
+  t.entries = static_cast<HashEntry*>(block);
+  return true;
+}
+
+void ReportSize(uint32_t elapsed) {
+  const TransTable& t = transTable;
+  std::string text(kAllocatedText);
+  text += Count(t.size);
+  text += " / ";
+  text += Count(t.limit);
+  text += " positions in ";
+  text += FormatBytes(static_cast<int64_t>(t.size) * kEntryBytes);
+  text += " / ";
+  text += FormatBytes(static_cast<int64_t>(t.limit) * kEntryBytes);
+  text += " allocated at ";
+  text += Duration(elapsed);
+  InfoString(text);
+}
+
+void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome) {
+  TransTable& t = transTable;
+  if (t.size == 0) return;
+  if (outcome == kOutcomeLineRepetition || outcome == kOutcomeHalfmoveLimit) return;
+  const PositionState& st = board.search.st;
+  HashEntry& entry = t.entries[st.indexKey & t.mask];
+  uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
+  if (entry.state != 0) {
+    if (entry.depth > plies) return;
+  } else {
+    ++t.filled;
+  }
+  int16_t stored = MateShifted(score, ply);
+  // The score is the storing node's; the search position holds its children's
+  // side to move, so side 0 there means the score is side 1's and is turned.
+  if (st.side == 0) stored = static_cast<int16_t>(-stored);
+  entry.checkKey = st.checkKey;
+  entry.score = stored;
+  entry.move = move;
+  entry.depth = plies;
+  entry.state = kEntryOccupied;
+}
+
+}  // namespace
+
+void SetTableLimit() {
+  uint64_t spare = platform::AvailableMemory() / 2 / kEntryBytes + transTable.size;
+  constexpr uint64_t kMaxLimit = std::numeric_limits<uint32_t>::max();
+  transTable.limit = static_cast<uint32_t>(spare < kMaxLimit ? spare : kMaxLimit);
+}
+
+bool ResizeTable(uint32_t requested) {
+  TransTable& t = transTable;
+  uint32_t count = FittedSize(requested, t.limit);
+  uint32_t start = platform::TickCount();
+  bool heldEntries = TableMayHoldEntries();
+  if (!Reallocate(count)) return false;
+  uint32_t elapsed = platform::TickCount() - start;
+  t.filled = 0;
+  t.mayHoldEntries = heldEntries && count > 0 && t.size > 0;
+  t.size = count;
+  t.blockBytes = uint64_t{count} * kEntryBytes;
+  if (count > 0) {
+    t.mask = count - 1;
+    ReportSize(elapsed);
+  } else {
+    t.mask = 0;
+    InfoString(std::string(kFreedText) + Duration(elapsed));
+  }
+  return true;
+}
+
+void ClearTable() {
+  TransTable& t = transTable;
+  uint32_t start = platform::TickCount();
+  if (t.size > 0 && TableMayHoldEntries())
+    std::memset(static_cast<void*>(t.entries), 0, size_t{t.size} * kEntryBytes);
+  t.filled = 0;
+  t.mayHoldEntries = false;
+  uint32_t elapsed = platform::TickCount() - start;
+  InfoString(std::string(kClearedText) + Duration(elapsed));
+}
+
+ProbeResult ProbeTable(int32_t ply, int32_t depth) {
+  const TransTable& t = transTable;
+  ProbeResult miss{false, 0, 0};
+  if (t.size == 0) return miss;
+  const PositionState& st = board.search.st;
+  const HashEntry& entry = t.entries[st.indexKey & t.mask];
+  if (entry.state == 0 || entry.checkKey != st.checkKey) return miss;
+  if (entry.depth < WholePlies(depth)) return miss;
+  int16_t score = entry.score;
+  if (st.side != 0) score = static_cast<int16_t>(-score);
+  score = MateShifted(score, ply);
+  return ProbeResult{true, score, static_cast<uint8_t>(255 - entry.depth)};
+}
+
+void StoreMoveResult(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome) {
+  Store(ply, depth, move, score, outcome);
+}
+
+void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome) {
+  Store(ply, depth, bestMove, alpha, outcome);
+}
+
+const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey) {
+  const TransTable& t = transTable;
+  if (t.size == 0) return nullptr;
+  const HashEntry& entry = t.entries[indexKey & t.mask];
+  if (entry.state == 0 || entry.checkKey != checkKey) return nullptr;
+  return &entry;
+}
+
+uint32_t HashFull() {
+  const TransTable& t = transTable;
+  if (t.size == 0) return 0;
+  return static_cast<uint32_t>(RoundDiv64(int64_t{t.filled} * kPermille, t.size));
+}
+
+uint64_t TableBytes() { return transTable.blockBytes; }
+
+}  // namespace tolgar

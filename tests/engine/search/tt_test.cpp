@@ -1,0 +1,301 @@
+#include "engine/search/tt.h"
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/game/board.h"
+#include "engine/report/console.h"
+#include "lib/format.h"
+#include "platform/platform.h"
+
+namespace tolgar {
+namespace {
+
+constexpr uint32_t kHash1Request = 104857;    // "Hash" 1 in entries
+constexpr uint32_t kHash16Request = 1677721;  // "Hash" 16 in entries
+constexpr uint32_t kRoomyLimit = 4194304;
+constexpr int32_t kPly = 256;                 // one ply in depth units
+
+std::string captured;
+
+void Capture(const char* data, size_t size) { captured.append(data, size); }
+
+// Each test starts with no table, a known limit, debug output captured and
+// "1,234.5" number settings, and leaves the engine's table freed and its
+// console and settings as it found them.
+class TransTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSettings_ = formatSettings;
+    platform::RegionalInfo info;
+    info.decimalSeparator = ".";
+    info.thousandsSeparator = ",";
+    info.grouping = "3;0";
+    info.timeSeparator = ":";
+    InstallRegionalSettings(info);
+    savedSink_ = console.sink;
+    savedDebug_ = console.debug.load();
+    console.sink = Capture;
+    console.debug = false;
+    FreeTable();
+    transTable.limit = kRoomyLimit;
+    captured.clear();
+  }
+
+  void TearDown() override {
+    FreeTable();
+    console.sink = savedSink_;
+    console.debug = savedDebug_;
+    formatSettings = savedSettings_;
+  }
+
+  static void FreeTable() {
+    bool debug = console.debug.load();
+    console.debug = false;
+    ResizeTable(0);
+    console.debug = debug;
+  }
+
+  static void Allocate(uint32_t request) { ASSERT_TRUE(ResizeTable(request)); }
+
+  // The search position the probe and the stores look at.
+  static void At(uint32_t indexKey, uint32_t checkKey, int32_t side) {
+    board.search.st.indexKey = indexKey;
+    board.search.st.checkKey = checkKey;
+    board.search.st.side = side;
+  }
+
+  FormatSettings savedSettings_;
+  void (*savedSink_)(const char*, size_t) = nullptr;
+  bool savedDebug_ = false;
+};
+
+struct SizeCase {
+  uint32_t request;
+  uint32_t limit;
+  uint32_t size;
+};
+
+TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedAsTenBytesAnEntry) {
+  const SizeCase cases[] = {
+      {kHash1Request, kRoomyLimit, 131072},    // 2r div 3 + 1 = 69,905
+      {kHash16Request, kRoomyLimit, 2097152},  // Hash 16: 20 MB
+      {131072, 100000, 65536},                 // 131,072 halved to fit
+      {1, kRoomyLimit, 1},
+      {3, kRoomyLimit, 4},                     // 2r div 3 + 1 = 3
+      {0x80000000u, kRoomyLimit, 1},           // 2r wraps to 0 in 32 bits
+      {kHash1Request, 0, 0},                   // no memory: the table is freed
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.request);
+    transTable.limit = c.limit;
+    Allocate(c.request);
+    EXPECT_EQ(transTable.size, c.size);
+    EXPECT_EQ(transTable.mask, c.size == 0 ? 0u : c.size - 1);
+    EXPECT_EQ(TableBytes(), uint64_t{c.size} * 10);
+    if (c.size == 0) {
+      EXPECT_EQ(transTable.entries, nullptr);
+    } else {
+      ASSERT_NE(transTable.entries, nullptr);
+      EXPECT_GE(malloc_usable_size(transTable.entries), size_t{c.size} * 10);
+      EXPECT_EQ(transTable.entries[c.size - 1].state, 0);
+    }
+    FreeTable();
+  }
+}
+
+// The elapsed time is real, so only its form is fixed.
+void ExpectMessage(const std::string& before) {
+  std::regex form("info string " + before + "[0-9]+\\.[0-9]{3}\r\n");
+  EXPECT_TRUE(std::regex_match(captured, form)) << captured;
+}
+
+TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
+  console.debug = true;
+  Allocate(kHash1Request);
+  ExpectMessage("Hash tables 131,072 / 4,194,304 positions in 1\\.25 MB / 40 MB allocated at ");
+  captured.clear();
+  Allocate(kHash16Request);
+  ExpectMessage("Hash tables 2,097,152 / 4,194,304 positions in 20 MB / 40 MB allocated at ");
+  captured.clear();
+  Allocate(0);
+  ExpectMessage("Hash freed at ");
+  EXPECT_EQ(transTable.size, 0u);
+  EXPECT_EQ(TableBytes(), 0u);
+}
+
+TEST_F(TransTableTest, ClearWithoutTableStillReportsZeroTime) {
+  console.debug = true;
+  ClearTable();
+  EXPECT_EQ(captured, "info string Hash cleared at 0.000\r\n");
+}
+
+TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
+  Allocate(kHash1Request);
+  At(7, 70, 1);
+  StoreMoveResult(3, 2 * kPly, 4, 10, 0);
+  ASSERT_NE(FindEntry(7, 70), nullptr);
+  console.debug = true;
+  ClearTable();
+  ExpectMessage("Hash cleared at ");
+  EXPECT_EQ(FindEntry(7, 70), nullptr);
+  EXPECT_EQ(transTable.entries[7].state, 0);
+  EXPECT_EQ(transTable.filled, 0u);
+  EXPECT_EQ(HashFull(), 0u);
+  EXPECT_EQ(transTable.size, 131072u);
+}
+
+TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
+  transTable.limit = 65536;
+  Allocate(kHash1Request);  // 65,536 within this limit
+  At(5, 50, 1);
+  StoreMoveResult(3, 2 * kPly, 9, 123, 0);
+  transTable.limit = kRoomyLimit;
+  Allocate(kHash1Request);  // grows to 131,072
+  ASSERT_EQ(transTable.size, 131072u);
+  EXPECT_EQ(transTable.filled, 0u);
+  const HashEntry* kept = FindEntry(5, 50);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->move, 9);
+  EXPECT_EQ(kept->score, 123);
+  for (uint32_t slot = 65536; slot < 131072; ++slot) ASSERT_EQ(transTable.entries[slot].state, 0);
+  transTable.limit = 1024;
+  Allocate(kHash1Request);  // shrinks to 1,024
+  ASSERT_EQ(transTable.size, 1024u);
+  ASSERT_NE(FindEntry(5, 50), nullptr);
+  EXPECT_EQ(FindEntry(5, 50)->move, 9);
+}
+
+struct ScoreCase {
+  int32_t storePly;
+  int32_t storeSide;  // children's side to move when storing
+  int16_t score;      // the storing node's view
+  int16_t written;    // side 0's view, mate-shifted
+  int32_t probePly;
+  int32_t probeSide;
+  int16_t probed;
+};
+
+TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly) {
+  const ScoreCase cases[] = {
+      {6, 1, 32760, 32757, 4, 0, 32755},
+      {6, 1, -32760, -32757, 4, 0, -32755},
+      {6, 0, 32760, -32757, 4, 1, 32755},
+      {5, 0, 100, -100, 9, 1, 100},
+      {5, 1, 100, 100, 9, 1, -100},
+      {6, 1, 32733, 32733, 8, 0, 32733},  // just below the mate range
+      {7, 1, 32734, 32731, 7, 0, 32731},  // shifted into an ordinary score
+  };
+  Allocate(kHash1Request);
+  for (const ScoreCase& c : cases) {
+    SCOPED_TRACE(c.score);
+    At(11, 1100, c.storeSide);
+    StoreNodeResult(c.storePly, 3 * kPly, 2, c.score, 0);
+    EXPECT_EQ(transTable.entries[11].score, c.written);
+    At(11, 1100, c.probeSide);
+    ProbeResult probe = ProbeTable(c.probePly, 3 * kPly);
+    ASSERT_TRUE(probe.hit);
+    EXPECT_EQ(probe.score, c.probed);
+  }
+}
+
+TEST_F(TransTableTest, DeeperOrEqualStoreReplacesWhateverPositionHoldsTheSlot) {
+  Allocate(kHash1Request);
+  const uint32_t slot = 42;
+  const uint32_t otherIndex = slot + transTable.size;  // same slot, other position
+  At(slot, 1, 1);
+  StoreMoveResult(2, 3 * kPly, 1, 10, 0);
+  At(otherIndex, 2, 1);
+  StoreMoveResult(2, 2 * kPly + 255, 2, 20, 0);  // two plies: dropped
+  ASSERT_NE(FindEntry(slot, 1), nullptr);
+  EXPECT_EQ(FindEntry(otherIndex, 2), nullptr);
+  StoreNodeResult(2, 3 * kPly, 3, 30, 0);  // three plies: replaces
+  EXPECT_EQ(FindEntry(slot, 1), nullptr);
+  const HashEntry* entry = FindEntry(otherIndex, 2);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->move, 3);
+  EXPECT_EQ(entry->depth, 3);
+  EXPECT_EQ(entry->state, kEntryOccupied);
+  EXPECT_EQ(transTable.filled, 1u);
+}
+
+TEST_F(TransTableTest, PathDependentOutcomesAreNeverStored) {
+  Allocate(kHash1Request);
+  At(3, 30, 1);
+  StoreMoveResult(2, kPly, 1, 0, 9);
+  StoreNodeResult(2, kPly, 1, 0, 16);
+  StoreNodeResult(2, kPly, 1, 0, 9);
+  StoreMoveResult(2, kPly, 1, 0, 16);
+  EXPECT_EQ(FindEntry(3, 30), nullptr);
+  EXPECT_EQ(transTable.filled, 0u);
+  StoreMoveResult(2, kPly, 1, 0, 255 - 4);  // a table hit's result is fine
+  EXPECT_NE(FindEntry(3, 30), nullptr);
+  EXPECT_EQ(transTable.filled, 1u);
+}
+
+struct DepthCase {
+  int32_t storedDepth;
+  int32_t probeDepth;
+  bool hit;
+};
+
+TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
+  const DepthCase cases[] = {
+      {2 * kPly, 2 * kPly, true},   {2 * kPly, 3 * kPly - 1, true}, {2 * kPly, 3 * kPly, false},
+      {2 * kPly, 0, true},          {2 * kPly, -5 * kPly, true},    {-kPly, -kPly, true},
+      {-kPly, kPly - 1, true},      {-kPly, kPly, false},
+  };
+  Allocate(kHash1Request);
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storedDepth << " " << c.probeDepth);
+    ClearTable();
+    At(77, 770, 1);
+    StoreMoveResult(2, c.storedDepth, 1, 5, 0);
+    ProbeResult probe = ProbeTable(2, c.probeDepth);
+    EXPECT_EQ(probe.hit, c.hit);
+    if (c.hit) {
+      EXPECT_EQ(probe.outcome, 255 - transTable.entries[77].depth);
+    }
+  }
+}
+
+TEST_F(TransTableTest, ProbeMissesOtherPositionsAndWithoutTable) {
+  At(8, 80, 1);
+  EXPECT_FALSE(ProbeTable(2, 0).hit);
+  StoreMoveResult(2, 0, 1, 5, 0);  // no table: nothing happens
+  EXPECT_EQ(FindEntry(8, 80), nullptr);
+  Allocate(kHash1Request);
+  StoreMoveResult(2, 0, 1, 5, 0);
+  EXPECT_TRUE(ProbeTable(2, 0).hit);
+  At(8, 81, 1);
+  EXPECT_FALSE(ProbeTable(2, 0).hit);
+  At(9, 80, 1);
+  EXPECT_FALSE(ProbeTable(2, 0).hit);
+}
+
+struct FillCase {
+  uint32_t filled;
+  uint32_t permille;
+};
+
+TEST_F(TransTableTest, HashFullRoundsFilledPerThousandWithoutOverflow) {
+  EXPECT_EQ(HashFull(), 0u);
+  transTable.limit = 8388608;
+  Allocate(8388608);  // 2r div 3 + 1 = 5,592,406: 8,388,608 entries
+  ASSERT_EQ(transTable.size, 8388608u);
+  const FillCase cases[] = {
+      {0, 0}, {4194304, 500}, {8388608, 1000}, {4194, 0}, {4195, 1}, {8384413, 999}, {8384414, 1000},
+  };
+  for (const FillCase& c : cases) {
+    transTable.filled = c.filled;
+    EXPECT_EQ(HashFull(), c.permille) << c.filled;
+  }
+}
+
+}  // namespace
+}  // namespace tolgar
