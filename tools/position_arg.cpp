@@ -5,11 +5,36 @@
 
 #include "engine/game/board.h"
 #include "engine/game/position_text.h"
+#include "engine/rules/make.h"
+#include "engine/rules/move_list.h"
 
 namespace tolgar::tool {
 
 static constexpr char kStartPos[] = "startpos";
 static constexpr char kDiagnosticPrefix[] = "diagnostic: ";
+static constexpr char kMoves[] = "moves";
+
+// Numbers (a depth) and options end the move list.
+static bool IsMoveWord(const char* word) {
+  if (word[0] == '-') return false;
+  for (const char* c = word; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return true;
+  }
+  return false;
+}
+
+// Plays the move words from argv[index] on, as "position ... moves" does.
+static bool PlayMoveArguments(int argc, char** argv, int& index) {
+  ResetRepetitions(board.search);
+  for (; index < argc && IsMoveWord(argv[index]); ++index) {
+    if (!PlayMoveText(argv[index])) {
+      std::fprintf(stderr, "not a legal move: %s\n", argv[index]);
+      return false;
+    }
+  }
+  CopyPosition(board.search, game.position);
+  return true;
+}
 
 bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagnostics) {
   diagnostics.clear();
@@ -23,6 +48,7 @@ bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagno
     CopyPosition(game.parsed, game.position);
   }
   CopyPosition(game.position, board.search);
+  if (index < argc && std::strcmp(argv[index], kMoves) == 0) return PlayMoveArguments(argc, argv, ++index);
   return true;
 }
 

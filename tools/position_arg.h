@@ -6,8 +6,11 @@
 namespace tolgar::tool {
 
 // Sets the game position and the search position from argv[index]: "startpos"
-// or one position text (FEN). Advances index past the words it used and
-// returns false when argv holds no position at index. The position text's
+// or one position text (FEN), optionally followed by "moves" and move words
+// (e2e4 e7e8q ...; the list ends at the first number or word starting with
+// "-"), played as the "position" command plays them. Advances index past the
+// words it used and returns false when argv holds no position at index or a
+// move word names no legal move (reported on stderr). The position text's
 // diagnostics, if any, go to `diagnostics`.
 bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagnostics);
 

@@ -1,0 +1,115 @@
+// tolgar-tool perft POSITION DEPTH [--divide]: leaf count of the legal-move
+// tree, every level filtered by FilterLegalMoves exactly as the root is.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "command.h"
+#include "engine/game/board.h"
+#include "engine/game/notation.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/legal.h"
+#include "engine/rules/make.h"
+#include "platform/platform.h"
+#include "position_arg.h"
+
+namespace tolgar::tool {
+
+static constexpr char kUsage[] = "perft POSITION DEPTH [--divide]    leaf nodes of the legal-move tree";
+static constexpr char kDivide[] = "--divide";
+static constexpr int kMaxDepth = 20;
+
+// The legal moves of the search position, written from board.listStart.
+static int32_t LegalMoves() {
+  GenerateMoves();
+  FilterLegalMoves();
+  return generator.moveCount;
+}
+
+// Room for the replies: after the list on the move stack, or at its bottom
+// when the list is the root move list.
+static Move* ChildListStart(Move* list, int32_t count) {
+  bool onStack = list >= board.stack && list < board.stack + kMoveStackCapacity;
+  return onStack ? list + count : board.stack;
+}
+
+// Makes list[i] on the search position for the lifetime of the object.
+class MadeMove {
+ public:
+  MadeMove(Move* list, int32_t count, int32_t i) : saved_(board.search.st), list_(list), move_(list + i) {
+    board.currentMove = move_;
+    MakeCurrentMove();
+    SwitchSide();
+    board.listStart = ChildListStart(list, count);
+  }
+  ~MadeMove() {
+    board.listStart = list_;
+    board.currentMove = move_;
+    UnmakeCurrentMove();
+    SwitchSide();  // brings back the direction table; the state copy does the rest
+    board.search.st = saved_;
+  }
+  MadeMove(const MadeMove&) = delete;
+  MadeMove& operator=(const MadeMove&) = delete;
+
+ private:
+  PositionState saved_;
+  Move* list_;
+  Move* move_;
+};
+
+static uint64_t Perft(int depth) {
+  Move* list = board.listStart;
+  int32_t count = LegalMoves();
+  if (depth <= 1) return static_cast<uint64_t>(count);
+  uint64_t nodes = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    MadeMove made(list, count, i);
+    nodes += Perft(depth - 1);
+  }
+  return nodes;
+}
+
+static int Run(int argc, char** argv) {
+  int index = 1;
+  std::string diagnostics;
+  if (!ReadPositionArgument(argc, argv, index, diagnostics) || index >= argc) {
+    std::fprintf(stderr, "usage: tolgar-tool %s\n", kUsage);
+    return 2;
+  }
+  PrintDiagnostics(diagnostics);
+  const int depth = std::atoi(argv[index++]);
+  const bool divide = index < argc && std::strcmp(argv[index], kDivide) == 0;
+  if (divide) ++index;
+  if (index != argc || depth < 0 || depth > kMaxDepth) {
+    std::fprintf(stderr, "usage: tolgar-tool %s\n", kUsage);
+    return 2;
+  }
+  const uint32_t start = platform::TickCount();
+  uint64_t nodes = 1;
+  if (depth > 0) {
+    board.listStart = board.rootMoves;
+    if (!divide) {
+      nodes = Perft(depth);
+    } else {
+      nodes = 0;
+      int32_t count = LegalMoves();
+      for (int32_t i = 0; i < count; ++i) {
+        MadeMove made(board.rootMoves, count, i);
+        uint64_t n = depth > 1 ? Perft(depth - 1) : 1;
+        std::printf("%s %llu\n", MoveText(board.rootMoves[i]).c_str(), static_cast<unsigned long long>(n));
+        nodes += n;
+      }
+    }
+  }
+  const uint32_t ms = platform::TickCount() - start;
+  const uint64_t nps = nodes * 1000 / (ms > 0 ? ms : 1);
+  std::printf("nodes %llu time %u nps %llu\n", static_cast<unsigned long long>(nodes), ms,
+              static_cast<unsigned long long>(nps));
+  return 0;
+}
+
+static CommandRegistrar reg({"perft", kUsage, &Run});
+
+}  // namespace tolgar::tool
