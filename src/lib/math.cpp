@@ -15,12 +15,24 @@ uint32_t Random32() {
   return low + 65536u * high;
 }
 
+// The rounding helpers work in their stated widths and wrap like the machine
+// arithmetic they stand for, instead of overflowing into undefined behaviour.
+static int32_t WrapAdd32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 int32_t RoundDiv(int32_t a, int32_t b) {
-  return a >= 0 ? (a + b / 2) / b : (a - b / 2) / b;
+  int32_t half = b / 2;
+  int32_t shifted = a >= 0 ? WrapAdd32(a, half) : WrapAdd32(a, -half);
+  // Widened so that the one quotient that does not fit (-2^31 / -1) wraps too.
+  return static_cast<int32_t>(static_cast<int64_t>(shifted) / b);
 }
 
 int64_t RoundDiv64(int64_t dividend, int64_t divisor) {
-  return (dividend + divisor / 2) / divisor;
+  int64_t shifted = static_cast<int64_t>(static_cast<uint64_t>(dividend) +
+                                         static_cast<uint64_t>(divisor / 2));
+  if (divisor == -1) return static_cast<int64_t>(0 - static_cast<uint64_t>(shifted));
+  return shifted / divisor;
 }
 
 int32_t Clamp(int32_t low, int32_t value, int32_t high) {
@@ -42,7 +54,7 @@ void DivModQwordByDword(uint64_t dividend, uint32_t divisor, uint32_t& quotient,
 int32_t CeilLog2(uint32_t n) {
   if (n == 0) return -1;
   int32_t c = 0;
-  while (c < 32 && (uint64_t{1} << c) < n) ++c;
+  while ((uint64_t{1} << c) < n) ++c;
   return c;
 }
 

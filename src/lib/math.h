@@ -18,11 +18,17 @@ uint32_t Random(uint32_t n);
 // Low 16 bits from the first draw, high 16 bits from the second.
 uint32_t Random32();
 
+// Quotient rounded to nearest, halves away from zero (for b > 0).
 int32_t RoundDiv(int32_t a, int32_t b);
+// (dividend + divisor / 2) / divisor: halves rounded up for positive operands.
 int64_t RoundDiv64(int64_t dividend, int64_t divisor);
+// low when value is below it, else high when value is above it; low wins when
+// the bounds are crossed.
 int32_t Clamp(int32_t low, int32_t value, int32_t high);
+// The caller guarantees that the quotient fits the narrow result.
 void DivModWordByByte(uint16_t dividend, uint8_t divisor, uint8_t& quotient, uint8_t& remainder);
 void DivModQwordByDword(uint64_t dividend, uint32_t divisor, uint32_t& quotient, uint32_t& remainder);
+// -1 for 0, else the smallest c with 2^c >= n.
 int32_t CeilLog2(uint32_t n);
 
 }  // namespace tolgar

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,10 +77,11 @@ const std::string& ProgramDirectory() {
 }
 
 static std::string GroupingText(const char* grouping) {
-  // POSIX grouping is a byte array (CHAR_MAX ends repetition); the formatting
-  // unit reads the first group size of a ";"-separated text.
+  // POSIX grouping is a byte array where CHAR_MAX (or the end) stops further
+  // grouping; the formatting unit reads the first group size of a
+  // ";"-separated text, so "\3\3" becomes "3;3;0".
   std::string text;
-  for (const char* g = grouping; *g != 0 && *g != 127; ++g) {
+  for (const char* g = grouping; *g > 0 && *g != CHAR_MAX; ++g) {
     if (!text.empty()) text += ';';
     text += std::to_string(static_cast<int>(*g));
   }
@@ -87,43 +89,53 @@ static std::string GroupingText(const char* grouping) {
   return text;
 }
 
+// The characters between the hours and the minutes conversions of a time
+// format such as "%H:%M:%S"; empty when the format does not show them.
+static std::string TimeSeparator(const std::string& format) {
+  size_t hours = format.find('%');
+  if (hours == std::string::npos || hours + 1 >= format.size()) return "";
+  size_t letter = hours + 1;
+  if (format[letter] == 'E' || format[letter] == 'O') ++letter;
+  size_t next = format.find('%', letter + 1);
+  if (next == std::string::npos) return "";
+  return format.substr(letter + 1, next - letter - 1);
+}
+
 RegionalInfo ReadRegionalInfo() {
+  // Defaults for what a POSIX locale does not describe at all: the negative
+  // sign and format, the list separator. Numbers in every POSIX locale carry
+  // a leading zero before a bare fraction.
   RegionalInfo info;
+  info.decimalSeparator = ".";
+  info.thousandsSeparator = ",";
+  info.grouping = "0";
+  info.negativeSign = "-";
+  info.negativeFormat = 1;
+  info.leadingZero = 1;
+  info.listSeparator = ";";
+  info.timeSeparator = ":";
+
+  // Queried through a locale object, never installed, so the protocol text
+  // the engine writes keeps the C locale's form.
   locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) return info;
-  const char* name = nl_langinfo_l(CODESET, loc);
-  (void)name;
-  locale_t previous = uselocale(loc);
-  const char* lcNumeric = setlocale(LC_NUMERIC, nullptr);
-  (void)lcNumeric;
-  struct lconv* conv = localeconv();
-  std::string decimal = conv->decimal_point ? conv->decimal_point : "";
-  std::string thousands = conv->thousands_sep ? conv->thousands_sep : "";
-  std::string grouping = conv->grouping ? GroupingText(conv->grouping) : "";
-  uselocale(previous);
+  std::string decimal = nl_langinfo_l(RADIXCHAR, loc);
+  std::string thousands = nl_langinfo_l(THOUSEP, loc);
+  std::string grouping = GroupingText(nl_langinfo_l(GROUPING, loc));
+  std::string time = TimeSeparator(nl_langinfo_l(T_FMT, loc));
+  freelocale(loc);
+
   if (thousands.empty() && grouping.empty()) {
     // The C and POSIX locales define no digit grouping at all; a user without
     // regional settings gets the customary "1,234.5" form.
     thousands = ",";
     grouping = "3;0";
   }
-  info.decimalSeparator = decimal.empty() ? "." : decimal;
+  if (!decimal.empty()) info.decimalSeparator = decimal;
   info.thousandsSeparator = thousands;
-  info.grouping = grouping.empty() ? "0" : grouping;
-  info.negativeSign = "-";
-  info.negativeFormat = 1;
-  info.leadingZero = 1;
-  info.listSeparator = ";";
-  std::string timeFormat = nl_langinfo_l(T_FMT, loc);
-  info.timeSeparator = ":";
-  for (size_t i = 0; i + 2 < timeFormat.size(); ++i) {
-    if (timeFormat[i] == '%' && timeFormat[i + 2] != '%') {
-      info.timeSeparator = std::string(1, timeFormat[i + 2]);
-      break;
-    }
-  }
-  freelocale(loc);
+  if (!grouping.empty()) info.grouping = grouping;
+  if (!time.empty()) info.timeSeparator = time;
   return info;
 }
 
