@@ -90,22 +90,31 @@ void DrawKeys() {
 
 void PlaceOnRankZero(int file, PieceCode code) { board.start.board[SquareAt(file, 0)] = code; }
 
-// Later rules overwrite earlier ones on the same file, which settles narrow boards.
+// The rules are applied in this order file by file, so a later rule wins on
+// the same file; that settles narrow boards, where the files coincide.
 void PlaceStandardBackRank() {
   const int w = board.width;
   const int h = board.height;
-  for (int file : {1, w - 2}) PlaceOnRankZero(file, kKnight);
-  for (int file : {2, w - 3}) PlaceOnRankZero(file, kBishop);
-  PlaceOnRankZero(0, kRook);
-  board.rookHome[0][1] = static_cast<uint8_t>(SquareAt(0, 0));
-  board.rookHome[1][1] = static_cast<uint8_t>(SquareAt(0, h - 1));
-  PlaceOnRankZero(w - 1, kRook);
-  board.rookHome[0][0] = static_cast<uint8_t>(SquareAt(w - 1, 0));
-  board.rookHome[1][0] = static_cast<uint8_t>(SquareAt(w - 1, h - 1));
-  PlaceOnRankZero((w - 1) / 2, kQueen);
-  PlaceOnRankZero(w / 2, kKing);
-  board.kingHome[0] = static_cast<uint8_t>(SquareAt(w / 2, 0));
-  board.kingHome[1] = static_cast<uint8_t>(SquareAt(w / 2, h - 1));
+  for (int file = 0; file < w; ++file) {
+    if (file == 1 || file == w - 2) PlaceOnRankZero(file, kKnight);
+    if (file == 2 || file == w - 3) PlaceOnRankZero(file, kBishop);
+    if (file == 0) {
+      PlaceOnRankZero(file, kRook);
+      board.rookHome[0][1] = static_cast<uint8_t>(SquareAt(0, 0));
+      board.rookHome[1][1] = static_cast<uint8_t>(SquareAt(0, h - 1));
+    }
+    if (file == w - 1) {
+      PlaceOnRankZero(file, kRook);
+      board.rookHome[0][0] = static_cast<uint8_t>(SquareAt(w - 1, 0));
+      board.rookHome[1][0] = static_cast<uint8_t>(SquareAt(w - 1, h - 1));
+    }
+    if (file == (w - 1) / 2) PlaceOnRankZero(file, kQueen);
+    if (file == w / 2) {
+      PlaceOnRankZero(file, kKing);
+      board.kingHome[0] = static_cast<uint8_t>(SquareAt(w / 2, 0));
+      board.kingHome[1] = static_cast<uint8_t>(SquareAt(w / 2, h - 1));
+    }
+  }
 }
 
 // The r-th (from 0) still empty square of rank 0, or -1.
