@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace tolgar::platform {
 
@@ -105,23 +106,22 @@ RegionalInfo ReadRegionalInfo() {
   // Defaults for what a POSIX locale does not describe at all: the negative
   // sign and format, the list separator. Numbers in every POSIX locale carry
   // a leading zero before a bare fraction.
-  RegionalInfo info;
-  info.decimalSeparator = ".";
-  info.thousandsSeparator = ",";
-  info.grouping = "0";
-  info.negativeSign = "-";
-  info.negativeFormat = 1;
-  info.leadingZero = 1;
-  info.listSeparator = ";";
-  info.timeSeparator = ":";
+  RegionalInfo info{.decimalSeparator = ".",
+                    .thousandsSeparator = ",",
+                    .grouping = "0",
+                    .negativeSign = "-",
+                    .negativeFormat = 1,
+                    .leadingZero = 1,
+                    .listSeparator = ";",
+                    .timeSeparator = ":"};
 
   // Queried through a locale object, never installed, so the protocol text
   // the engine writes keeps the C locale's form.
   locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) return info;
-  std::string decimal = nl_langinfo_l(RADIXCHAR, loc);
-  std::string thousands = nl_langinfo_l(THOUSEP, loc);
+  std::string decimal(nl_langinfo_l(RADIXCHAR, loc));
+  std::string thousands(nl_langinfo_l(THOUSEP, loc));
   std::string grouping = GroupingText(nl_langinfo_l(GROUPING, loc));
   std::string time = TimeSeparator(nl_langinfo_l(T_FMT, loc));
   freelocale(loc);
@@ -129,13 +129,13 @@ RegionalInfo ReadRegionalInfo() {
   if (thousands.empty() && grouping.empty()) {
     // The C and POSIX locales define no digit grouping at all; a user without
     // regional settings gets the customary "1,234.5" form.
-    thousands = ",";
-    grouping = "3;0";
+    thousands = std::string(1, ',');
+    grouping = std::string("3;0");
   }
-  if (!decimal.empty()) info.decimalSeparator = decimal;
-  info.thousandsSeparator = thousands;
-  if (!grouping.empty()) info.grouping = grouping;
-  if (!time.empty()) info.timeSeparator = time;
+  if (!decimal.empty()) info.decimalSeparator = std::move(decimal);
+  info.thousandsSeparator = std::move(thousands);
+  if (!grouping.empty()) info.grouping = std::move(grouping);
+  if (!time.empty()) info.timeSeparator = std::move(time);
   return info;
 }
 

@@ -16,17 +16,17 @@ namespace {
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 
-platform::RegionalInfo Regional(const char* decimal, const char* thousands, const char* grouping) {
-  platform::RegionalInfo info;
-  info.decimalSeparator = decimal;
-  info.thousandsSeparator = thousands;
-  info.grouping = grouping;
-  info.negativeSign = "-";
-  info.negativeFormat = 1;
-  info.leadingZero = 1;
-  info.listSeparator = ";";
-  info.timeSeparator = ":";
-  return info;
+platform::RegionalInfo Regional(const char* decimal, const char* thousands, const char* grouping,
+                                const char* negativeSign = "-", int negativeFormat = 1,
+                                int leadingZero = 1, const char* list = ";", const char* time = ":") {
+  return {.decimalSeparator = decimal,
+          .thousandsSeparator = thousands,
+          .grouping = grouping,
+          .negativeSign = negativeSign,
+          .negativeFormat = negativeFormat,
+          .leadingZero = leadingZero,
+          .listSeparator = list,
+          .timeSeparator = time};
 }
 
 // Installs known regional settings for each test, so nothing depends on the
@@ -117,11 +117,7 @@ TEST_F(FormatTest, GroupSizeIsTheFirstPartOfTheGroupingText) {
 }
 
 TEST_F(FormatTest, StoredTextsAreCutToTheirLength) {
-  platform::RegionalInfo info = Regional("abcd", "wxyz", "3");
-  info.negativeSign = "minus";
-  info.listSeparator = "; and";
-  info.timeSeparator = "::::";
-  FormatSettings s(info);
+  FormatSettings s(Regional("abcd", "wxyz", "3", "minus", 1, 1, "; and", "::::"));
   EXPECT_EQ(s.decimalSeparator.View(), "abc");
   EXPECT_EQ(s.thousandsSeparator.View(), "wxy");
   EXPECT_EQ(s.negativeSign.View(), "minu");
@@ -138,26 +134,20 @@ TEST_F(FormatTest, RegionalNegativeFormats) {
       {0, "(1,234)"}, {1, "~1,234"}, {2, "~ 1,234"}, {3, "1,234~"}, {4, "1,234 ~"}, {7, "~1,234"},
   };
   for (const Case& c : cases) {
-    platform::RegionalInfo info = Regional(".", ",", "3");
-    info.negativeSign = "~";
-    info.negativeFormat = c.format;
-    Install(info);
+    Install(Regional(".", ",", "3", "~", c.format));
     EXPECT_EQ(FormatCount(-1234, 0, true), c.text) << "format " << c.format;
     EXPECT_EQ(FormatCount(-1234, 0, false), "-1,234") << "format " << c.format;
   }
 }
 
 TEST_F(FormatTest, LeadingZeroBeforeABareFraction) {
-  platform::RegionalInfo info = Regional(".", ",", "3");
-  info.leadingZero = 2;
-  Install(info);
+  Install(Regional(".", ",", "3", "-", 1, 2));
   ExpectCounts({
       {5, -2, true, ".05"},
       {5, -2, false, "0.05"},
       {105, -2, true, "1.05"},
   });
-  info.leadingZero = 1;
-  Install(info);
+  Install(Regional(".", ",", "3", "-", 1, 1));
   ExpectCounts({{5, -2, true, "0.05"}});
 }
 
@@ -275,10 +265,7 @@ TEST_F(FormatTest, DurationBeyondTheSplitShowsTheLargestClock) {
 }
 
 TEST_F(FormatTest, DurationUsesTheRegionalSeparators) {
-  platform::RegionalInfo info = Regional(",", ".", "3");
-  info.timeSeparator = ".";
-  info.listSeparator = ", ";
-  Install(info);
+  Install(Regional(",", ".", "3", "-", 1, 1, ", ", "."));
   ExpectDurations({
       {90061001, kDurationDays, 3, false, "1 day, 1.01.01,001"},
       {1234, kDurationSeconds, 3, false, "1,234"},
