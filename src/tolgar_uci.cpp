@@ -24,7 +24,6 @@
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/startup.h"
-#include "lib/format.h"
 #include "lib/strings.h"
 #include "platform/platform.h"
 
@@ -152,14 +151,6 @@ void CommandSetOption(Scanner& s) {
       break;
   }
   ApplyOption(index);
-}
-
-void WriteTimeNotes() {
-  InfoString("Remain " + std::to_string(timeManager.movesToGo) + " moves");
-  if (timeManager.averageLimit != kUnlimited)
-    InfoString("Avg TL: " + FormatDuration(timeManager.averageLimit, 4, 3, false));
-  if (timeManager.maximumLimit != kUnlimited)
-    InfoString("Max TL: " + FormatDuration(timeManager.maximumLimit, 4, 3, false));
 }
 
 void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
