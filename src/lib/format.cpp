@@ -1,6 +1,7 @@
 #include "lib/format.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 
 #include "lib/math.h"
@@ -179,11 +180,12 @@ namespace {
 
 constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint32_t kSecondsPerHour = 3600;
-constexpr uint8_t kSixty = 60;
+constexpr uint8_t kSecondsPerMinute = 60;
 constexpr uint64_t kMsPerMinute = 60000;
 constexpr uint64_t kMsPerDay = 86400000;
 constexpr uint32_t kHoursPerDay = 24;
-// From here the hours no longer fit the 32-bit split.
+// From here the whole seconds no longer fit the 32-bit split, and the
+// largest clock stands in for the time.
 constexpr uint64_t kSplitLimit = kMsPerSecond * 0xFFFFFFFFull;
 constexpr char kDayText[] = " day";
 
@@ -195,12 +197,13 @@ struct ClockParts {
 };
 
 ClockParts SplitDuration(uint64_t ms) {
-  if (ms >= kSplitLimit) return {999, 59, 59, 99};
+  constexpr ClockParts kLargestClock{999, 59, 59, 99};
+  if (ms >= kSplitLimit) return kLargestClock;
   uint32_t totalSeconds, millis, hours, secondsInHour;
   DivModQwordByDword(ms, kMsPerSecond, totalSeconds, millis);
   DivModQwordByDword(totalSeconds, kSecondsPerHour, hours, secondsInHour);
   uint8_t minutes, seconds;
-  DivModWordByByte(static_cast<uint16_t>(secondsInHour), kSixty, minutes, seconds);
+  DivModWordByByte(static_cast<uint16_t>(secondsInHour), kSecondsPerMinute, minutes, seconds);
   return {hours, minutes, seconds, millis};
 }
 
@@ -239,7 +242,7 @@ void AppendMinutes(std::string& text, const ClockParts& parts, int style, bool p
 
 void AppendSeconds(std::string& text, const ClockParts& parts, int style) {
   if (style == kDurationSeconds) {
-    uint64_t total = uint64_t{parts.hours} * kSecondsPerHour + parts.minutes * 60u + parts.seconds;
+    uint64_t total = uint64_t{parts.hours} * kSecondsPerHour + parts.minutes * kSecondsPerMinute + parts.seconds;
     text += std::to_string(total);
   } else {
     text += Digits(parts.seconds, 2);
