@@ -36,7 +36,7 @@ const std::string& ProgramDirectory();
 constexpr char kPathSeparator = '/';
 
 // The user's regional number and time settings, as the formatting unit needs
-// them. Texts are raw; an empty `valid` field means "not available".
+// them. Texts are raw; the formatting unit cuts them to the lengths it stores.
 struct RegionalInfo {
   std::string decimalSeparator;
   std::string thousandsSeparator;
