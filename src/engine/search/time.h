@@ -9,6 +9,10 @@ namespace tolgar {
 
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
 
+// Move clock states: stopped, and the state a search runs it with.
+constexpr uint8_t kMoveClockStopped = 0;
+constexpr uint8_t kMoveClockSearching = 3;
+
 struct TimeManager {
   int32_t clocks[2] = {};
   int32_t movesToGo = 0;
@@ -33,9 +37,14 @@ extern TimeManager timeManager;
 void SetTimeValues(int32_t expectedPlies, int32_t plyHorizon);
 
 void EstimateMovesToGo();
+// Reads the engine side's record of game.limits.
 void AllocateTime();
+// The "go" notes: moves to go, and each limit that is not unlimited.
+void WriteTimeNotes();
 void StartClock();
 void RefreshClock();
 void TrackMoveTime();
+// Starts the move clock when it is stopped and state is not 0; stores state.
+void MoveClock(uint8_t state);
 
 }  // namespace tolgar

@@ -1,0 +1,14 @@
+// The text of a recorded line, rebuilt by replaying its move indexes from the
+// root position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolgar {
+
+// Every move followed by one blank; stops at an index the position does not
+// have. The search position is as it was afterwards.
+std::string LineText(int32_t entry);
+
+}  // namespace tolgar

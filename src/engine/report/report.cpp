@@ -1,0 +1,167 @@
+#include "engine/report/report.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/game/board.h"
+#include "engine/game/notation.h"
+#include "engine/game/types.h"
+#include "engine/options/options.h"
+#include "engine/report/console.h"
+#include "engine/report/line_text.h"
+#include "engine/report/score_text.h"
+#include "engine/rules/legal.h"
+#include "engine/search/root.h"
+#include "engine/search/search.h"
+#include "engine/search/tt.h"
+#include "lib/math.h"
+
+namespace tolgar {
+
+const EventHandler Reporter::kHandlers[kEventCount] = {
+    ReportCurrentMove, nullptr, nullptr, nullptr, nullptr, ReportDepth, nullptr, ReportSelDepth,
+    nullptr,           ReportStatus, nullptr, nullptr, nullptr, nullptr, nullptr, ReportLine,
+};
+
+namespace {
+
+constexpr int64_t kPermille = 1000;
+constexpr int64_t kMillisecondsPerSecond = 1000;
+constexpr uint8_t kEventCodeMask = 0x0F;
+
+constexpr const char* kCurrentMoveText = "info currmove ";
+constexpr const char* kMoveNumberText = " currmovenumber ";
+constexpr const char* kDepthLineText = "info depth ";
+constexpr const char* kSelDepthLineText = "info seldepth ";
+constexpr const char* kStatusText = "info time ";
+constexpr const char* kNodesText = " nodes ";
+constexpr const char* kNpsText = " nps ";
+constexpr const char* kHashFullText = " hashfull ";
+constexpr const char* kCurrentLineText = "info currline ";
+constexpr const char* kRefutationText = "info refutation ";
+constexpr const char* kInfoText = "info";
+constexpr const char* kMultiPvText = " multipv ";
+constexpr const char* kDepthText = " depth ";
+constexpr const char* kSelDepthText = " seldepth ";
+constexpr const char* kTimeText = " time ";
+constexpr const char* kScoreText = " score ";
+constexpr const char* kPvText = " pv ";
+constexpr const char* kBestMoveText = "bestmove ";
+
+// Entry 0 of the line store, which a search that played a book move has not
+// created yet.
+PvLine& ScratchLine() {
+  RootDriver& r = rootDriver;
+  if (r.lines.empty()) {
+    r.lines.resize(1);
+    r.lines[0] = PvLine{};
+    r.lines[0].score = kNoScore;
+    r.lineCount = 1;
+  }
+  return r.lines[0];
+}
+
+// Entry 0 holds the root move being searched and the chosen moves of plies
+// 2 to last.
+void FillScratchPath(PvLine& scratch, int32_t last) {
+  const Search& s = search;
+  const int32_t count = std::min(last, kPvMoves);
+  scratch.moveCount = static_cast<int8_t>(count);
+  if (count < 1) return;
+  const int32_t rootIndex = s.line[1].chosenMove;
+  scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? legal.generatedIndex[rootIndex] : kNoMove;
+  for (int32_t k = 1; k < count; ++k) scratch.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
+}
+
+void ReportCurrentLine() {
+  const Search& s = search;
+  PvLine& scratch = ScratchLine();
+  const int32_t p = s.ply;
+  FillScratchPath(scratch, p - 1);
+  scratch.depth = s.status.iterationDepth;
+  scratch.selectiveDepth = s.status.selectiveDepth;
+  scratch.nodes = static_cast<uint32_t>(s.status.nodes);
+  if (p - 1 >= 0) scratch.outcome = s.line[p - 1].outcome;
+  int16_t score = 0;
+  if (p - 1 >= 1) {
+    score = s.line[p - 1].staticScore;
+    if ((p & 1) != 0) score = static_cast<int16_t>(-static_cast<int32_t>(score));
+  }
+  scratch.score = score;
+  WriteLine(kCurrentLineText + LineText(0));
+}
+
+}  // namespace
+
+void RaiseEvent(uint32_t code) {
+  EventHandler handler = Reporter::kHandlers[code & kEventCodeMask];
+  if (handler != nullptr) handler();
+}
+
+void ReportCurrentMove() {
+  const SearchStatus& status = search.status;
+  WriteLine(kCurrentMoveText + MoveText(status.move[0]) + kMoveNumberText + std::to_string(status.moveNumber[0] + 1));
+}
+
+void ReportDepth() { WriteLine(kDepthLineText + std::to_string(search.status.iterationDepth)); }
+
+void ReportSelDepth() { WriteLine(kSelDepthLineText + std::to_string(search.status.selectiveDepth)); }
+
+void ReportStatus() {
+  SearchStatus& status = search.status;
+  status.tableUsed = transTable.filled;
+  status.tableSize = transTable.size;
+  std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(status.nodes) +
+                     kNpsText + std::to_string(status.nodesPerSecond);
+  if (status.tableSize > 0) {
+    const int64_t full = RoundDiv64(static_cast<int64_t>(status.tableUsed) * kPermille, status.tableSize);
+    text += kHashFullText + std::to_string(full);
+  }
+  WriteLine(text);
+  if (options.Value(kShowCurrLine) != 0) ReportCurrentLine();
+}
+
+void ReportLine() {
+  const Search& s = search;
+  const RootDriver& r = rootDriver;
+  std::string text = kInfoText;
+  if (options.Value(kMultiPV) >= 2) text += kMultiPvText + std::to_string(s.line[s.ply].moveNumber + 1);
+  const PvLine& line = r.lines[static_cast<size_t>(r.lineCount - 1)];
+  text += kDepthText + std::to_string(s.status.iterationDepth);
+  text += kSelDepthText + std::to_string(line.selectiveDepth);
+  text += kTimeText + std::to_string(line.time);
+  text += kNodesText + std::to_string(line.nodes);
+  text += kNpsText + std::to_string(s.status.nodesPerSecond);
+  text += kScoreText + ScoreText(line.score, line.bound);
+  if (r.lineCount >= 1) text += kPvText + LineText(r.lineCount - 1);
+  WriteLine(text);
+}
+
+void ReportPeriodic() {
+  RaiseEvent(kEventPeriodic);
+  SearchStatus& status = search.status;
+  const int64_t elapsed = status.elapsed;
+  status.nodesPerSecond =
+      elapsed > 0 ? static_cast<uint64_t>(RoundDiv64(static_cast<int64_t>(status.nodes) * kMillisecondsPerSecond, elapsed))
+                  : 0;
+  ReportStatus();
+}
+
+void ReportRefutation() {
+  if (options.Value(kShowRefutations) == 0) return;
+  PvLine& scratch = ScratchLine();
+  FillScratchPath(scratch, search.status.iterationDepth);
+  WriteLine(kRefutationText + LineText(0));
+}
+
+void ReportBestMove() {
+  Position saved;
+  CopyPosition(board.search, saved);
+  CopyPosition(game.position, board.search);
+  Move& best = board.rootMoves[rootDriver.order[0]];
+  board.currentMove = &best;
+  WriteLine(kBestMoveText + MoveText(best));
+  CopyPosition(saved, board.search);
+}
+
+}  // namespace tolgar

@@ -1,0 +1,48 @@
+// Search reporting: the search raises numbered events, a fixed table maps them
+// to the writers of "info" lines, and the best move is announced at the end.
+#pragma once
+
+#include <cstdint>
+
+namespace tolgar {
+
+// Event codes and where they are raised.
+enum SearchEvent : uint8_t {
+  kEventCurrentMove = 0,  // a root move is about to be searched, or none is
+  kEventStart = 1,        // the start burst
+  kEventMoveScore = 2,    // the status's move score changed
+  kEventReply = 3,        // a reply at ply 2 is about to be searched
+  kEventReplyCount = 4,   // a ply-2 node was entered
+  kEventDepth = 5,        // an iteration starts
+  kEventPeriodic = 6,     // once per second
+  kEventSelDepth = 7,     // the selective depth grew or was reset
+  kEventWindow = 8,       // the root window was copied into the status
+  kEventStatus = 9,       // the search ends
+  kEventRootRecord = 10,  // a root move's record changed
+  kEventLine = 15,        // a new line was recorded
+};
+
+constexpr int kEventCount = 16;
+
+using EventHandler = void (*)();
+
+struct Reporter {
+  static const EventHandler kHandlers[kEventCount];
+};
+
+// Only the low byte of the code is taken.
+void RaiseEvent(uint32_t code);
+
+void ReportCurrentMove();
+void ReportDepth();
+void ReportSelDepth();
+void ReportStatus();
+void ReportLine();
+// Once per whole second of the move: nodes per second, then the status.
+void ReportPeriodic();
+// After each root move but the first, when refutations are asked for.
+void ReportRefutation();
+// "bestmove" with the first move of the root order.
+void ReportBestMove();
+
+}  // namespace tolgar

@@ -1,0 +1,81 @@
+// Recording the line of a root move that has just been searched.
+#include <algorithm>
+
+#include "engine/report/report.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/legal.h"
+#include "engine/rules/make.h"
+#include "engine/search/root.h"
+#include "engine/search/tt.h"
+#include "lib/mem.h"
+
+namespace tolgar {
+
+namespace {
+
+constexpr int32_t kMateBase = 32766;
+
+// Reads the line back from the table's node entries, replaying it from the
+// root; answers the number of moves collected. A stored move the position
+// does not have (a colliding entry) ends the walk.
+int32_t WalkTable(PvLine& line) {
+  Position saved;
+  CopyPosition(board.search, saved);
+  CopyPosition(board.root[0], board.search);
+  GenerateMoves();
+  board.currentMove = board.listStart + line.moves[0];
+  MakeCurrentMove();
+  int32_t count = 1;
+  for (;;) {
+    // The side is not switched yet: this is how node entries are keyed.
+    const PositionState& st = board.search.st;
+    const HashEntry* entry = FindEntry(st.indexKey, st.checkKey);
+    if (entry == nullptr || entry->move == kNoMove) break;
+    const uint16_t move = entry->move;
+    SwitchSide();
+    GenerateMoves();
+    if (move >= generator.moveCount) break;
+    line.moves[count++] = move;
+    if (count == kPvMoves) break;
+    board.currentMove = board.listStart + move;
+    MakeCurrentMove();
+  }
+  CopyPosition(saved, board.search);
+  return count;
+}
+
+}  // namespace
+
+void RecordLine(uint8_t bound) {
+  RootDriver& r = rootDriver;
+  Search& s = search;
+  int32_t needed = r.lineCount + 1;
+  if (GrowToPowerOfTwo(static_cast<int32_t>(r.lines.size()), needed)) r.lines.resize(static_cast<size_t>(needed));
+  PvLine& line = r.lines[static_cast<size_t>(r.lineCount)];
+  line = PvLine{};
+  const LineEntry& reply = s.line[2];
+  int32_t count = std::min(kPvMoves, std::max<int32_t>(1, reply.lineEnd));
+  line.outcome = reply.outcome;
+  line.score = static_cast<int16_t>(-static_cast<int32_t>(reply.alpha));
+  line.bound = bound;
+  line.depth = s.status.iterationDepth;
+  line.selectiveDepth = s.status.selectiveDepth;
+  line.time = s.status.elapsed;
+  line.nodes = static_cast<uint32_t>(s.status.nodes);
+  line.moves[0] = legal.generatedIndex[s.line[1].chosenMove];
+  if (transTable.size > 0) {
+    count = WalkTable(line);
+  } else {
+    for (int32_t k = 1; k < count; ++k) line.moves[k] = reply.row[k - 1];
+  }
+  line.moveCount = static_cast<int8_t>(count);
+  line.moveCountAgain = static_cast<uint8_t>(count);
+  if (line.score >= kMateScore) {
+    s.maxPly = (kMateBase - line.score) * 2 - 1;
+    s.mateMode = 1;
+  }
+  ++r.lineCount;
+  RaiseEvent(kEventLine);
+}
+
+}  // namespace tolgar

@@ -1,0 +1,268 @@
+#include "engine/search/root.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/control.h"
+#include "engine/eval/weights.h"
+#include "engine/game/types.h"
+#include "engine/options/options.h"
+#include "engine/report/report.h"
+#include "engine/rules/legal.h"
+#include "engine/search/time.h"
+#include "engine/search/tt.h"
+#include "lib/math.h"
+#include "lib/sorts.h"
+
+namespace tolgar {
+
+RootDriver rootDriver;
+
+namespace {
+
+constexpr uint8_t kModeInfinite = 1;
+constexpr uint8_t kModeDepth = 2;
+constexpr uint8_t kModeMate = 4;
+constexpr uint8_t kModeClock = 10;
+constexpr uint8_t kUnitNodes = 1;
+constexpr uint64_t kIterationGrowthOffset = 100;
+
+const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
+
+// A book move whose position carries a weight near the largest is played at once.
+bool PlayBookMove() {
+  if (options.Value(kOwnBook) == 0 || EngineLimits().Mode == kModeInfinite) return false;
+  const int32_t k = legal.rootMoveCount;
+  int32_t largest = 0;
+  uint64_t sum = 0;
+  for (int32_t j = 0; j < k; ++j) {
+    largest = std::max<int32_t>(largest, legal.bookWeight[j]);
+    sum += legal.bookWeight[j];
+  }
+  if (largest == 0) return false;
+  search.status.nodes = sum;
+  const int32_t threshold = RoundDiv(largest, std::max(1, options.Value(kBookAccept)));
+  int32_t candidates[kRootMoveCapacity];
+  int32_t count = 0;
+  for (int32_t j = 0; j < k; ++j) {
+    const int32_t weight = legal.bookWeight[j];
+    if (weight >= 1 && weight >= threshold) candidates[count++] = j;
+  }
+  if (count == 0) return false;
+  rootDriver.order[0] = candidates[Random(static_cast<uint32_t>(count))];
+  control.stopFlag.store(kStopBeforeSearch);
+  return true;
+}
+
+// Falling ordering key (rising when the goal is reversed), equal keys in list order.
+void BuildRootOrder() {
+  RootDriver& r = rootDriver;
+  const int32_t k = legal.rootMoveCount;
+  int16_t keys[kRootMoveCapacity];
+  uint32_t values[kRootMoveCapacity];
+  for (int32_t j = 0; j < k; ++j) {
+    const int16_t key = board.rootMoves[j].key;
+    keys[j] = game.opt.goalReversed ? key : static_cast<int16_t>(-key);
+    values[j] = static_cast<uint32_t>(j);
+  }
+  SortByKey(k, keys, values);
+  for (int32_t j = 0; j < k; ++j) {
+    r.order[j] = static_cast<int32_t>(values[j]);
+    r.score[j] = kNoScore;
+    r.depth[j] = 0;
+    r.outcome[j] = 0;
+  }
+}
+
+void ClearStatus() {
+  SearchStatus& status = search.status;
+  status = SearchStatus{};
+  status.rootMoveScore = kNoScore;
+  status.rootAlpha = kNoScore;
+  status.rootBeta = kNoScore;
+  status.moveNumber[0] = -1;
+  status.moveNumber[1] = -1;
+  status.nodes = 1;
+  status.nodesSinceReport = 0;
+}
+
+void ResetLineStore() {
+  RootDriver& r = rootDriver;
+  r.lineCount = 0;
+  r.lines.clear();
+  r.lines.resize(1);
+  r.lines[0] = PvLine{};
+  r.lines[0].score = kNoScore;
+  r.lineCount = 1;
+}
+
+void ClearLineMemory() {
+  std::memset(rootDriver.memory, 0xFF, sizeof rootDriver.memory);
+}
+
+// Everything a search starts from; false when the limit is already reached.
+bool PrepareSearch() {
+  Search& s = search;
+  RootDriver& r = rootDriver;
+  ClearStatus();
+  if (LimitReached()) {
+    // The announced move is then the most promising legal move, never one
+    // left from an earlier search.
+    BuildRootOrder();
+    control.stopFlag.store(kStopBeforeSearch);
+    return false;
+  }
+  s.mateMode = 0;
+  if (options.Value(kRandomPlay) != 0) SetUpWeights();
+  r.lastIterationTime = 0;
+  r.previousIterationTime = 0;
+  r.iterationEndElapsed = 0;
+  CopyPosition(game.position, board.search);
+  const int32_t k = legal.rootMoveCount;
+  r.moveCount = k;
+  s.line[1].moveCount = static_cast<uint16_t>(k);
+  s.status.rootMoveCount = static_cast<int16_t>(k);
+  s.status.rootMoveScore = 0;
+  s.status.replyCount = -1;
+  r.stopRequest = kRequestNone;
+  // A mate in N needs 2N - 1 moves and the mated side's last look: 2N + 1
+  // plies, within what the line table holds.
+  const SearchLimits& limits = EngineLimits();
+  r.defaultMaxPly = limits.Mode == kModeMate ? std::min<int32_t>(kLastPly, limits.MatePlies + 1) : kLastPly;
+  s.maxPly = r.defaultMaxPly;
+  BuildRootOrder();
+  s.status.iterationDepth = 0;
+  ClearLineMemory();
+  r.multiPv = options.Value(kMultiPV);
+  CopyPosition(board.search, board.root[0]);
+  CopyPosition(board.search, board.root[1]);
+  ResetLineStore();
+  MoveClock(kMoveClockSearching);
+  s.searchStart = timeManager.moveStart;
+  for (uint8_t event : {kEventDepth, kEventPeriodic, kEventSelDepth, kEventCurrentMove, kEventStart,
+                        kEventMoveScore, kEventReply, kEventReplyCount, kEventWindow, kEventStatus, kEventLine,
+                        kEventRootRecord})
+    RaiseEvent(event);
+  return true;
+}
+
+void SetRootWindowForIteration() {
+  LineEntry& top = search.line[1];
+  const uint8_t done = search.status.iterationDepth;
+  if (EngineLimits().Mode == kModeMate && done >= 2) {
+    top.alpha = kMateScore;
+    top.beta = kScoreBound;
+  } else if (done == 0) {
+    top.alpha = -kScoreBound;
+    top.beta = kScoreBound;
+  }
+}
+
+void RunIterations() {
+  Search& s = search;
+  RootDriver& r = rootDriver;
+  LineEntry& top = s.line[1];
+  for (;;) {
+    std::memcpy(board.stack, board.rootMoves, sizeof(Move) * static_cast<size_t>(r.moveCount));
+    SetRootWindowForIteration();
+    CheckStopRules(StopCheck::kBeforeIteration);
+    if (LimitReached()) r.stopRequest = kRequestLimit;
+    if (r.stopRequest != kRequestNone) {
+      control.stopFlag.store(kStopBySearch);
+      return;
+    }
+    top.depth = s.status.iterationDepth * kPlyUnits;
+    ++s.status.iterationDepth;
+    RaiseEvent(kEventDepth);
+    s.status.rootAlpha = top.alpha;
+    s.status.rootBeta = top.beta;
+    RaiseEvent(kEventWindow);
+    s.status.selectiveDepth = 0;
+    RaiseEvent(kEventSelDepth);
+    top.threshold = 0;
+    SearchNode();
+    top.chosenMove = -1;
+    RefreshClock();
+    s.status.elapsed = timeManager.currentTime - s.searchStart;
+    if (control.stopFlag.load() != kStopNone) return;
+    r.previousIterationTime = r.lastIterationTime;
+    r.lastIterationTime = s.status.elapsed - r.iterationEndElapsed;
+    r.iterationEndElapsed = s.status.elapsed;
+  }
+}
+
+bool BeforeIterationRule(const SearchLimits& limits) {
+  RootDriver& r = rootDriver;
+  const uint32_t d = search.status.iterationDepth;
+  auto request = [&](StopRequest value) {
+    r.stopRequest = value;
+    return true;
+  };
+  if (d >= static_cast<uint32_t>(kLastPly)) return request(kRequestDepthExhausted);
+  if (static_cast<int32_t>(d) + 1 >= search.maxPly) return request(kRequestDepthExhausted);
+  if (d > search.status.selectiveDepth && transTable.size == 0) return request(kRequestShortIteration);
+  if (limits.Mode == kModeClock) {
+    if (r.moveCount == 1) return request(kRequestSingleMove);
+    if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
+      return request(kRequestMateKnown);
+    if (search.mateMode != 0) return request(kRequestMateKnown);
+    const uint64_t expected = search.status.elapsed + EstimateNextIteration();
+    if (expected > 2 * static_cast<uint64_t>(timeManager.averageLimit)) return request(kRequestLimit);
+    return false;
+  }
+  if (limits.Mode == kModeDepth && limits.Depth <= d) return request(kRequestLimit);
+  return false;
+}
+
+}  // namespace
+
+void SearchRoot() {
+  Search& s = search;
+  s.ply = 0;
+  s.childPly = 1;
+  control.stopFlag.store(kStopNone);
+  MoveClock(kMoveClockStopped);
+  ResetPollClock();
+  s.status.elapsed = 0;
+  if (!PlayBookMove() && PrepareSearch()) RunIterations();
+  RaiseEvent(kEventStatus);
+  const uint8_t stop = control.stopFlag.load();
+  if (stop == kStopByProtocol) {
+    MoveClock(kMoveClockStopped);
+  } else if ((stop == kStopBySearch || stop == kStopBeforeSearch) &&
+             control.searchState.load() != kSearchRequested) {
+    MoveClock(kMoveClockStopped);
+  }
+}
+
+bool LimitReached() {
+  if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
+  const int64_t limit = timeManager.maximumLimit;
+  if (EngineLimits().Unit == kUnitNodes) {
+    return limit <= 0 || search.status.nodes >= static_cast<uint64_t>(limit);
+  }
+  return static_cast<int64_t>(search.status.elapsed) >= limit;
+}
+
+void CheckStopRules(StopCheck when) {
+  RootDriver& r = rootDriver;
+  r.stopRequest = kRequestNone;
+  if (when == StopCheck::kBeforeIteration) {
+    BeforeIterationRule(EngineLimits());
+  } else if (static_cast<int32_t>(search.status.iterationDepth) > search.maxPly) {
+    r.stopRequest = kRequestLimit;
+  }
+}
+
+uint64_t EstimateNextIteration() {
+  const RootDriver& r = rootDriver;
+  const uint64_t last = r.lastIterationTime;
+  const uint64_t previous = r.previousIterationTime;
+  if (previous == 0) return 3 * last;
+  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
+                                   static_cast<int64_t>(previous + kIterationGrowthOffset));
+  return search.status.elapsed + std::max<uint64_t>(last, static_cast<uint64_t>(grown));
+}
+
+}  // namespace tolgar

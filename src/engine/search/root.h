@@ -1,0 +1,92 @@
+// The root driver: book move, iterative deepening, the root window and what
+// the search does at ply 1, recorded lines and the stop rules.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/game/board.h"
+#include "engine/search/search.h"
+
+namespace tolgar {
+
+// Stop flag values the search sets itself (1 is the protocol's).
+constexpr uint8_t kStopBySearch = 3;
+constexpr uint8_t kStopBeforeSearch = 4;
+
+// Bounds of a root result.
+constexpr uint8_t kExact = 0;
+constexpr uint8_t kLowerBound = 1;
+constexpr uint8_t kUpperBound = 2;
+
+enum StopRequest : uint8_t {
+  kRequestNone = 0,
+  kRequestDepthExhausted = 1,
+  kRequestShortIteration = 2,
+  kRequestSingleMove = 3,
+  kRequestLimit = 4,
+  kRequestMateKnown = 5,
+};
+
+enum class StopCheck { kBeforeIteration, kAfterRootMove };
+
+constexpr int32_t kPvMoves = 56;
+
+// One recorded line, 128 bytes.
+struct PvLine {
+  uint32_t time;
+  uint32_t nodes;
+  int16_t score;
+  uint8_t bound;
+  int8_t moveCount;
+  uint8_t outcome;
+  uint8_t depth;
+  uint8_t selectiveDepth;
+  uint8_t moveCountAgain;
+  // Move 0 indexes the unfiltered root list; move k the list generated after
+  // moves 0 .. k-1.
+  uint16_t moves[kPvMoves];
+};
+static_assert(sizeof(PvLine) == 128, "a recorded line is 128 bytes");
+
+struct RootDriver {
+  // Per legal root move: the last result and how it was found.
+  int16_t score[kRootMoveCapacity] = {};
+  uint8_t depth[kRootMoveCapacity] = {};
+  uint8_t bound[kRootMoveCapacity] = {};
+  uint8_t outcome[kRootMoveCapacity] = {};
+  int32_t order[kRootMoveCapacity] = {};
+  int32_t moveCount = 0;
+  // Per root move and ply, the move tried first at that ply next time.
+  uint16_t memory[kRootMoveCapacity][kLinePlies] = {};
+  // The line store: entry 0 is scratch for the reports.
+  std::vector<PvLine> lines;
+  int32_t lineCount = 0;
+  int32_t multiPv = 1;
+  int32_t defaultMaxPly = kLastPly;
+  uint8_t stopRequest = kRequestNone;
+  uint64_t lastIterationTime = 0;
+  uint64_t previousIterationTime = 0;
+  uint32_t iterationEndElapsed = 0;
+};
+
+extern RootDriver rootDriver;
+
+// Searches the game position, whose legal moves are in the root move list.
+void SearchRoot();
+
+// The hard limit: time or nodes of this move used up.
+bool LimitReached();
+void CheckStopRules(StopCheck when);
+uint64_t EstimateNextIteration();
+void RecordLine(uint8_t bound);
+
+// The steps SearchNode runs at ply 1. RootBeforeMove answers false for a
+// root move not to be tried; RootAfterMove answers true when the root node
+// is to exit (a stop).
+bool RootBeforeMove(int32_t n);
+void RootWindow(int32_t n);
+bool RootAfterMove(int32_t n, bool searched);
+void RootNodeExit();
+
+}  // namespace tolgar

@@ -1,0 +1,200 @@
+// What SearchNode does at ply 1: which root moves are tried, the window each
+// is searched with, how its result is taken and when it is searched again.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/control.h"
+#include "engine/game/types.h"
+#include "engine/report/report.h"
+#include "engine/rules/generator.h"
+#include "engine/search/root.h"
+#include "engine/search/time.h"
+
+namespace tolgar {
+
+namespace {
+
+constexpr uint8_t kModeMate = 4;
+constexpr int32_t kAspirationHalfWidth = 32;
+// Mate scores count down from this by one per move.
+constexpr int32_t kMateBase = 32766;
+
+inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
+inline int16_t Negate(int16_t value) { return Wrap(-static_cast<int32_t>(value)); }
+
+bool MateMode() { return game.limits[timeManager.engineSide].Mode == kModeMate; }
+
+void SetWindow(LineEntry& entry, int16_t alpha, int16_t beta) {
+  entry.alpha = alpha;
+  entry.beta = beta;
+}
+
+// The child searches (-beta, -alpha) of the root window.
+void SetChildWindow() {
+  const LineEntry& top = search.line[1];
+  SetWindow(search.line[2], Negate(top.beta), Negate(top.alpha));
+}
+
+void SetMemory(int32_t rootIndex, int32_t fromPly, int32_t toPly, uint16_t value) {
+  for (int32_t q = fromPly; q <= toPly; ++q) rootDriver.memory[rootIndex][q] = value;
+}
+
+// The last line searched below this root move, tried first next time.
+void RememberChosenMoves(int32_t rootIndex) {
+  const int32_t depth = search.status.iterationDepth;
+  for (int32_t q = 2; q <= depth && q <= kLastPly; ++q)
+    rootDriver.memory[rootIndex][q] = static_cast<uint16_t>(search.line[q].chosenMove);
+  SetMemory(rootIndex, std::max(2, depth + 1), kLastPly, kNoMove);
+}
+
+// The best line found below this root move.
+void RememberBestLine(int32_t rootIndex) {
+  const LineEntry& reply = search.line[2];
+  const int32_t end = reply.lineEnd;
+  for (int32_t q = 2; q <= end; ++q) rootDriver.memory[rootIndex][q] = reply.row[q - 2];
+  SetMemory(rootIndex, std::max(2, end + 1), kLastPly, kNoMove);
+}
+
+void UpdateRecord(int32_t rootIndex, int16_t v, uint8_t bound) {
+  RootDriver& r = rootDriver;
+  const uint8_t depth = search.status.iterationDepth;
+  const uint8_t outcome = search.line[2].outcome;
+  if (v == r.score[rootIndex] && depth == r.depth[rootIndex] && outcome == r.outcome[rootIndex]) return;
+  r.score[rootIndex] = v;
+  r.bound[rootIndex] = bound;
+  r.depth[rootIndex] = depth;
+  r.outcome[rootIndex] = outcome;
+  RaiseEvent(kEventRootRecord);
+}
+
+// Outside the best N a result counts only when it beats the N-th best.
+bool ResultTaken(int32_t n, int16_t v) {
+  const RootDriver& r = rootDriver;
+  if (n < r.multiPv) return true;
+  if (v <= r.score[r.order[r.multiPv - 1]]) return false;
+  return search.mateMode == 0 || std::abs(static_cast<int32_t>(v)) > kMateScore;
+}
+
+// Equal scores do not overtake.
+void MoveUp(int32_t n, int16_t v) {
+  RootDriver& r = rootDriver;
+  const int32_t moved = r.order[n];
+  int32_t position = n;
+  while (position > 0 && v > r.score[r.order[position - 1]]) --position;
+  for (int32_t i = n; i > position; --i) r.order[i] = r.order[i - 1];
+  r.order[position] = moved;
+}
+
+void WindowForNextMove(int32_t n, int16_t v) {
+  LineEntry& top = search.line[1];
+  if (MateMode())
+    SetWindow(top, kMateScore, kScoreBound);
+  else if (n + 1 >= rootDriver.multiPv)
+    SetWindow(top, v, Wrap(v + 1));
+  else
+    SetWindow(top, -kScoreBound, kScoreBound);
+  top.outcome = search.line[2].outcome;
+  top.lineEnd = search.line[2].lineEnd;
+}
+
+}  // namespace
+
+bool RootBeforeMove(int32_t n) {
+  RootDriver& r = rootDriver;
+  SearchStatus& status = search.status;
+  const int32_t index = r.order[n];
+  status.moveNumber[0] = static_cast<int16_t>(n);
+  status.move[0] = board.stack[index];  // ply 1 lists the root moves at the stack's start
+  status.rootMoveScore = r.score[index];
+  status.bound = r.bound[index];
+  RaiseEvent(kEventCurrentMove);
+  RaiseEvent(kEventMoveScore);
+  // A move already found to lose to a mate is not searched again.
+  const int16_t score = r.score[index];
+  const uint8_t outcome = r.outcome[index];
+  if (score != kNoScore && score < -kMateScore && search.mateMode != 2 && outcome != kOutcomeFutility &&
+      outcome != kOutcomeCutOff)
+    return false;
+  RaiseEvent(kEventRootRecord);
+  return true;
+}
+
+void RootWindow(int32_t n) {
+  Search& s = search;
+  RootDriver& r = rootDriver;
+  LineEntry& top = s.line[1];
+  s.mateMode = 0;
+  s.maxPly = r.defaultMaxPly;
+  if (n + 1 > r.multiPv) {
+    const int16_t bar = r.score[r.order[r.multiPv - 1]];
+    SetWindow(top, bar, Wrap(bar + 1));
+  } else {
+    const int32_t index = r.order[n];
+    const uint8_t outcome = r.outcome[index];
+    const int16_t score = r.score[index];
+    if (outcome == kOutcomeSearched || outcome == kOutcomeFutility || outcome == kOutcomeCutOff) {
+      SetWindow(top, -kScoreBound, kScoreBound);
+    } else if (score <= -kMateScore) {
+      s.maxPly = (score + kMateBase) * 2 - 3;
+      s.mateMode = 2;
+      SetWindow(top, Wrap(score + 1), kScoreBound);
+    } else if (score >= kMateScore) {
+      s.maxPly = (kMateBase - score) * 2 - 3;
+      s.mateMode = 1;
+      SetWindow(top, Wrap(score + 1), kScoreBound);
+    } else {
+      const int32_t a = top.alpha;
+      SetWindow(top, Wrap(a - kAspirationHalfWidth), Wrap(a + kAspirationHalfWidth));
+    }
+  }
+  SetChildWindow();
+}
+
+bool RootAfterMove(int32_t n, bool searched) {
+  LineEntry& top = search.line[1];
+  const int32_t rootIndex = top.chosenMove;
+  bool research = false;
+  for (;;) {
+    const int16_t v = Negate(search.line[2].alpha);
+    uint8_t bound = kExact;
+    if (!research) bound = v <= top.alpha ? kUpperBound : (v >= top.beta ? kLowerBound : kExact);
+    if (n > 0) ReportRefutation();
+    RememberChosenMoves(rootIndex);
+    UpdateRecord(rootIndex, v, bound);
+    if (research || ResultTaken(n, v)) {
+      RememberBestLine(rootIndex);
+      RecordLine(bound);
+      if (!research && n > 0) MoveUp(n, v);
+    }
+    CheckStopRules(StopCheck::kAfterRootMove);
+    if (rootDriver.stopRequest != kRequestNone) {
+      control.stopFlag.store(kStopBySearch);
+      return true;
+    }
+    if (!searched || bound == kExact || MateMode()) {
+      WindowForNextMove(n, v);
+      return false;
+    }
+    GenerateMoves();
+    if (bound == kLowerBound)
+      SetWindow(top, v, kScoreBound);
+    else
+      SetWindow(top, -kScoreBound, Wrap(v - 1));
+    SetChildWindow();
+    SearchNode();
+    if (control.stopFlag.load() != kStopNone) return true;
+    research = true;
+  }
+}
+
+void RootNodeExit() {
+  Search& s = search;
+  s.line[1].chosenMove = -1;
+  s.line[1].moveNumber = -1;
+  s.status.moveNumber[0] = -1;
+  s.status.move[0] = Move{};
+  RaiseEvent(kEventCurrentMove);
+  RaiseEvent(kEventRootRecord);
+}
+
+}  // namespace tolgar

@@ -1,0 +1,502 @@
+#include "engine/search/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/control.h"
+#include "engine/game/types.h"
+#include "engine/options/options.h"
+#include "engine/report/report.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/legal.h"
+#include "engine/rules/make.h"
+#include "engine/search/root.h"
+#include "engine/search/time.h"
+#include "engine/search/tt.h"
+#include "lib/math.h"
+
+namespace tolgar {
+
+Search search;
+
+namespace {
+
+// Below the horizon only moves whose ordering key reaches a threshold are
+// tried: 130 at depth 0, rising by 4 per ply (one step per 64 depth units).
+constexpr int32_t kQuiescenceBase = 130;
+constexpr int32_t kThresholdUnits = 64;
+constexpr int32_t kMaxThreshold = 255;
+// A capture at least this promising keeps the halfmove rule from drawing.
+constexpr uint8_t kHalfmoveKeyLimit = 140;
+constexpr uint16_t kLowMaterialScore = 1150;
+constexpr int32_t kNullReduction = 2 * kPlyUnits;  // on top of the ply every move costs
+constexpr int32_t kIterationPlyMargin = 6;
+constexpr int32_t kPollMilliseconds = 40;
+// A list needs this much room before a child's moves are generated into it.
+constexpr int32_t kListRoom = kRootMoveCapacity;
+
+// What a node keeps for its own duration.
+struct Frame {
+  Move* list = nullptr;
+  int32_t halfmoveClock = 0;
+  uint8_t epSquare = 0;
+  bool castling[4] = {};
+  int32_t best = kNoMove;
+  bool raised = false;
+  bool cutOff = false;
+  bool searched = false;
+};
+
+inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
+inline int16_t Negate(int16_t value) { return Wrap(-static_cast<int32_t>(value)); }
+inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
+
+// The draw score is the root side's; the child of a node at an odd ply has
+// the root side's opponent to move.
+int16_t DrawLeafScore(int32_t p) {
+  int16_t draw = Wrap(options.Value(kDrawScore));
+  return (p & 1) != 0 ? Negate(draw) : draw;
+}
+
+void WriteLeaf(LineEntry& child, int16_t score, uint8_t outcome, int32_t lineEnd) {
+  child.alpha = game.opt.goalReversed ? Negate(score) : score;
+  child.outcome = outcome;
+  child.lineEnd = static_cast<uint8_t>(lineEnd);
+}
+
+bool NullMoveAllowed(int32_t p, bool nodeInCheck) {
+  return options.Value(kNullMovePruning) != 0 && search.line[p - 1].moveNumber != kNullMoveNumber &&
+         !nodeInCheck && search.line[p].threshold == 0;
+}
+
+bool RepeatedOnLine(int32_t p) {
+  const PositionState& st = board.search.st;
+  for (int32_t q = 1; q < p; ++q) {
+    const KeyPair& saved = search.line[q].savedKey;
+    if ((saved.index ^ board.sideKey.index) == st.indexKey && (saved.check ^ board.sideKey.check) == st.checkKey)
+      return true;
+  }
+  return false;
+}
+
+// Falling ordering key (rising when the goal is reversed), generation order
+// among equal keys, after the line memory's move when it names one of ours.
+void OrderMoves(int32_t p, const Move* list, int32_t count) {
+  uint16_t* order = search.order[p];
+  uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
+  int32_t first = -1;
+  if (memory != kNoMove) {
+    if (memory < count) first = memory;
+    memory = kNoMove;
+  }
+  int32_t filled = 0;
+  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
+  const int32_t sorted = filled;
+  const bool rising = game.opt.goalReversed;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i == first) continue;
+    const uint8_t key = list[i].key;
+    int32_t j = filled;
+    while (j > sorted && (rising ? list[order[j - 1]].key > key : list[order[j - 1]].key < key)) {
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = static_cast<uint16_t>(i);
+    ++filled;
+  }
+}
+
+void EnterReplyNode(const LineEntry& node) {
+  SearchStatus& status = search.status;
+  status.rootAlpha = search.line[1].alpha;
+  status.rootBeta = search.line[1].beta;
+  RaiseEvent(kEventWindow);
+  status.replyCount = static_cast<int16_t>(node.moveCount);
+  RaiseEvent(kEventReplyCount);
+}
+
+void ReplyStatus(int32_t n, const Move* move) {
+  SearchStatus& status = search.status;
+  status.moveNumber[1] = static_cast<int16_t>(n);
+  status.move[1] = move != nullptr ? *move : Move{};
+  if (n >= 1) {
+    status.rootMoveScore = Negate(search.line[2].alpha);
+    status.bound = kUpperBound;
+    RaiseEvent(kEventMoveScore);
+  }
+  RaiseEvent(kEventReply);
+}
+
+// Moves are made with the mover to move; the node otherwise holds its
+// children's side.
+void MakeRealMove(Move* move) {
+  PositionState& st = board.search.st;
+  const int32_t childSide = st.side;
+  st.side = 1 - childSide;
+  board.currentMove = move;
+  MakeCurrentMove();
+  st.side = childSide;
+}
+
+// The null move also takes the en-passant square away: the side that made the
+// double step must not capture behind its own pawn.
+void MakeNullMove() {
+  board.currentMove = nullptr;
+  MakeCurrentMove();
+  PositionState& st = board.search.st;
+  if (st.epSquare != 0) {
+    st.indexKey ^= board.enPassantKey.index;
+    st.checkKey ^= board.enPassantKey.check;
+    st.epSquare = 0;
+  }
+}
+
+// Generates the child's moves behind the node's list. Without room for a
+// whole list the child is a leaf scored statically: the stack never overruns.
+bool GenerateChild(int32_t p, LineEntry& child) {
+  const int32_t used = static_cast<int32_t>(board.listStart - board.stack);
+  if (kMoveStackCapacity - used >= kListRoom) {
+    GenerateMoves();
+    child.staticScore = generator.staticScore;
+    return true;
+  }
+  generator.storeFlag = false;
+  GenerateMoves();
+  generator.storeFlag = true;
+  child.staticScore = generator.staticScore;
+  if (generator.inCheck[1 - board.search.st.side])
+    WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
+  else
+    WriteLeaf(child, child.staticScore, kOutcomeMaximumPly, p);
+  return false;
+}
+
+// The leaf tests made right after a real move; true when the child is a leaf.
+bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child) {
+  if (CountRepetitions() >= 1) {
+    WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
+    return true;
+  }
+  if (RepeatedOnLine(p)) {
+    WriteLeaf(child, DrawLeafScore(p), kOutcomeOnLineRepetition, p);
+    return true;
+  }
+  const ProbeResult hit = ProbeTable(p, node.depth);
+  if (hit.hit) {
+    child.alpha = hit.score;
+    child.outcome = hit.outcome;
+    child.lineEnd = static_cast<uint8_t>(p);
+    return true;
+  }
+  if (!GenerateChild(p, child)) return true;
+  const Generator& g = generator;
+  const int32_t childSide = board.search.st.side;
+  if (g.inCheck[1 - childSide]) {
+    WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
+    return true;
+  }
+  if (g.moveCount == 0) {
+    const int16_t mated = Wrap(-kScoreBound + (p + 1) / 2);
+    if (g.moverScore == 0)
+      WriteLeaf(child, mated, kOutcomeNoPieces, p);
+    else if (g.inCheck[childSide])
+      WriteLeaf(child, mated, kOutcomeMate, p);
+    else
+      WriteLeaf(child, DrawLeafScore(p), kOutcomeStalemate, p);
+    return true;
+  }
+  return false;
+}
+
+// The selectivity rule: a quiet position far from the root's score is not
+// searched. `used` is the static score as the futility test saw it.
+bool PrunedBySelectivity(int32_t p, const LineEntry& child, int16_t used) {
+  const Generator& g = generator;
+  const int32_t selectivity = options.Value(kSelectivity);
+  if (g.moverCaptureState != 0 || g.moveCount <= 1) return false;
+  if (selectivity <= 0 || child.depth > selectivity) return false;
+  if (search.status.iterationDepth <= 1 && search.line[1].moveNumber <= 0) return false;
+  const int32_t rootAlpha = search.line[1].alpha;
+  if (std::abs(rootAlpha) >= kMateScore) return false;
+  const int32_t h = rootAlpha / 2;
+  const int32_t s = child.staticScore;
+  const int32_t depth = child.depth;
+  const bool even = (p & 1) == 0;
+  const int32_t x = even ? std::abs(h + s) : std::abs(h - s);
+  int32_t margin;
+  if (rootAlpha >= -static_cast<int32_t>(used))
+    margin = even ? depth * 64 + 64 : depth * 256 + 256;
+  else
+    margin = even ? depth * 256 + 384 : depth * 256 + 512;
+  return x > std::abs(h) + margin;
+}
+
+// Depth, extensions and pruning of a child whose moves are generated; true
+// when it is to be searched by a call.
+bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool isNull, uint8_t bestKey) {
+  const Generator& g = generator;
+  const PositionState& st = board.search.st;
+  if (bestKey < kHalfmoveKeyLimit && st.halfmoveClock + 1 >= board.halfmoveLimit) {
+    WriteLeaf(child, DrawLeafScore(p), kOutcomeHalfmoveDraw, p);
+    return false;
+  }
+  int16_t used = child.staticScore;
+  const uint16_t moverScore = static_cast<uint16_t>(g.moverScore);
+  const uint16_t otherScore = static_cast<uint16_t>(g.opponentScore);
+  if (moverScore < kLowMaterialScore && otherScore < kLowMaterialScore && !game.opt.kingsNotRoyal) {
+    const int verdict = RecognizeLowMaterial(board.search, moverScore, otherScore);
+    if (verdict == 2) {
+      WriteLeaf(child, DrawLeafScore(p), kOutcomeLowMaterial, p);
+      return false;
+    }
+    if (verdict == 1) {
+      used = DrawLeafScore(p);
+      WriteLeaf(child, used, kOutcomeLowMaterial, p);
+    }
+  }
+  if (g.moveCount == 0) {
+    WriteLeaf(child, used, kOutcomeNullNoMoves, p);
+    return false;
+  }
+  if (p >= search.maxPly - 1) {
+    WriteLeaf(child, used, kOutcomeMaximumPly, p);
+    return false;
+  }
+  child.depth = node.depth;
+  child.threshold = 0;
+  if (g.moveCount != 1) {
+    if (p >= 2 * search.status.iterationDepth + kIterationPlyMargin) {
+      WriteLeaf(child, used, kOutcomeIterationPly, p);
+      return false;
+    }
+    if (!(game.opt.capturesCompulsory && g.moverCaptureState != 0)) {
+      const bool inCheck = g.inCheck[st.side];
+      if (child.depth <= 0)
+        child.threshold = static_cast<uint8_t>(std::min(kMaxThreshold, kQuiescenceBase - child.depth / kThresholdUnits));
+      if (options.Value(kFutilityPruning) != 0 && node.depth <= kPlyUnits && !inCheck && Negate(used) < node.alpha) {
+        WriteLeaf(child, used, kOutcomeFutility, p);
+        return false;
+      }
+      child.depth -= kPlyUnits;
+      if (inCheck) {
+        child.threshold = 0;
+      } else {
+        if (isNull) child.depth -= kNullReduction;
+        if (child.threshold > bestKey) {
+          WriteLeaf(child, used, kOutcomeQuiescence, p);
+          return false;
+        }
+      }
+    }
+  }
+  if (PrunedBySelectivity(p, child, used)) {
+    WriteLeaf(child, used, kOutcomeSelectivity, p);
+    return false;
+  }
+  return true;
+}
+
+void SetChildWindow(LineEntry& child, int16_t alpha, int16_t beta) {
+  child.alpha = alpha;
+  child.beta = beta;
+}
+
+// Calls SearchNode for the child; false when the search was stopped.
+bool SearchChild(int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
+  f.searched = true;
+  child.moveCount = static_cast<uint16_t>(generator.moveCount);
+  if (p == 1) RootWindow(n);
+  if (isNull) {
+    SetChildWindow(child, Negate(node.beta), Wrap(1 - node.beta));
+    SearchNode();
+  } else if (p == 1 || options.Value(kAspirationWindow) == 0 || !f.raised) {
+    SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
+    SearchNode();
+  } else {
+    SetChildWindow(child, Wrap(-node.alpha - 1), Negate(node.alpha));
+    SearchNode();
+    if (Stopped()) return false;
+    const int16_t v = Negate(child.alpha);
+    if (v > node.alpha && v < node.beta) {
+      // The null-window search has overwritten the generator's outputs.
+      GenerateMoves();
+      SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
+      SearchNode();
+    }
+  }
+  if (Stopped()) return false;
+  if (child.alpha == kNoScore) f.searched = false;
+  return true;
+}
+
+void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child, bool isNull, int32_t index,
+                  Frame& f) {
+  const int16_t v = Negate(child.alpha);
+  if (v >= node.beta) {
+    node.alpha = node.beta;
+    if (!f.raised) {
+      f.best = index;
+      node.outcome = kOutcomeCutOff;
+      node.lineEnd = 1;
+    }
+    f.cutOff = true;
+    return;
+  }
+  if (isNull || !(v > node.alpha || n == 0)) return;
+  f.best = index;
+  f.raised = true;
+  StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome);
+  node.alpha = v;
+  node.outcome = child.outcome;
+  node.lineEnd = child.lineEnd;
+  node.row[0] = static_cast<uint16_t>(index);
+  const int32_t c = p + 1;
+  if (child.lineEnd >= c)
+    std::memcpy(node.row + 1, child.row, sizeof(uint16_t) * static_cast<size_t>(child.lineEnd - c + 1));
+}
+
+void Undo(const LineEntry& node, const Frame& f, Move* move) {
+  if (move != nullptr) {
+    board.currentMove = move;
+    UnmakeCurrentMove();
+  }
+  PositionState& st = board.search.st;
+  st.indexKey = node.savedKey.index;
+  st.checkKey = node.savedKey.check;
+  st.halfmoveClock = f.halfmoveClock;
+  st.epSquare = f.epSquare;
+  std::memcpy(st.castling, f.castling, sizeof st.castling);
+}
+
+// One move number of the node; false when the move loop ends (a cut-off or a stop).
+bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
+  Search& s = search;
+  LineEntry& child = s.line[p + 1];
+  const bool isNull = n == kNullMoveNumber;
+  const int32_t index = isNull ? kNullMoveIndex : (p == 1 ? rootDriver.order[n] : s.order[p][n]);
+  Move* move = isNull ? nullptr : f.list + index;
+  f.searched = false;
+  node.chosenMove = index;
+  board.currentMove = move;
+  if (p == 1 && !RootBeforeMove(n)) return true;
+  if (p == 2) ReplyStatus(n, move);
+  bool leaf;
+  uint8_t bestKey = 0;
+  if (isNull) {
+    MakeNullMove();
+    leaf = !GenerateChild(p, child);
+  } else {
+    if (move->key < node.threshold) return true;
+    if (LimitReached()) {
+      control.stopFlag.store(kStopBySearch);
+      return false;
+    }
+    ++s.status.nodes;
+    child.outcome = kOutcomeSearched;
+    child.lineEnd = 0;
+    MakeRealMove(move);
+    leaf = LeafAfterMove(p, node, child);
+    bestKey = generator.bestKey;
+  }
+  if (!leaf) leaf = !ChildNeedsSearch(p, node, child, isNull, bestKey);
+  bool goOn = true;
+  if (!leaf) goOn = SearchChild(p, n, node, child, isNull, f);
+  if (goOn) {
+    if (p == 1)
+      goOn = !RootAfterMove(n, f.searched);
+    else
+      HandleResult(p, n, node, child, isNull, index, f);
+  }
+  Undo(node, f, move);
+  return goOn && !f.cutOff;
+}
+
+void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
+  Search& s = search;
+  const bool running = !Stopped();
+  if (running && !f.cutOff && f.raised && p >= 2)
+    StoreNodeResult(p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome);
+  if (running) {
+    if (p == 2) {
+      s.status.moveNumber[1] = -1;
+      s.status.move[1] = Move{};
+    } else if (p == 1) {
+      RootNodeExit();
+    }
+  }
+  --s.ply;
+  --s.childPly;
+  SwitchSide();
+  board.listStart = f.list;
+}
+
+}  // namespace
+
+void SearchNode() {
+  Search& s = search;
+  // The parent's generation of this node: is its side to move in check?
+  const bool nodeInCheck = generator.inCheck[board.search.st.side];
+  SwitchSide();
+  const int32_t p = ++s.ply;
+  ++s.childPly;
+  LineEntry& node = s.line[p];
+  Frame f;
+  f.list = board.listStart;
+  board.listStart = f.list + node.moveCount;
+  if (s.status.selectiveDepth < p) {
+    s.status.selectiveDepth = static_cast<uint8_t>(p);
+    RaiseEvent(kEventSelDepth);
+  }
+  node.moveNumber = (p >= 2 && NullMoveAllowed(p, nodeInCheck)) ? kNullMoveNumber : 0;
+  if (p == 2) EnterReplyNode(node);
+  const PositionState& st = board.search.st;
+  f.halfmoveClock = st.halfmoveClock;
+  f.epSquare = st.epSquare;
+  std::memcpy(f.castling, st.castling, sizeof f.castling);
+  node.savedKey = KeyPair{st.indexKey, st.checkKey};
+  PollClock();
+  if (!Stopped()) {
+    for (int32_t n = node.moveNumber; n < node.moveCount; ++n) {
+      node.moveNumber = n;
+      if (n == 0 && p >= 2) OrderMoves(p, f.list, node.moveCount);
+      if (!TryMove(p, n, node, f)) break;
+    }
+  }
+  ExitNode(p, node, f);
+}
+
+void ResetPollClock() {
+  search.poll.interval = 16;
+  search.poll.countdown = 0;
+  search.poll.lastPoll = timeManager.currentTime;
+}
+
+void PollClock() {
+  Search& s = search;
+  PollState& poll = s.poll;
+  if (poll.countdown > 0) {
+    --poll.countdown;
+    return;
+  }
+  RefreshClock();
+  const uint32_t now = timeManager.currentTime;
+  const uint32_t gap = now - poll.lastPoll;
+  // 32-bit arithmetic that wraps, as the poll values are 32-bit.
+  if (gap == 0)
+    poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
+  else
+    poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
+                                                              static_cast<uint32_t>(kPollMilliseconds)),
+                                         static_cast<int32_t>(gap)));
+  poll.countdown = poll.interval;
+  s.status.elapsed = now - s.searchStart;
+  poll.lastPoll = now;
+  TrackMoveTime();
+  RefreshClock();
+  // The bookkeeping does not count as search time.
+  s.searchStart += timeManager.currentTime - now;
+  poll.lastPoll = timeManager.currentTime;
+}
+
+}  // namespace tolgar

@@ -1,0 +1,109 @@
+// The recursive alpha-beta search: one call of SearchNode handles one node
+// whose moves the parent has already generated.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/game/board.h"
+
+namespace tolgar {
+
+// The line table holds plies 0 to 65; nodes live at plies 1 to 64.
+constexpr int32_t kLastPly = 65;
+constexpr int32_t kLinePlies = kLastPly + 1;
+constexpr int32_t kLineRowLength = 65;
+
+// Scores, 16-bit from the view of the side to move where they are held.
+constexpr int16_t kScoreBound = 32767;   // bounds every score; mate at distance 0
+constexpr int16_t kNoScore = -32768;
+constexpr int16_t kMateScore = 32734;     // |s| of this or more is a mate
+constexpr int32_t kPlyUnits = 256;        // remaining depth counts 1/256 ply
+
+// Why a ply's value is what it is.
+enum Outcome : uint8_t {
+  kOutcomeSearched = 0,
+  kOutcomeFutility = 2,
+  kOutcomeCutOff = 3,
+  kOutcomeIterationPly = 4,
+  kOutcomeNullNoMoves = 5,
+  kOutcomeQuiescence = 6,
+  kOutcomeSelectivity = 7,
+  kOutcomeGameRepetition = 8,
+  kOutcomeOnLineRepetition = 9,
+  kOutcomeMaximumPly = 10,
+  kOutcomeMate = 11,
+  kOutcomeNoPieces = 12,
+  kOutcomeLowMaterial = 14,
+  kOutcomeStalemate = 15,
+  kOutcomeHalfmoveDraw = 16,
+};
+
+// Move number while the null move is tried; chosen move of the null move.
+constexpr int32_t kNullMoveNumber = -1;
+constexpr int32_t kNullMoveIndex = 65535;
+
+struct LineEntry {
+  uint16_t moveCount = 0;
+  int32_t moveNumber = 0;
+  int32_t chosenMove = 0;
+  KeyPair savedKey = {};
+  int16_t alpha = 0;
+  int16_t beta = 0;
+  int16_t staticScore = 0;
+  uint8_t threshold = 0;  // moves with a lower ordering key are not tried
+  int32_t depth = 0;      // remaining depth in 1/256 ply
+  uint8_t outcome = 0;
+  uint8_t lineEnd = 0;    // last ply the row reaches
+  uint16_t row[kLineRowLength] = {};
+};
+
+// What the reports read while a search runs.
+struct SearchStatus {
+  uint8_t iterationDepth = 0;
+  uint8_t selectiveDepth = 0;
+  int16_t rootMoveScore = kNoScore;
+  uint8_t bound = 0;
+  int16_t rootAlpha = kNoScore;
+  int16_t rootBeta = kNoScore;
+  int16_t moveNumber[2] = {-1, -1};  // at ply 1 and ply 2
+  int16_t rootMoveCount = 0;
+  int16_t replyCount = -1;
+  Move move[2] = {};                  // the move tried at ply 1 and ply 2
+  uint32_t tableUsed = 0;
+  uint32_t tableSize = 0;
+  uint32_t elapsed = 0;
+  uint64_t nodes = 0;
+  uint64_t nodesSinceReport = 0;
+  uint64_t nodesPerSecond = 0;
+};
+
+// PollClock consults the clock every interval-th node entry.
+struct PollState {
+  int32_t countdown = 0;
+  int32_t interval = 16;
+  uint32_t lastPoll = 0;
+};
+
+struct Search {
+  LineEntry line[kLinePlies];
+  uint16_t order[kLinePlies][kRootMoveCapacity] = {};
+  SearchStatus status;
+  PollState poll;
+  int32_t ply = 0;       // the node being searched
+  int32_t childPly = 1;
+  int32_t maxPly = kLastPly;
+  uint8_t mateMode = 0;  // 0 none, 1 a mate for the root side is known, 2 against it
+  uint32_t searchStart = 0;
+};
+
+extern Search search;
+
+// Searches the node at search.ply + 1; see the design of the root driver for
+// what the caller prepares.
+void SearchNode();
+// Consults the clock about every 40 ms of nodes.
+void PollClock();
+// Starting values of the poll state for a new search.
+void ResetPollClock();
+
+}  // namespace tolgar

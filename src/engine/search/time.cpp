@@ -1,0 +1,125 @@
+#include "engine/search/time.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/control.h"
+#include "engine/game/types.h"
+#include "engine/report/console.h"
+#include "engine/report/report.h"
+#include "lib/format.h"
+#include "lib/math.h"
+#include "platform/platform.h"
+
+namespace tolgar {
+
+namespace {
+
+constexpr int32_t kMinMovesToGo = 2;
+// A clock limit is three times the time per move; the average is a third of it.
+constexpr uint32_t kClockFactor = 3;
+constexpr int64_t kSafetyMargin = 100;
+// A gap between two refreshes above this is a stall, not search time.
+constexpr uint32_t kLagThreshold = 2000;
+constexpr uint32_t kMillisecondsPerSecond = 1000;
+constexpr int8_t kNoteDecimals = 3;
+
+constexpr uint8_t kModeClock = 10;
+constexpr uint8_t kModeFixed = 7;
+constexpr uint8_t kUnitTime = 0;
+constexpr uint8_t kUnitNodes = 1;
+
+constexpr const char* kRemainText = "Remain ";
+constexpr const char* kMovesText = " moves";
+constexpr const char* kAverageText = "Avg TL: ";
+constexpr const char* kMaximumText = "Max TL: ";
+constexpr const char* kLagText = "Lag ";
+
+std::string NoteDuration(int64_t ms) { return FormatDuration(ms, kDurationSeconds, kNoteDecimals, false); }
+
+// The clock rule: the time of the moves still to play, increments included,
+// spread over them.
+void AllocateClock(const SearchLimits& limits, int32_t side) {
+  TimeManager& t = timeManager;
+  int32_t n = std::max(1, t.movesToGo);
+  // 32-bit arithmetic that wraps, as the clock values are 32-bit.
+  uint32_t spread = static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(limits.Increment) +
+                    static_cast<uint32_t>(t.clocks[side]);
+  int32_t total = static_cast<int32_t>(kClockFactor * spread);
+  t.maximumLimit = RoundDiv(total, n);
+  t.averageLimit = t.maximumLimit / kClockFactor;
+  int64_t clock = std::max(0, t.clocks[side]);
+  if (t.maximumLimit > clock) t.maximumLimit = clock;
+}
+
+}  // namespace
+
+void EstimateMovesToGo() {
+  TimeManager& t = timeManager;
+  int32_t plies = std::min(t.plyHorizon - game.position.st.plyNumber, t.expectedPlies);
+  t.movesToGo = std::max(kMinMovesToGo, plies / 2);
+}
+
+void AllocateTime() {
+  TimeManager& t = timeManager;
+  const int32_t side = t.engineSide;
+  const SearchLimits& limits = game.limits[side];
+  t.averageLimit = kUnlimited;
+  t.maximumLimit = kUnlimited;
+  if (limits.Mode == kModeFixed) {
+    t.maximumLimit = limits.Unit == kUnitNodes ? limits.Nodes : static_cast<int64_t>(limits.Time);
+  } else if (limits.Mode == kModeClock) {
+    AllocateClock(limits, side);
+  }
+  if (limits.Unit == kUnitTime && t.maximumLimit != kUnlimited && t.maximumLimit > kSafetyMargin)
+    t.maximumLimit -= kSafetyMargin;
+}
+
+void WriteTimeNotes() {
+  const TimeManager& t = timeManager;
+  InfoString(kRemainText + std::to_string(t.movesToGo) + kMovesText);
+  if (t.averageLimit != kUnlimited) InfoString(kAverageText + NoteDuration(t.averageLimit));
+  if (t.maximumLimit != kUnlimited) InfoString(kMaximumText + NoteDuration(t.maximumLimit));
+}
+
+void StartClock() {
+  timeManager.clockBase = platform::TickCount();
+  timeManager.currentTime = 0;
+}
+
+void RefreshClock() {
+  TimeManager& t = timeManager;
+  uint32_t now = platform::TickCount() - t.clockBase;
+  uint32_t gap = now - t.currentTime;
+  if (gap > kLagThreshold) {
+    t.clockBase += gap - 1;
+    now = t.currentTime + 1;
+    InfoString(kLagText + FormatDuration(gap - 1, kDurationDays, kNoteDecimals, false));
+  }
+  t.currentTime = now;
+}
+
+void TrackMoveTime() {
+  TimeManager& t = timeManager;
+  RefreshClock();
+  if (t.moveClockState == kMoveClockStopped) return;
+  const int32_t side = game.position.st.side;
+  t.moveTime[side] = t.currentTime - t.moveStart;
+  if (t.moveTime[side] / kMillisecondsPerSecond == t.lastReportTime[side] / kMillisecondsPerSecond) return;
+  if (control.searchState.load() != kSearchIdle) ReportPeriodic();
+  t.lastReportTime[side] = t.moveTime[side];
+}
+
+void MoveClock(uint8_t state) {
+  TimeManager& t = timeManager;
+  if (t.moveClockState == kMoveClockStopped && state != kMoveClockStopped) {
+    RefreshClock();
+    t.moveStart = t.currentTime;
+    const int32_t side = game.position.st.side;
+    t.moveTime[side] = 0;
+    t.lastReportTime[side] = 0;
+  }
+  t.moveClockState = state;
+}
+
+}  // namespace tolgar
