@@ -1,0 +1,276 @@
+#include "engine/rules/make.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rules_fixture.h"
+
+namespace tolgar::rules_test {
+namespace {
+
+class MakeTest : public RulesTest {
+ protected:
+  void TearDown() override {
+    ResetRepetitions(board.search);
+    RulesTest::TearDown();
+  }
+
+  static Move MakeRecord(const char* from, const char* to, int type = kOrdinary) {
+    const Position& p = board.search;
+    return Move{0, static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)), p.board[Sq(from)],
+                p.board[Sq(to)], static_cast<int8_t>(type), 0, 0};
+  }
+
+  static void ExpectKeysFresh(const std::string& context) {
+    Position copy = board.search;
+    ComputeKeys(copy);
+    EXPECT_EQ(board.search.st.indexKey, copy.st.indexKey) << context;
+    EXPECT_EQ(board.search.st.checkKey, copy.st.checkKey) << context;
+  }
+
+  static std::string Rights() {
+    std::string text;
+    const char letters[] = "KQkq";
+    for (int i = 0; i < 4; ++i) {
+      if (board.search.st.castling[i]) text += letters[i];
+    }
+    return text;
+  }
+
+  // Makes and unmakes every generated move of the search position: the
+  // incremental keys match a fresh computation, and the board and hands come
+  // back exactly. Recurses `depth` plies into the pseudo-legal tree.
+  static void CheckEveryMove(int depth, const std::string& context) {
+    Move* list = board.listStart;
+    GenerateMoves();
+    const int32_t count = generator.moveCount;
+    for (int32_t i = 0; i < count; ++i) {
+      const Position before = board.search;
+      const Move move = list[i];
+      board.currentMove = list + i;
+      MakeCurrentMove();
+      const std::string here = context + " " + MoveText(move);
+      ExpectKeysFresh(here);
+      if (depth > 1) {
+        SwitchSide();
+        board.listStart = list + count;
+        CheckEveryMove(depth - 1, here);
+        board.listStart = list;
+        SwitchSide();
+      }
+      board.currentMove = list + i;
+      UnmakeCurrentMove();
+      ASSERT_EQ(std::memcmp(before.board, board.search.board, sizeof before.board), 0) << here;
+      ASSERT_EQ(std::memcmp(before.st.hand, board.search.st.hand, sizeof before.st.hand), 0) << here;
+      board.search.st = before.st;
+    }
+  }
+};
+
+TEST_F(MakeTest, EveryMoveOfThePerftPositionsIsUndone) {
+  for (const char* text : {"startpos", kKiwipete, kEndgame, kPromotions, kMiddlegame}) {
+    Load(text);
+    board.listStart = board.stack;
+    CheckEveryMove(2, text);
+  }
+}
+
+// Key pairs of the game e2e4 d7d5 e4e5 f7f5; only f7f5 leaves an en-passant square.
+TEST_F(MakeTest, EnPassantKeys) {
+  Load("startpos");
+  EXPECT_EQ(board.search.st.indexKey, 0x3638DF15u);
+  EXPECT_EQ(board.search.st.checkKey, 0x3E370E29u);
+  struct Step {
+    const char* from;
+    const char* to;
+    int type;
+    uint32_t index;
+    uint32_t check;
+    const char* ep;
+  } steps[] = {
+      {"e2", "e4", kDoubleStep, 0x257D6965u, 0x47F8A75Bu, nullptr},
+      {"d7", "d5", kDoubleStep, 0x4EAA5601u, 0x95A9E652u, nullptr},
+      {"e4", "e5", kOrdinary, 0x6F66AFD4u, 0xEDA0704Au, nullptr},
+      {"f7", "f5", kDoubleStep, 0xDD0FF346u, 0x6A4BD347u, "f6"},
+  };
+  for (const Step& s : steps) {
+    MakeMove(MakeRecord(s.from, s.to, s.type));
+    SwitchSide();
+    EXPECT_EQ(board.search.st.indexKey, s.index) << s.to;
+    EXPECT_EQ(board.search.st.checkKey, s.check) << s.to;
+    EXPECT_EQ(board.search.st.epSquare, s.ep ? Sq(s.ep) : 0) << s.to;
+  }
+  EXPECT_EQ(board.search.st.epSquare, 76);
+  // The next move removes the square and its key pair.
+  MakeMove(MakeRecord("g1", "f3"));
+  EXPECT_EQ(board.search.st.epSquare, 0);
+  ExpectKeysFresh("g1f3");
+}
+
+TEST_F(MakeTest, CastlingRights) {
+  struct Case {
+    const char* text;
+    const char* from;
+    const char* to;
+    int type;
+    const char* rights;
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a2", kOrdinary, "Kkq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1", "h2", kOrdinary, "Qkq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "e2", kOrdinary, "kq"},
+      {"r3k2r/8/8/8/8/8/4K3/R6R w KQkq - 0 1", "e2", "e3", kOrdinary, "KQkq"},  // not from home
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", kOrdinary, "Kk"},    // both sides
+      {"r3k2r/8/8/8/8/8/8/N3K2R w KQkq - 0 1", "a1", "b3", kOrdinary, "Kkq"},   // any piece from a1
+      {"r3k2r/8/8/8/8/8/8/R3K2N w KQkq - 0 1", "h1", "g3", kOrdinary, "KQkq"},  // only a rook from h1
+      {"r3k2r/6P1/8/8/8/8/8/R3K2R w KQkq - 0 1", "g7", "h8", kQueen, "KQq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "g1", kCastleKingSide, "kq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "c8", kCastleQueenSide, "KQ"},
+      {"r3k2r/8/8/8/8/8/P7/R3K2R w KQkq - 0 1", "a2", "a4", kDoubleStep, "KQkq"},
+  };
+  for (const Case& c : cases) {
+    Load(c.text);
+    MakeMove(MakeRecord(c.from, c.to, c.type));
+    EXPECT_EQ(Rights(), c.rights) << c.text << " " << c.from << c.to;
+    ExpectKeysFresh(std::string(c.from) + c.to);
+  }
+  // The rooks land beside the king.
+  Load(cases[8].text);
+  MakeMove(MakeRecord("e1", "g1", kCastleKingSide));
+  EXPECT_EQ(board.search.board[Sq("f1")], kRook);
+  EXPECT_EQ(board.search.board[Sq("h1")], kEmpty);
+  Load(cases[9].text);
+  MakeMove(MakeRecord("e8", "c8", kCastleQueenSide));
+  EXPECT_EQ(board.search.board[Sq("d8")], -kRook);
+  EXPECT_EQ(board.search.board[Sq("a8")], kEmpty);
+}
+
+TEST_F(MakeTest, EnPassantCapture) {
+  Load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 5 1");
+  const Position before = board.search;
+  const Move move = MakeRecord("e5", "d6", kEnPassant);
+  MakeMove(move);
+  EXPECT_EQ(board.search.board[Sq("d5")], kEmpty);
+  EXPECT_EQ(board.search.board[Sq("d6")], kPawn);
+  EXPECT_EQ(board.search.board[Sq("e5")], kEmpty);
+  EXPECT_EQ(board.search.st.Hand(-kPawn), 1);
+  EXPECT_EQ(board.search.st.halfmoveClock, 0);
+  EXPECT_EQ(board.search.st.epSquare, 0);
+  ExpectKeysFresh("e5d6");
+  UnmakeMove(move);
+  EXPECT_EQ(std::memcmp(before.board, board.search.board, sizeof before.board), 0);
+  EXPECT_EQ(board.search.st.Hand(-kPawn), 0);
+}
+
+// Captured promoted pieces go to the hand demoted; unmaking takes them back.
+TEST_F(MakeTest, CapturedPiecesAreDemotedInHand) {
+  Load("4k3/8/8/3r4/8/8/8/3RK3 w - - 0 1");
+  board.search.board[Sq("d5")] = -17;
+  const Move move = MakeRecord("d1", "d5");
+  MakeMove(move);
+  EXPECT_EQ(board.search.st.Hand(-kRook), 1);
+  EXPECT_EQ(board.search.st.Hand(-17), 0);
+  UnmakeMove(move);
+  EXPECT_EQ(board.search.st.Hand(-kRook), 0);
+  EXPECT_EQ(board.search.board[Sq("d5")], -17);
+}
+
+TEST_F(MakeTest, HalfmoveClock) {
+  Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
+  const Move castle = MakeRecord("e1", "g1", kCastleKingSide);
+  const Move knightDrop = Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kKnight, 0, kDrop, 0, 0};
+  const Move pawnDrop = Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kPawn, 0, kDrop, 0, 0};
+  const Move capture = MakeRecord("a1", "a8");
+  struct Case {
+    Move move;
+    int clock;
+  } cases[] = {{castle, 8}, {knightDrop, 8}, {pawnDrop, 0}, {capture, 0}};
+  for (const Case& c : cases) {
+    Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
+    board.search.st.Hand(-c.move.piece) = 1;
+    MakeMove(c.move);
+    EXPECT_EQ(board.search.st.halfmoveClock, c.clock) << MoveText(c.move);
+  }
+  // A drop takes the piece from the hand and puts it back on unmaking.
+  Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
+  board.search.st.Hand(-kKnight) = 1;
+  MakeMove(knightDrop);
+  EXPECT_EQ(board.search.st.Hand(-kKnight), 0);
+  EXPECT_EQ(board.search.board[Sq("d4")], kKnight);
+  UnmakeMove(knightDrop);
+  EXPECT_EQ(board.search.st.Hand(-kKnight), 1);
+  EXPECT_EQ(board.search.board[Sq("d4")], kEmpty);
+}
+
+TEST_F(MakeTest, NullMoveCountsOnlyTheClock) {
+  Load(kKiwipete);
+  const Position before = board.search;
+  board.currentMove = nullptr;
+  MakeCurrentMove();
+  EXPECT_EQ(board.search.st.halfmoveClock, before.st.halfmoveClock + 1);
+  board.search.st.halfmoveClock = before.st.halfmoveClock;
+  EXPECT_TRUE(SamePosition(before, board.search));
+  UnmakeCurrentMove();
+  EXPECT_TRUE(SamePosition(before, board.search));
+}
+
+TEST_F(MakeTest, RulesTableDispatchesChess) {
+  EXPECT_EQ(kRulesTable[kChessGame].generate, &GenerateMoves);
+  EXPECT_EQ(kRulesTable[kChessGame].make, &MakeMove);
+  EXPECT_EQ(kRulesTable[kChessGame].unmake, &UnmakeMove);
+}
+
+TEST_F(MakeTest, RepetitionCounts) {
+  Load("startpos");
+  ResetRepetitions(board.search);
+  EXPECT_EQ(CountRepetitions(), 1u);
+  RecordPosition(board.search);
+  EXPECT_EQ(CountRepetitions(), 2u);
+
+  // Same home slot, another check key: a separate entry further on.
+  Position other = board.search;
+  other.st.checkKey ^= 1;
+  EXPECT_EQ(CountRepetitions(), 2u);
+  RecordPosition(other);
+  board.search.st.checkKey ^= 1;
+  EXPECT_EQ(CountRepetitions(), 1u);
+  board.search.st.checkKey ^= 0x80000000u;
+  EXPECT_EQ(CountRepetitions(), 0u);
+
+  // Reset computes the keys afresh before recording.
+  Load("startpos");
+  board.search.st.indexKey = 0;
+  ResetRepetitions(board.search);
+  EXPECT_EQ(board.search.st.indexKey, 0x3638DF15u);
+  EXPECT_EQ(CountRepetitions(), 1u);
+}
+
+// A full table takes no new position, and neither a record nor a probe of an
+// absent position runs forever.
+TEST_F(MakeTest, FullRepetitionTableRefusesNewPositions) {
+  ResetRepetitions(board.search);
+  Position p = board.search;
+  for (uint32_t i = 0; repetitions.used < kRepetitionSlots; ++i) {
+    p.st.indexKey = i;
+    p.st.checkKey = 0x10000u + i;
+    RecordPosition(p);
+  }
+  p.st.indexKey = 7;
+  p.st.checkKey = 0xABCDEFu;
+  RecordPosition(p);
+  EXPECT_EQ(repetitions.used, kRepetitionSlots);
+  board.search.st = p.st;
+  EXPECT_EQ(CountRepetitions(), 0u);
+
+  // Positions already in the table still count.
+  p.st.indexKey = 5;
+  p.st.checkKey = 0x10005u;
+  RecordPosition(p);
+  board.search.st = p.st;
+  EXPECT_EQ(CountRepetitions(), 2u);
+}
+
+}  // namespace
+}  // namespace tolgar::rules_test

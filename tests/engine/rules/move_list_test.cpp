@@ -1,0 +1,131 @@
+#include "engine/rules/move_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rules_fixture.h"
+
+namespace tolgar::rules_test {
+namespace {
+
+std::string captured;
+
+void Capture(const char* data, size_t size) { captured.append(data, size); }
+
+class MoveListTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    savedSink_ = console.sink;
+    console.sink = &Capture;
+    captured.clear();
+    Load("startpos");
+    ResetRepetitions(board.search);
+  }
+  void TearDown() override {
+    console.sink = savedSink_;
+    ResetRepetitions(board.search);
+    RulesTest::TearDown();
+  }
+
+  // Board, keys, side and en-passant square equal those of the position text.
+  static void ExpectPosition(const char* text) {
+    const Position played = board.search;
+    Load(text);
+    EXPECT_EQ(std::memcmp(played.board, board.search.board, sizeof played.board), 0) << text;
+    EXPECT_EQ(played.st.indexKey, board.search.st.indexKey) << text;
+    EXPECT_EQ(played.st.checkKey, board.search.st.checkKey) << text;
+    EXPECT_EQ(played.st.side, board.search.st.side) << text;
+    EXPECT_EQ(played.st.epSquare, board.search.st.epSquare) << text;
+    board.search = played;
+  }
+
+ private:
+  void (*savedSink_)(const char*, size_t) = nullptr;
+};
+
+// Double steps and the en-passant capture take their types from the legal moves.
+TEST_F(MoveListTest, EnPassantGame) {
+  PlayMoveList("e2e4 a7a6 e4e5 d7d5");
+  EXPECT_EQ(board.search.st.epSquare, Sq("d6"));
+  PlayMoveList("e5d6");
+  ExpectPosition("rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3");
+  EXPECT_EQ(board.search.st.Hand(-kPawn), 1);
+  EXPECT_EQ(board.search.st.halfmoveClock, 0);
+  EXPECT_EQ(board.listStart, board.rootMoves);  // the fixture's list start, restored
+}
+
+TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreSkipped) {
+  struct Case {
+    const char* word;
+    const char* report;  // with debug on
+  } cases[] = {
+      {"e2e5", "info string Can not do move e2e5\r\n"},    // no such pawn move
+      {"e3e4", "info string Can not do move e3e4\r\n"},    // empty from-square
+      {"e1e2", "info string Can not do move e1e2\r\n"},    // onto an own piece
+      {"e7e5", "info string Can not do move e7e5\r\n"},    // the other side's piece
+      {"E2E4", "info string Can not do move E2E4\r\n"},    // squares do not parse
+      {"e2", "info string Invalid move format\r\n"},
+      {"", "info string Invalid move format\r\n"},
+  };
+  for (bool debug : {false, true}) {
+    console.debug = debug;
+    for (const Case& c : cases) {
+      captured.clear();
+      const Position before = board.search;
+      Move* const start = board.listStart;
+      EXPECT_FALSE(PlayMoveText(c.word)) << c.word;
+      EXPECT_TRUE(SamePosition(before, board.search)) << c.word;
+      EXPECT_EQ(board.listStart, start) << c.word;
+      EXPECT_EQ(captured, debug ? c.report : "") << c.word;
+    }
+  }
+  EXPECT_EQ(CountRepetitions(), 1u);
+}
+
+// A promotion needs its letter, in either case; the kind is always positive.
+TEST_F(MoveListTest, Promotions) {
+  struct Case {
+    const char* word;
+    PieceCode placed;  // 0: refused
+  } cases[] = {
+      {"a7a8Q", kQueen}, {"a7a8q", kQueen}, {"a7a8n", kKnight}, {"a7a8R", kRook},
+      {"a7a8", 0},       {"a7a8K", 0},      {"a7a8x", 0},
+  };
+  for (const Case& c : cases) {
+    Load("8/P6k/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(PlayMoveText(c.word), c.placed != 0) << c.word;
+    EXPECT_EQ(board.search.board[Sq("a8")], c.placed) << c.word;
+  }
+  Load("7k/8/8/8/8/8/p7/4K3 b - - 0 1");
+  EXPECT_TRUE(PlayMoveText("a2a1Q"));
+  EXPECT_EQ(board.search.board[Sq("a1")], -kQueen);
+}
+
+TEST_F(MoveListTest, CastlingMovesTheRook) {
+  Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  PlayMoveList("e1g1 e8c8");
+  ExpectPosition("2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2");
+}
+
+// The game's positions are recorded: back at the start it counts twice.
+TEST_F(MoveListTest, PositionsAreRecorded) {
+  PlayMoveList("g1f3 g8f6 f3g1 f6g8");
+  EXPECT_EQ(board.search.st.side, 0);
+  EXPECT_EQ(board.search.st.indexKey, 0x3638DF15u);
+  EXPECT_EQ(CountRepetitions(), 2u);
+  PlayMoveText("g1f3");
+  EXPECT_EQ(CountRepetitions(), 2u);
+}
+
+// Two blanks make an empty word, which is reported; the moves around it are made.
+TEST_F(MoveListTest, ListScanning) {
+  console.debug = true;
+  PlayMoveList("e2e4  e7e5");
+  EXPECT_EQ(captured, "info string Invalid move format\r\n");
+  ExpectPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+}
+
+}  // namespace
+}  // namespace tolgar::rules_test

@@ -1,0 +1,99 @@
+// Shared set-up of the rules tests: standard chess, default options, and
+// helpers to load a position into the search position and generate its moves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/eval/weights.h"
+#include "engine/game/catalogue.h"
+#include "engine/game/board.h"
+#include "engine/game/notation.h"
+#include "engine/game/position_text.h"
+#include "engine/options/options.h"
+#include "engine/report/console.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/legal.h"
+#include "engine/rules/make.h"
+
+namespace tolgar::rules_test {
+
+inline constexpr char kKiwipete[] = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+inline constexpr char kEndgame[] = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+inline constexpr char kPromotions[] = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+inline constexpr char kMiddlegame[] = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+
+class RulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Restore(); }
+  void TearDown() override { Restore(); }
+
+  // Standard chess on 8 x 8 with default options and weights.
+  static void Restore() {
+    BuildSideNames();  // the position text reads the side letters
+    InitOptionValues();
+    game.opt = TGameOpt{};
+    SetUpGame();
+    board.listStart = board.rootMoves;
+    board.currentMove = nullptr;
+    generator.storeFlag = true;
+    console.debug = false;
+  }
+
+  // Rule flags take effect through SetUpGame, as at start-up.
+  static void SetRules(bool drops, bool compulsory, bool notRoyal, bool promotion) {
+    game.opt.dropsAllowed = drops;
+    game.opt.capturesCompulsory = compulsory;
+    game.opt.kingsNotRoyal = notRoyal;
+    game.opt.promotionAllowed = promotion;
+    SetUpGame();
+  }
+
+  // "startpos" or a position text into the search position.
+  static void Load(const std::string& text) {
+    if (text == "startpos") {
+      CopyPosition(board.start, board.search);
+      return;
+    }
+    CopyPosition(board.start, game.parsed);
+    int32_t pos = 1;
+    const std::string diagnostics = ParsePositionText(text, pos);  // keeps the rule flags
+    ASSERT_EQ(diagnostics, "") << text;
+    CopyPosition(game.parsed, board.search);
+  }
+
+  // Generates into the root move list and answers the records written.
+  static std::vector<Move> Generate() {
+    board.listStart = board.rootMoves;
+    GenerateMoves();
+    return std::vector<Move>(board.rootMoves, board.rootMoves + generator.moveCount);
+  }
+
+  static std::vector<std::string> Texts(const std::vector<Move>& moves) {
+    std::vector<std::string> texts;
+    for (const Move& m : moves) texts.push_back(MoveText(m));
+    return texts;
+  }
+
+  static std::vector<Move> From(const std::vector<Move>& moves, const std::string& square) {
+    std::vector<Move> out;
+    for (const Move& m : moves) {
+      if (m.from == ParseSquare(square)) out.push_back(m);
+    }
+    return out;
+  }
+
+  static int Sq(const char* name) { return ParseSquare(name); }
+
+  static bool SamePosition(const Position& a, const Position& b) {
+    return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.st.indexKey == b.st.indexKey &&
+           a.st.checkKey == b.st.checkKey && a.st.halfmoveClock == b.st.halfmoveClock &&
+           a.st.side == b.st.side && std::memcmp(a.st.hand, b.st.hand, sizeof a.st.hand) == 0 &&
+           a.st.epSquare == b.st.epSquare && std::memcmp(a.st.castling, b.st.castling, sizeof a.st.castling) == 0;
+  }
+};
+
+}  // namespace tolgar::rules_test
