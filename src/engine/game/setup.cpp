@@ -134,23 +134,22 @@ constexpr PieceCode kShuffleTable[kShuffleRows][kShuffleKinds] = {
     {R, N, K, N, R}, {R, N, K, R, N}, {R, K, N, N, R}, {R, K, N, R, N}, {R, K, R, N, N},
 };
 
-// Chess960 numbering, generalised to the board width.
-void PlaceShuffledBackRank(int32_t n) {
+// Chess960 numbering, generalised to the board width. Taken unsigned so that
+// no remainder can name a file left of the board.
+void PlaceShuffledBackRank(uint32_t n) {
   const int w = board.width;
-  int32_t divisor = std::max(4, w / 2);
-  int32_t r = n % divisor;
-  n /= divisor;
+  auto next = [&n](int divisor) {
+    const int r = static_cast<int>(n % static_cast<uint32_t>(divisor));
+    n /= static_cast<uint32_t>(divisor);
+    return r;
+  };
+  int r = next(std::max(4, w / 2));
   if (w / 2 > r) PlaceOnRankZero(2 * r + 1, kBishop);
-  divisor = std::max(4, (w + 1) / 2);
-  r = n % divisor;
-  n /= divisor;
+  r = next(std::max(4, (w + 1) / 2));
   if ((w + 1) / 2 > r) PlaceOnRankZero(2 * r, kBishop);
-  divisor = std::max(6, w - 2);
-  r = n % divisor;
-  n /= divisor;
-  const int queenFile = EmptyFileOnRankZero(r);
+  const int queenFile = EmptyFileOnRankZero(next(std::max(6, w - 2)));
   if (queenFile >= 0) PlaceOnRankZero(queenFile, kQueen);
-  const PieceCode* kinds = kShuffleTable[n % kShuffleRows];
+  const PieceCode* kinds = kShuffleTable[next(kShuffleRows)];
   for (int i = 0; i < kShuffleKinds; ++i) {
     const int file = EmptyFileOnRankZero(0);
     if (file < 0) break;
@@ -169,7 +168,7 @@ void PlacePieces() {
   if (n == 0) {
     PlaceStandardBackRank();
   } else {
-    PlaceShuffledBackRank(n);
+    PlaceShuffledBackRank(static_cast<uint32_t>(n));
   }
   const int last = board.squareCount - 1;
   for (int k = 0; k <= last; ++k) {
