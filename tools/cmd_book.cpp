@@ -1,0 +1,254 @@
+// tolgar-tool book build|names|probe: makes book and opening names files from
+// opening tables and PGN games, and shows what the engine reads from a book.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book_builder.h"
+#include "command.h"
+#include "engine/game/board.h"
+#include "engine/game/notation.h"
+#include "engine/options/options.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/legal.h"
+#include "game_reader.h"
+#include "lib/math.h"
+#include "position_arg.h"
+
+namespace tolgar::tool {
+
+namespace {
+
+constexpr char kUsage[] =
+    "book build -o FILE [--max-ply N] INPUT... | book names -o FILE INPUT.tsv... | "
+    "book probe FILE POSITION [--accept N]";
+constexpr std::string_view kTableSuffix = ".tsv";
+
+int Usage() {
+  std::fprintf(stderr, "usage: tolgar-tool %s\n", kUsage);
+  std::fprintf(stderr, "  INPUT ending in .tsv: opening table (code, TAB, name, TAB, moves; header line)\n");
+  std::fprintf(stderr, "  any other INPUT: PGN games\n");
+  std::fprintf(stderr, "  --max-ply N: positions up to ply N of each line or game (default %d)\n", kDefaultMaxPly);
+  std::fprintf(stderr, "  POSITION: startpos or one FEN argument, optionally followed by moves M1 M2 ...\n");
+  std::fprintf(stderr, "  --accept N: mark the moves the engine picks from with Book Accept N (default: the option's)\n");
+  return 2;
+}
+
+bool IsTable(const std::string& path) {
+  return path.size() >= kTableSuffix.size() && path.compare(path.size() - kTableSuffix.size(), std::string::npos, kTableSuffix) == 0;
+}
+
+struct BuildArguments {
+  std::string output;
+  int32_t maxPly = kDefaultMaxPly;
+  std::vector<std::string> inputs;
+};
+
+bool ParseBuildArguments(int argc, char** argv, BuildArguments& args) {
+  for (int i = 2; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "-o" && i + 1 < argc) {
+      args.output = argv[++i];
+    } else if (word == "--max-ply" && i + 1 < argc) {
+      args.maxPly = std::atoi(argv[++i]);
+      if (args.maxPly < 1) return false;
+    } else if (!word.empty() && word[0] == '-') {
+      return false;
+    } else {
+      args.inputs.push_back(word);
+    }
+  }
+  return !args.output.empty() && !args.inputs.empty();
+}
+
+struct BuildCounts {
+  uint32_t lines = 0;
+  uint32_t unplayable = 0;
+  bool inputFailed = false;
+};
+
+void AddGame(BookBuilder& builder, const std::string& path, const GameMoves& game, const char* unit,
+             BuildCounts& counts) {
+  ++counts.lines;
+  LineResult result = builder.AddLine(game.moves);
+  if (result.failed < 0) return;
+  ++counts.unplayable;
+  const MoveWord& word = game.moves[result.failed];
+  std::fprintf(stderr, "%s:%d: %s '%s'; rest of the %s skipped\n", path.c_str(), word.line, result.reason,
+               word.text.c_str(), unit);
+}
+
+void AddTable(BookBuilder& builder, const std::string& path, std::istream& in, BuildCounts& counts) {
+  std::vector<int32_t> malformed;
+  for (const Opening& opening : ReadOpeningTable(in, malformed)) AddGame(builder, path, OpeningMoves(opening), "line", counts);
+  for (int32_t line : malformed) {
+    ++counts.unplayable;
+    std::fprintf(stderr, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", path.c_str(), line);
+  }
+}
+
+void AddPgn(BookBuilder& builder, const std::string& path, std::istream& in, BuildCounts& counts) {
+  PgnReader reader(in);
+  GameMoves game;
+  while (reader.Next(game)) {
+    if (game.setUp) {
+      ++counts.lines;
+      ++counts.unplayable;
+      std::fprintf(stderr, "%s:%d: game starts from a set-up position; game skipped\n", path.c_str(), game.line);
+      continue;
+    }
+    AddGame(builder, path, game, "game", counts);
+  }
+}
+
+int RunBuild(int argc, char** argv) {
+  BuildArguments args;
+  if (!ParseBuildArguments(argc, argv, args)) return Usage();
+  BookBuilder builder(args.maxPly);
+  BuildCounts counts;
+  for (const std::string& path : args.inputs) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+      counts.inputFailed = true;
+      continue;
+    }
+    if (IsTable(path))
+      AddTable(builder, path, in, counts);
+    else
+      AddPgn(builder, path, in, counts);
+  }
+  TableStats stats;
+  std::vector<BookEntry> table = builder.BuildTable(stats);
+  if (!WriteBookFile(args.output, table)) {
+    std::fprintf(stderr, "%s: cannot be written\n", args.output.c_str());
+    return 1;
+  }
+  std::printf("%u lines and games read, %u could not be played to the end\n", counts.lines, counts.unplayable);
+  std::printf("%u positions found, %u written to %s\n", stats.found, stats.written, args.output.c_str());
+  if (stats.leftOut != 0) std::printf("%u positions with the lowest weights left out\n", stats.leftOut);
+  if (stats.collisions != 0) std::printf("%u positions left out: check key already on their probe path\n", stats.collisions);
+  return counts.inputFailed ? 1 : 0;
+}
+
+int RunNames(int argc, char** argv) {
+  std::string output;
+  std::vector<std::string> inputs;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+      output = argv[++i];
+    else
+      inputs.push_back(argv[i]);
+  }
+  if (output.empty() || inputs.empty()) return Usage();
+  std::filesystem::path parent = std::filesystem::path(output).parent_path();
+  std::error_code ignored;
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  int status = 0;
+  uint32_t written = 0;
+  for (const std::string& path : inputs) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<int32_t> malformed;
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+      status = 1;
+      continue;
+    }
+    for (const Opening& opening : ReadOpeningTable(in, malformed)) {
+      out << opening.code << '\t' << opening.name << '\t' << opening.moves << '\n';
+      ++written;
+    }
+    for (int32_t line : malformed) std::fprintf(stderr, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", path.c_str(), line);
+  }
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot be written\n", output.c_str());
+    return 1;
+  }
+  std::printf("%u openings written to %s\n", written, output.c_str());
+  return status;
+}
+
+int32_t LegalRootMoves() {
+  board.listStart = board.rootMoves;
+  GenerateMoves();
+  FilterLegalMoves();
+  board.listStart = board.stack;
+  return legal.rootMoveCount;
+}
+
+bool LoadBookFile(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) {
+    std::fprintf(stderr, "%s: no such book file\n", path.c_str());
+    return false;
+  }
+  options.values[kBookFile].text = std::filesystem::absolute(path).string();
+  FreeBook();
+  LoadBook();
+  return true;
+}
+
+// Lists the legal moves with the weight of the position each leads to and
+// marks those the root driver would pick from.
+void ShowBookMoves(int32_t accept) {
+  int32_t count = LegalRootMoves();
+  int32_t largest = 0, total = 0;
+  for (int32_t j = 0; j < count; ++j) {
+    largest = std::max<int32_t>(largest, legal.bookWeight[j]);
+    total += legal.bookWeight[j];
+  }
+  int32_t threshold = RoundDiv(largest, std::max(1, accept));
+  int32_t candidates = 0;
+  for (int32_t j = 0; j < count; ++j) {
+    int32_t weight = legal.bookWeight[j];
+    bool candidate = largest > 0 && weight >= 1 && weight >= threshold;
+    candidates += candidate ? 1 : 0;
+    std::printf("%-7s %6d%s\n", MoveText(board.rootMoves[j]).c_str(), weight, candidate ? "  *" : "");
+  }
+  if (largest == 0)
+    std::printf("no book move (%d legal moves)\n", count);
+  else
+    std::printf("%d book moves marked * (largest weight %d, Book Accept %d, threshold %d, weights total %d)\n",
+                candidates, largest, accept, threshold, total);
+}
+
+int RunProbe(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  std::string path = argv[2];
+  int index = 3;
+  std::string diagnostics;
+  if (!ReadPositionArgument(argc, argv, index, diagnostics)) return index > 3 ? 1 : Usage();
+  PrintDiagnostics(diagnostics);
+  const TOption& acceptOption = Options::kTable[kBookAccept];
+  int32_t accept = options.Value(kBookAccept);
+  if (index + 1 < argc && std::strcmp(argv[index], "--accept") == 0) {
+    accept = Clamp(acceptOption.min, std::atoi(argv[index + 1]), acceptOption.max);
+    index += 2;
+  }
+  if (index != argc) return Usage();
+  if (!LoadBookFile(path)) return 1;
+  std::printf("%s: %u positions\n", path.c_str(), book.count);
+  ShowBookMoves(accept);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string sub = argv[1];
+  if (sub == "build") return RunBuild(argc, argv);
+  if (sub == "names") return RunNames(argc, argv);
+  if (sub == "probe") return RunProbe(argc, argv);
+  return Usage();
+}
+
+CommandRegistrar reg({"book", kUsage, &Run});
+
+}  // namespace
+
+}  // namespace tolgar::tool
