@@ -1,0 +1,214 @@
+// Searches through the real binary: limits, stopping, mates, MultiPV and the
+// exact lines of known searches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace tolgar::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kMateInTwo = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1";
+const std::string kFoolsMate = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+const std::string kStalemate = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.ReadLine();  // banner
+    engine.Send("setoption name OwnBook value false");
+  }
+
+  std::vector<std::string> Go(const std::string& position, const std::string& go, int timeoutMs = 60000) {
+    if (!position.empty()) engine.Send(position);
+    engine.Send(go);
+    return engine.ReadUntil("bestmove", timeoutMs);
+  }
+
+  static std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) found.push_back(l);
+    return found;
+  }
+
+  EngineProcess engine{TOLGAR_BINARY};
+};
+
+// Time, speed and table fill vary from run to run; everything else must not.
+std::string Masked(const std::string& line) {
+  static const std::regex fields(R"(\b(time|nps|hashfull) \d+)");
+  return std::regex_replace(line, fields, "$1 X");
+}
+
+std::vector<std::string> ReadTranscript(const std::string& name) {
+  std::ifstream in(std::string(TOLGAR_SOURCE_DIR) + "/tests/engine/search/data/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct TranscriptCase {
+  const char* file;
+  const char* setup;
+  const char* position;
+  const char* go;
+};
+
+class Transcript : public Search, public ::testing::WithParamInterface<TranscriptCase> {};
+
+TEST_P(Transcript, EveryLineMatchesTheKnownSearch) {
+  const TranscriptCase& c = GetParam();
+  if (*c.setup) engine.Send(c.setup);
+  std::vector<std::string> lines = Go(c.position, c.go);
+  for (std::string& l : lines) l = Masked(l);
+  std::vector<std::string> expected = ReadTranscript(c.file);
+  ASSERT_FALSE(expected.empty()) << c.file;
+  EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownSearches, Transcript,
+    ::testing::Values(TranscriptCase{"startpos_depth3.txt", "", "position startpos", "go depth 3"},
+                      TranscriptCase{"startpos_depth3_hash16.txt", "setoption name Hash value 16",
+                                     "position startpos", "go depth 3"},
+                      TranscriptCase{"mate_in_two.txt", "", "position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+                                     "go mate 2"}));
+
+TEST_F(Search, SameSearchTwiceGivesTheSameLines) {
+  std::vector<std::string> first = Go("position startpos", "go depth 5");
+  std::vector<std::string> second = Go("position startpos", "go depth 5");
+  for (std::string& l : first) l = Masked(l);
+  for (std::string& l : second) l = Masked(l);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Starting(first, "info depth 0").size(), 2u);  // the start burst
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), "bestmove e2e4");
+}
+
+TEST_F(Search, NoLegalMoveAnswersOnlyBestmoveDashes) {
+  for (const std::string& fen : {kFoolsMate, kStalemate}) {
+    std::vector<std::string> lines = Go("position fen " + fen, "go depth 3");
+    EXPECT_EQ(lines, std::vector<std::string>{"bestmove --"}) << fen;
+  }
+}
+
+TEST_F(Search, MateSearchFindsTheMateInTwo) {
+  std::vector<std::string> lines = Go("position fen " + kMateInTwo, "go mate 2");
+  EXPECT_FALSE(Starting(lines, "info depth 4 seldepth 4").empty());
+  bool mateReported = false;
+  for (const std::string& l : lines) mateReported |= l.find(" score mate 2 ") != std::string::npos;
+  EXPECT_TRUE(mateReported);
+  EXPECT_EQ(lines.back(), "bestmove g3g6");
+}
+
+TEST_F(Search, MateInOneIsFound) {
+  // Back-rank mate: Re8#.
+  std::vector<std::string> lines = Go("position fen 6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1", "go mate 1");
+  EXPECT_EQ(lines.back(), "bestmove e1e8");
+}
+
+TEST_F(Search, MovetimeAndNodeLimitsEndTheSearch) {
+  auto start = Clock::now();
+  std::vector<std::string> lines = Go("position startpos", "go movetime 1000", 10000);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  EXPECT_NE(BestMoveOf(lines.back()), "");
+  EXPECT_LT(ms, 5000);  // a loose bound: the limit itself is checked by the time-management tests
+  lines = Go("position startpos", "go nodes 5000");
+  EXPECT_NE(BestMoveOf(lines.back()), "");
+}
+
+TEST_F(Search, ClockSearchWritesItsNotesAndAnswersInTime) {
+  engine.Send("debug on");
+  auto start = Clock::now();
+  std::vector<std::string> lines = Go("position startpos", "go wtime 60000 btime 60000", 20000);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "info string Remain 37 moves");
+  EXPECT_EQ(lines[1], "info string Avg TL: 1.621");
+  EXPECT_EQ(lines[2], "info string Max TL: 4.765");
+  EXPECT_LT(ms, 20000);
+}
+
+TEST_F(Search, InfiniteRunsUntilStopAndIsReadyIsAnsweredMeanwhile) {
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  engine.Send("isready");
+  std::vector<std::string> lines = engine.ReadUntil("readyok", 5000);
+  EXPECT_TRUE(Starting(lines, "bestmove").empty());
+  engine.Send("go depth 1");       // ignored while searching
+  engine.Send("position fen " + kStalemate);  // ignored too
+  engine.Send("stop");
+  lines = engine.ReadUntil("bestmove", 10000);
+  EXPECT_NE(BestMoveOf(lines.back()), "");
+  EXPECT_NE(BestMoveOf(lines.back()), "--");
+  engine.Send("isready");
+  EXPECT_TRUE(Starting(engine.ReadUntil("readyok", 5000), "bestmove").empty());
+}
+
+TEST_F(Search, QuitDuringASearchWritesBestmoveThenExits) {
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  engine.Send("isready");
+  engine.ReadUntil("readyok", 5000);
+  engine.Send("quit");
+  std::vector<std::string> lines = engine.ReadUntil("bestmove", 10000);
+  EXPECT_NE(BestMoveOf(lines.back()), "");
+  EXPECT_EQ(engine.WaitExit(5000), 0);
+}
+
+TEST_F(Search, EndOfInputDuringASearchWritesBestmoveThenExits) {
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  engine.CloseInput();
+  std::vector<std::string> lines = engine.ReadUntil("bestmove", 10000);
+  EXPECT_NE(BestMoveOf(lines.back()), "");
+  EXPECT_EQ(engine.WaitExit(5000), 0);
+}
+
+TEST_F(Search, MultiPvNumbersTheLines) {
+  engine.Send("setoption name MultiPV value 3");
+  std::vector<std::string> lines = Go("position startpos", "go depth 2");
+  bool numbered = false;
+  for (const std::string& l : lines) numbered |= l.find(" multipv 1 ") != std::string::npos;
+  EXPECT_TRUE(numbered);
+  engine.Send("setoption name MultiPV value 0");  // clamps to 1: no multipv part
+  lines = Go("position startpos", "go depth 2");
+  for (const std::string& l : lines) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
+}
+
+TEST_F(Search, OptionsSentDuringASearchApplyAfterItsBestmove) {
+  engine.Send("debug on");
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  engine.Send("setoption name Hash value 1");
+  engine.Send("isready");
+  std::vector<std::string> lines = engine.ReadUntil("readyok", 5000);
+  for (const std::string& l : lines) EXPECT_EQ(l.find("Hash tables"), std::string::npos) << l;
+  engine.Send("stop");
+  engine.ReadUntil("bestmove", 10000);
+  std::string next = engine.ReadLine(5000);
+  EXPECT_EQ(next.rfind("info string Hash tables 131,072 / ", 0), 0u) << next;
+}
+
+TEST_F(Search, IllegalMoveWordsAreRefusedAndSkipped) {
+  engine.Send("debug on");
+  engine.Send("position startpos moves e2e5 e2e4");
+  EXPECT_EQ(engine.ReadLine(), "info string Can not do move e2e5");
+  // e2e4 was still made: Black is to move, so a clock note names Black's time.
+  std::vector<std::string> lines = Go("", "go depth 1");
+  std::string best = BestMoveOf(lines.back());
+  ASSERT_EQ(best.size(), 4u);
+  EXPECT_TRUE(best[1] == '7' || best[1] == '8') << best;
+}
+
+}  // namespace
+}  // namespace tolgar::testing
