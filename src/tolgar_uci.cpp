@@ -198,6 +198,7 @@ void CommandGo(Scanner& s) {
     }
     AllocateTime();
     WriteTimeNotes();
+    control.stopFlag.store(kStopNone);
     control.searchState.store(kSearchRequested);
   } catch (const std::exception& e) {
     InfoString(e.what());
@@ -324,8 +325,11 @@ int main() {
   WriteLine(kBanner);
   StartClock();
   OpenGate();
-  while (control.running.load()) {
+  for (;;) {
+    // A request still pending when "quit" arrives is served too: it stops at
+    // once, but its "bestmove" is owed.
     if (control.searchState.load() == kSearchRequested) ServeSearchRequest();
+    if (!control.running.load()) break;
     platform::Sleep(kPollMilliseconds);
   }
   ResizeTable(0);

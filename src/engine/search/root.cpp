@@ -221,7 +221,11 @@ void SearchRoot() {
   Search& s = search;
   s.ply = 0;
   s.childPly = 1;
-  control.stopFlag.store(kStopNone);
+  // "go" cleared the flag; a "stop" that came before this search could start
+  // belongs to it and must not be lost, or "go infinite" + "stop" would hang.
+  uint8_t flag = control.stopFlag.load();
+  while (flag != kStopByProtocol && !control.stopFlag.compare_exchange_weak(flag, kStopNone)) {
+  }
   MoveClock(kMoveClockStopped);
   ResetPollClock();
   s.status.elapsed = 0;
