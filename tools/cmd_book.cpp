@@ -87,6 +87,7 @@ void AddTable(BookBuilder& builder, const std::string& path, std::istream& in, B
   std::vector<int32_t> malformed;
   for (const Opening& opening : ReadOpeningTable(in, malformed)) AddGame(builder, path, OpeningMoves(opening), "line", counts);
   for (int32_t line : malformed) {
+    ++counts.lines;
     ++counts.unplayable;
     std::fprintf(stderr, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", path.c_str(), line);
   }
