@@ -8,6 +8,7 @@ position with legal moves fails the run (exit code 1).
 """
 import argparse
 import os
+import select
 import subprocess
 import sys
 import time
@@ -19,31 +20,35 @@ class Engine:
     def __init__(self, path, name):
         self.name = name
         self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+                                     stderr=subprocess.DEVNULL)
+        self.pending = b""
 
     def send(self, line):
-        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.write((line + "\n").encode())
         self.proc.stdin.flush()
 
     def read_until(self, prefix, timeout):
         """Lines up to the first that starts with prefix; None on timeout or exit."""
-        import select
         deadline = time.monotonic() + timeout
         lines = []
+        fd = self.proc.stdout.fileno()
         while True:
+            while b"\n" in self.pending:
+                raw, self.pending = self.pending.split(b"\n", 1)
+                line = raw.decode("utf-8", "replace").rstrip("\r")
+                lines.append(line)
+                if line.startswith(prefix):
+                    return lines
             left = deadline - time.monotonic()
             if left <= 0:
                 return None
-            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            ready, _, _ = select.select([fd], [], [], left)
             if not ready:
                 return None
-            line = self.proc.stdout.readline()
-            if line == "":
+            chunk = os.read(fd, 65536)
+            if not chunk:
                 return None
-            line = line.rstrip("\r\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
+            self.pending += chunk
 
     def handshake(self, options):
         self.send("uci")
