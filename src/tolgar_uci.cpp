@@ -333,6 +333,8 @@ int main() {
     platform::Sleep(kPollMilliseconds);
   }
   ResizeTable(0);
+  FreeBook();
+  ReleaseBookNames();
   std::fflush(stdout);
   // The input thread may still sit in a blocking read; end the process without
   // running destructors under it.

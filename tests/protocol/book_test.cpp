@@ -1,0 +1,85 @@
+// The opening book as a fresh build ships it: ECO.dat beside the engine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace tolgar::testing {
+namespace {
+
+const std::string kRuyLopez = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5";
+
+// The moves `tolgar-tool book probe` marks as the engine's choices.
+std::set<std::string> MarkedBookMoves(const std::string& position) {
+  std::string command = std::string(TOLGAR_TOOL_BINARY) + " book probe " + TOLGAR_BOOK_FILE + " " + position;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::set<std::string> marked;
+  char buffer[256];
+  while (pipe && fgets(buffer, sizeof(buffer), pipe.get())) {
+    std::string line(buffer);
+    if (line.find('*') != std::string::npos) marked.insert(line.substr(0, line.find(' ')));
+  }
+  return marked;
+}
+
+class Book : public ::testing::Test {
+ protected:
+  void SetUp() override { engine.ReadLine(); }
+
+  std::vector<std::string> Go(const std::string& position) {
+    engine.Send(position);
+    engine.Send("go wtime 60000 btime 60000");
+    return engine.ReadUntil("bestmove", 30000);
+  }
+
+  EngineProcess engine{TOLGAR_BINARY};
+};
+
+TEST_F(Book, StartPositionIsAnsweredFromTheBookAtOnce) {
+  engine.Send("debug on");
+  std::vector<std::string> lines = Go("position startpos");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("info string Book contains ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(" positions with transpositions"), std::string::npos);
+  for (const std::string& l : lines) EXPECT_NE(l, "info depth 1") << "searched instead of playing from the book";
+  std::set<std::string> marked = MarkedBookMoves("startpos");
+  ASSERT_FALSE(marked.empty());
+  EXPECT_TRUE(marked.count(BestMoveOf(lines.back()))) << lines.back();
+}
+
+TEST_F(Book, MainLineStaysInTheBookAfterTwelvePlies) {
+  std::vector<std::string> lines = Go("position startpos moves " + kRuyLopez);
+  std::set<std::string> marked = MarkedBookMoves("startpos moves " + kRuyLopez);
+  ASSERT_FALSE(marked.empty());
+  EXPECT_TRUE(marked.count(BestMoveOf(lines.back()))) << lines.back();
+}
+
+TEST_F(Book, PositionOutsideTheBookIsSearched) {
+  std::vector<std::string> lines = Go("position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+  bool searched = false;
+  for (const std::string& l : lines) searched |= l == "info depth 1";
+  EXPECT_TRUE(searched);
+}
+
+TEST_F(Book, MissingBookFileGivesTheTwoPartErrorOnce) {
+  engine.Send("debug on");
+  engine.Send("setoption name Book File value no such book.dat");
+  // The error text holds a bare line feed between the file name and the
+  // system's message, so it arrives as two lines, the first without CR.
+  std::string first = engine.ReadRawLine(5000);
+  EXPECT_EQ(first.rfind("info string /", 0), 0u) << first;
+  EXPECT_EQ(first.substr(first.size() - 18), "/no such book.dat\n") << first;
+  std::string second = engine.ReadLine();
+  EXPECT_EQ(second.substr(second.size() - 4), " (2)") << second;
+  // The book counts as loaded: a "go" does not read the file again.
+  std::vector<std::string> lines = Go("position startpos");
+  EXPECT_EQ(lines[0], "info string Remain 37 moves");
+}
+
+}  // namespace
+}  // namespace tolgar::testing
