@@ -80,33 +80,6 @@ bool RepeatedOnLine(int32_t p) {
   return false;
 }
 
-// Falling ordering key (rising when the goal is reversed), generation order
-// among equal keys, after the line memory's move when it names one of ours.
-void OrderMoves(int32_t p, const Move* list, int32_t count) {
-  uint16_t* order = search.order[p];
-  uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
-  int32_t first = -1;
-  if (memory != kNoMove) {
-    if (memory < count) first = memory;
-    memory = kNoMove;
-  }
-  int32_t filled = 0;
-  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
-  const int32_t sorted = filled;
-  const bool rising = game.opt.goalReversed;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == first) continue;
-    const uint8_t key = list[i].key;
-    int32_t j = filled;
-    while (j > sorted && (rising ? list[order[j - 1]].key > key : list[order[j - 1]].key < key)) {
-      order[j] = order[j - 1];
-      --j;
-    }
-    order[j] = static_cast<uint16_t>(i);
-    ++filled;
-  }
-}
-
 void EnterReplyNode(const LineEntry& node) {
   SearchStatus& status = search.status;
   status.rootAlpha = search.line[1].alpha;
@@ -137,19 +110,6 @@ void MakeRealMove(Move* move) {
   board.currentMove = move;
   MakeCurrentMove();
   st.side = childSide;
-}
-
-// The null move also takes the en-passant square away: the side that made the
-// double step must not capture behind its own pawn.
-void MakeNullMove() {
-  board.currentMove = nullptr;
-  MakeCurrentMove();
-  PositionState& st = board.search.st;
-  if (st.epSquare != 0) {
-    st.indexKey ^= board.enPassantKey.index;
-    st.checkKey ^= board.enPassantKey.check;
-    st.epSquare = 0;
-  }
 }
 
 // Generates the child's moves behind the node's list. Without room for a
@@ -432,6 +392,46 @@ void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
 }
 
 }  // namespace
+
+// Falling ordering key (rising when the goal is reversed), generation order
+// among equal keys, after the line memory's move when it names one of ours.
+void OrderMoves(int32_t p, const Move* list, int32_t count) {
+  uint16_t* order = search.order[p];
+  uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
+  int32_t first = -1;
+  if (memory != kNoMove) {
+    if (memory < count) first = memory;
+    memory = kNoMove;
+  }
+  int32_t filled = 0;
+  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
+  const int32_t sorted = filled;
+  const bool rising = game.opt.goalReversed;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i == first) continue;
+    const uint8_t key = list[i].key;
+    int32_t j = filled;
+    while (j > sorted && (rising ? list[order[j - 1]].key > key : list[order[j - 1]].key < key)) {
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = static_cast<uint16_t>(i);
+    ++filled;
+  }
+}
+
+// The null move also takes the en-passant square away: the side that made the
+// double step must not capture behind its own pawn.
+void MakeNullMove() {
+  board.currentMove = nullptr;
+  MakeCurrentMove();
+  PositionState& st = board.search.st;
+  if (st.epSquare != 0) {
+    st.indexKey ^= board.enPassantKey.index;
+    st.checkKey ^= board.enPassantKey.check;
+    st.epSquare = 0;
+  }
+}
 
 void SearchNode() {
   Search& s = search;

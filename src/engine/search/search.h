@@ -101,6 +101,13 @@ extern Search search;
 // Searches the node at search.ply + 1; see the design of the root driver for
 // what the caller prepares.
 void SearchNode();
+// The order in which the node at ply p tries its moves: the line memory's
+// move first when it is one of the node's count moves, then falling
+// ordering key, generation order among equal keys.
+void OrderMoves(int32_t ply, const Move* list, int32_t count);
+// The search's null move: the halfmove clock advances and the en-passant
+// square is taken away.
+void MakeNullMove();
 // Consults the clock about every 40 ms of nodes.
 void PollClock();
 // Starting values of the poll state for a new search.

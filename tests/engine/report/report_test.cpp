@@ -1,0 +1,81 @@
+#include "engine/report/report.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../search/search_fixture.h"
+
+namespace tolgar::search_test {
+namespace {
+
+using ReportTest = SearchTest;
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// With refutations on, every root move after the first is followed by a line
+// that starts with that move; with the current line on, every status line
+// is followed by one.
+TEST_F(ReportTest, RefutationAndCurrentLinesFollowTheirEvents) {
+  SetOption(kShowRefutations, -1);
+  SetOption(kShowCurrLine, -1);
+  SetPosition("startpos");
+  GoDepth(3);
+  const std::vector<std::string> lines = Lines();
+  std::string current;
+  int refutations = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (StartsWith(line, "info currmove ")) current = line.substr(14, line.find(' ', 14) - 14);
+    const bool firstMove = line.substr(line.rfind(' ') + 1) == "1";
+    if (StartsWith(line, "info currmove ") && !firstMove && current != "--") {
+      // The refutation of this move comes before the next move is announced.
+      size_t j = i + 1;
+      while (j < lines.size() && !StartsWith(lines[j], "info refutation ") && !StartsWith(lines[j], "info currmove "))
+        ++j;
+      ASSERT_LT(j, lines.size());
+      ASSERT_TRUE(StartsWith(lines[j], "info refutation " + current + " ")) << lines[j];
+      ++refutations;
+    }
+    if (StartsWith(line, "info time ")) {
+      ASSERT_LT(i + 1, lines.size());
+      EXPECT_TRUE(StartsWith(lines[i + 1], "info currline ")) << lines[i + 1];
+    }
+  }
+  EXPECT_EQ(refutations, 3 * 19);
+}
+
+// Nodes per second, and the table's fill in thousandths, on the status line.
+TEST_F(ReportTest, PeriodicStatusShowsSpeedAndTableFill) {
+  SetOption(kHash, 1);
+  search.status.elapsed = 2000;
+  search.status.nodes = 1000000;
+  transTable.filled = transTable.size / 2 + 1;
+  ReportPeriodic();
+  EXPECT_EQ(search.status.nodesPerSecond, 500000u);
+  ASSERT_EQ(Captured(), "info time 2000 nodes 1000000 nps 500000 hashfull 500\r\n");
+  Captured().clear();
+  SetOption(kHash, 0);
+  search.status.elapsed = 0;
+  ReportPeriodic();
+  EXPECT_EQ(Captured(), "info time 0 nodes 1000000 nps 0\r\n");
+}
+
+// "bestmove" names the first move of the root order in the game position,
+// and the searched position is left as it was.
+TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
+  SetPosition("startpos", "e2e4");
+  CopyPosition(game.position, board.search);
+  board.listStart = board.rootMoves;
+  GenerateMoves();
+  FilterLegalMoves();
+  rootDriver.order[0] = 7;
+  const uint32_t key = board.search.st.indexKey;
+  ReportBestMove();
+  EXPECT_EQ(Captured(), "bestmove " + MoveText(board.rootMoves[7]) + "\r\n");
+  EXPECT_EQ(board.search.st.indexKey, key);
+}
+
+}  // namespace
+}  // namespace tolgar::search_test

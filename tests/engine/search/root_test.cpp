@@ -1,0 +1,236 @@
+#include "engine/search/root.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "search_fixture.h"
+
+namespace tolgar::search_test {
+namespace {
+
+using RootTest = SearchTest;
+
+// The transcripts of an independent model of the search: every line but the
+// time-dependent values must be the same.
+TEST_F(RootTest, TranscriptsMatchLineByLine) {
+  struct Case {
+    const char* transcript;
+    int hash;
+    const char* position;
+    int mateMoves;  // 0: depth 3
+  };
+  const Case cases[] = {
+      {"startpos_depth3.txt", 0, "startpos", 0},
+      {"startpos_depth3_hash16.txt", 16, "startpos", 0},
+      {"mate_in_two.txt", 0, kMateInTwo, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transcript);
+    SetOption(kHash, c.hash);
+    ClearTable();
+    SetPosition(c.position);
+    Captured().clear();
+    if (c.mateMoves > 0)
+      GoMate(c.mateMoves);
+    else
+      GoDepth(3);
+    const std::vector<std::string> expected = ReadTranscript(c.transcript);
+    const std::vector<std::string> actual = Lines();
+    ASSERT_FALSE(expected.empty());
+    for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+      ASSERT_LT(i, actual.size()) << "missing line " << i + 1 << ": " << expected[i];
+      ASSERT_LT(i, expected.size()) << "extra line " << i + 1 << ": " << actual[i];
+      ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    }
+  }
+}
+
+// Final node counts and best moves of the start position, from the model.
+TEST_F(RootTest, StartPositionNodeCounts) {
+  struct Case {
+    int hash;
+    int depth;
+    uint64_t nodes;
+    const char* best;
+  };
+  const Case cases[] = {
+      {0, 1, 21, "e2e3"},     {0, 2, 483, "e2e3"},     {0, 3, 3199, "e2e3"},    {0, 4, 28762, "e2e3"},
+      {0, 5, 157498, "e2e4"}, {16, 3, 2714, "g1f3"},   {16, 4, 26574, "e2e3"},  {16, 5, 166524, "d2d3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("hash " + std::to_string(c.hash) + " depth " + std::to_string(c.depth));
+    SetOption(kHash, c.hash);
+    ClearTable();
+    SetPosition("startpos");
+    Captured().clear();
+    GoDepth(c.depth);
+    EXPECT_EQ(search.status.nodes, c.nodes);
+    EXPECT_EQ(BestMove(), c.best);
+  }
+}
+
+// Random Play off: a search repeated from the same state writes the same lines.
+TEST_F(RootTest, SameSearchTwiceWritesTheSameLines) {
+  const char* const kPosition = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  for (int hash : {0, 1}) {
+    SCOPED_TRACE("hash " + std::to_string(hash));
+    SetOption(kHash, hash);
+    SetOption(kNullMovePruning, -1);
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string>& run : runs) {
+      ClearTable();
+      SetPosition(kPosition);
+      Captured().clear();
+      GoDepth(3);
+      run = Lines();
+    }
+    EXPECT_GT(runs[0].size(), 20u);
+    EXPECT_EQ(runs[0], runs[1]);
+  }
+}
+
+// "go mate 1" searches three plies, so the mated side's replies are seen.
+TEST_F(RootTest, MateInOneIsFound) {
+  SetPosition(kMateInOne);
+  GoMate(1);
+  EXPECT_EQ(BestMove(), "a1a8");
+  std::vector<std::string> lines = LinesStartingWith("info depth 1 ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("score mate 1 "), std::string::npos) << lines.back();
+}
+
+// A limit already reached before the first iteration still names the most
+// promising legal move, never one left from an earlier search.
+TEST_F(RootTest, LimitReachedAtOnceAnnouncesTheHighestKeyMove) {
+  SetPosition(kMateInOne);
+  GoDepth(2);
+  ASSERT_EQ(BestMove(), "a1a8");
+  SetPosition("startpos", "g1f3 b8c6");
+  // The highest ordering key, first in list order among equals.
+  CopyPosition(game.position, board.search);
+  board.listStart = board.rootMoves;
+  GenerateMoves();
+  FilterLegalMoves();
+  int32_t best = 0;
+  for (int32_t j = 1; j < legal.rootMoveCount; ++j)
+    if (board.rootMoves[j].key > board.rootMoves[best].key) best = j;
+  const std::string expected = MoveText(board.rootMoves[best]);
+  for (int nodes : {0, 1}) {
+    SCOPED_TRACE("nodes " + std::to_string(nodes));
+    Captured().clear();
+    SearchLimits& limits = StartGo();
+    limits.Mode = kModeFixed;
+    limits.Unit = 1;
+    limits.Nodes = nodes;
+    RunSearch(true);
+    EXPECT_EQ(BestMove(), expected);
+    EXPECT_EQ(control.stopFlag.load(), kStopBeforeSearch);
+    EXPECT_TRUE(LinesStartingWith("info depth").empty());
+  }
+}
+
+// Under a clock, a single legal move is played without an iteration.
+TEST_F(RootTest, SingleLegalMoveUnderAClockStopsBeforeTheFirstIteration) {
+  SetPosition("7k/8/8/8/8/8/6q1/K7 w - - 0 1");
+  SearchLimits& limits = StartGo();
+  limits.Mode = kModeClock;
+  timeManager.clocks[0] = 60000;
+  timeManager.clocks[1] = 60000;
+  RunSearch(true);
+  EXPECT_EQ(BestMove(), "a1b1");
+  const std::vector<std::string> depths = LinesStartingWith("info depth ");
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), "info depth 1"), 0);
+}
+
+// Book weights 10, 3 and 0 with "Book Accept" 4: the first two moves are
+// candidates, the nodes shown are the weights' sum and nothing is searched.
+TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
+  SetPosition("startpos");
+  SetOption(kBookAccept, 4);
+  options.values[kOwnBook].value = -1;
+  for (int run = 0; run < 8; ++run) {
+    Captured().clear();
+    StartGo();
+    AllocateTime();
+    CopyPosition(game.position, board.search);
+    board.listStart = board.rootMoves;
+    GenerateMoves();
+    FilterLegalMoves();
+    std::fill(legal.bookWeight, legal.bookWeight + kRootMoveCapacity, 0);
+    legal.bookWeight[0] = 10;
+    legal.bookWeight[1] = 3;
+    const std::string candidates[] = {MoveText(board.rootMoves[0]), MoveText(board.rootMoves[1])};
+    board.listStart = board.stack;
+    SearchRoot();
+    ReportBestMove();
+    EXPECT_TRUE(BestMove() == candidates[0] || BestMove() == candidates[1]) << BestMove();
+    EXPECT_EQ(Lines().front(), "info time X nodes 13 nps X");
+    EXPECT_TRUE(LinesStartingWith("info depth").empty());
+    EXPECT_EQ(control.stopFlag.load(), kStopBeforeSearch);
+  }
+}
+
+// With several lines asked for, each line names its place among the root moves.
+TEST_F(RootTest, MultiPvLinesCarryTheirNumber) {
+  SetOption(kMultiPV, 3);
+  SetPosition("startpos");
+  GoDepth(2);
+  const std::vector<std::string> lines = LinesStartingWith("info multipv ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "info multipv 1 depth 0 seldepth 0 time X nodes 0 nps X score None pv ");
+  const std::vector<std::string> second = LinesStartingWith("info multipv 2 depth 2 ");
+  EXPECT_FALSE(second.empty());
+  EXPECT_TRUE(LinesStartingWith("info depth 2 seldepth").empty());
+}
+
+// Every pruning rule and report on: the searched position comes back
+// unchanged and the best move is legal; without a table every line is legal.
+// (A line read back from the table can take a move entry for the node entry
+// of the same board with the other side to move, so only the best move is
+// checked with a table.)
+TEST_F(RootTest, AllRulesOnKeepThePositionIntactAndTheMovesLegal) {
+  const char* const kPositions[] = {
+      "startpos",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      kMateInTwo,
+  };
+  for (OptionIndex on : {kNullMovePruning, kFutilityPruning, kAspirationWindow, kShowCurrLine, kShowRefutations})
+    SetOption(on, -1);
+  SetOption(kSelectivity, 4);
+  SetOption(kMultiPV, 2);
+  for (int hash : {0, 1}) {
+    SetOption(kHash, hash);
+    for (const char* position : kPositions) {
+      SCOPED_TRACE(std::string(position) + " hash " + std::to_string(hash));
+      SetPosition(position);
+      Captured().clear();
+      GoDepth(4);
+      const size_t span = static_cast<size_t>(board.lastSquare - board.firstSquare + 1);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(board.search.board + board.firstSquare), span),
+                std::string(reinterpret_cast<const char*>(game.position.board + board.firstSquare), span));
+      EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
+      EXPECT_EQ(board.listStart, board.stack);
+      EXPECT_TRUE(PvIsLegal("x pv " + BestMove())) << BestMove();
+      EXPECT_FALSE(LinesStartingWith("info currline ").empty());
+      EXPECT_FALSE(LinesStartingWith("info refutation ").empty());
+      int pvLines = 0;
+      for (const std::string& line : Lines()) {
+        if (line.find(" pv ") == std::string::npos) continue;
+        ++pvLines;
+        if (hash == 0) {
+          EXPECT_TRUE(PvIsLegal(line)) << line;
+        }
+      }
+      EXPECT_GT(pvLines, 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolgar::search_test

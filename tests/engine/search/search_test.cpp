@@ -1,0 +1,128 @@
+#include "engine/search/search.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "search_fixture.h"
+
+namespace tolgar::search_test {
+namespace {
+
+using SearchNodeTest = SearchTest;
+
+// The line memory's move comes first only when it is one of the node's
+// moves; any other index is dropped, and the entry is used up either way.
+TEST_F(SearchNodeTest, LineMemoryIndexOutsideTheListIsIgnored) {
+  SetPosition("startpos", "e2e4");
+  CopyPosition(game.position, board.search);
+  board.listStart = board.stack;
+  GenerateMoves();
+  const int32_t count = generator.moveCount;
+  ASSERT_EQ(count, 20);
+  std::vector<uint16_t> byKey(static_cast<size_t>(count));
+  std::iota(byKey.begin(), byKey.end(), uint16_t{0});
+  std::stable_sort(byKey.begin(), byKey.end(),
+                   [](uint16_t a, uint16_t b) { return board.stack[a].key > board.stack[b].key; });
+  const int32_t kRootIndex = 3;
+  const int32_t kPly = 2;
+  search.line[1].chosenMove = kRootIndex;
+  const struct {
+    uint16_t memory;
+    int32_t first;  // -1: plain key order
+  } cases[] = {{kNoMove, -1}, {5, 5}, {19, 19}, {20, -1}, {600, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.memory);
+    rootDriver.memory[kRootIndex][kPly] = c.memory;
+    OrderMoves(kPly, board.stack, count);
+    std::vector<uint16_t> expected = byKey;
+    if (c.first >= 0) {
+      expected.erase(std::find(expected.begin(), expected.end(), c.first));
+      expected.insert(expected.begin(), static_cast<uint16_t>(c.first));
+    }
+    EXPECT_EQ(std::vector<uint16_t>(search.order[kPly], search.order[kPly] + count), expected);
+    EXPECT_EQ(rootDriver.memory[kRootIndex][kPly], kNoMove);
+  }
+}
+
+// After a double step next to an enemy pawn, the null move of the other side
+// takes the en-passant square away, key included: the side that made the
+// double step must not capture behind its own pawn.
+TEST_F(SearchNodeTest, NullMoveClearsTheEnPassantSquare) {
+  SetPosition("4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1", "e2e4");
+  CopyPosition(game.position, board.search);
+  ASSERT_NE(board.search.st.epSquare, 0);
+  const int32_t halfmoves = board.search.st.halfmoveClock;
+  SwitchSide();  // a node holds its children's side to move
+  MakeNullMove();
+  EXPECT_EQ(board.search.st.epSquare, 0);
+  EXPECT_EQ(board.search.st.halfmoveClock, halfmoves + 1);
+  Position recomputed;
+  CopyPosition(board.search, recomputed);
+  ComputeKeys(recomputed);
+  EXPECT_EQ(board.search.st.indexKey, recomputed.st.indexKey);
+  EXPECT_EQ(board.search.st.checkKey, recomputed.st.checkKey);
+  board.listStart = board.rootMoves;
+  GenerateMoves();
+  const Move* begin = board.rootMoves;
+  const Move* end = begin + generator.moveCount;
+  EXPECT_TRUE(std::none_of(begin, end, [](const Move& m) { return m.type == kEnPassant; }));
+}
+
+// The same position searched with the null move on: every line stays legal
+// and the position comes back as it was.
+TEST_F(SearchNodeTest, NullMoveSearchAfterDoubleStepKeepsThePosition) {
+  SetOption(kNullMovePruning, -1);
+  SetPosition("4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1");
+  GoDepth(5);
+  EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
+  for (const std::string& line : LinesStartingWith("info depth "))
+    EXPECT_TRUE(PvIsLegal(line)) << line;
+}
+
+// A node near the end of the move stack: its children's lists are generated
+// only where a whole list fits, otherwise each child is a static leaf.
+TEST_F(SearchNodeTest, ChildrenWithoutRoomForTheirListAreStaticLeaves) {
+  const int32_t kListRoom = kRootMoveCapacity;
+  const int32_t kMoves = 20;
+  for (int32_t spare : {-1, 0}) {
+    SCOPED_TRACE(spare);
+    SetPosition("startpos");
+    CopyPosition(game.position, board.search);
+    Move* const list = board.stack + kMoveStackCapacity - kMoves - kListRoom - spare;
+    board.listStart = list;
+    GenerateMoves();
+    ASSERT_EQ(generator.moveCount, kMoves);
+    search.ply = 1;
+    search.childPly = 2;
+    search.maxPly = kLastPly;
+    search.status.iterationDepth = 3;
+    search.line[1].chosenMove = 0;
+    search.line[1].moveNumber = 0;
+    rootDriver.memory[0][2] = kNoMove;
+    LineEntry& node = search.line[2];
+    node.moveCount = kMoves;
+    node.alpha = -kScoreBound;
+    node.beta = kScoreBound;
+    node.depth = 2 * kPlyUnits;
+    node.threshold = 0;
+    const uint64_t nodes = search.status.nodes;
+    SearchNode();
+    EXPECT_EQ(search.ply, 1);
+    EXPECT_EQ(board.listStart, list);
+    EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
+    if (spare < 0) {
+      EXPECT_EQ(search.status.nodes - nodes, uint64_t{kMoves});
+      EXPECT_EQ(node.outcome, kOutcomeMaximumPly);
+      EXPECT_EQ(node.lineEnd, 2);
+    } else {
+      EXPECT_GT(search.status.nodes - nodes, uint64_t{kMoves});  // the children were expanded
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolgar::search_test

@@ -1,0 +1,166 @@
+#include "engine/search/time.h"
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lib/format.h"
+#include "platform/platform.h"
+#include "search_fixture.h"
+
+namespace tolgar::search_test {
+namespace {
+
+class TimeTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    savedSettings_ = formatSettings;
+    platform::RegionalInfo info;
+    info.decimalSeparator = ".";
+    info.thousandsSeparator = ",";
+    info.grouping = "3;0";
+    info.timeSeparator = ":";
+    info.listSeparator = ";";
+    InstallRegionalSettings(info);
+  }
+  void TearDown() override {
+    formatSettings = savedSettings_;
+    SearchTest::TearDown();
+  }
+
+ private:
+  FormatSettings savedSettings_;
+};
+
+// The "go" words as the interpreter stores them, for the first side.
+struct Go {
+  uint8_t mode = 0;
+  uint8_t unit = 0;
+  uint32_t time = 5000;
+  int64_t nodes = 100000;
+  int32_t clock = 0;
+  int32_t increment = 0;
+  int32_t movesToGo = 0;  // 0: estimated
+};
+
+TEST_F(TimeTest, LimitsFollowTheGoWords) {
+  const struct {
+    const char* words;
+    Go go;
+    int64_t maximum;
+    int64_t average;
+  } cases[] = {
+      {"wtime 60000 btime 60000", {kModeClock, 0, 5000, 100000, 60000}, 4765, 1621},
+      {"wtime 60000 winc 1000", {kModeClock, 0, 5000, 100000, 60000, 1000}, 7684, 2594},
+      {"wtime 10000 movestogo 1", {kModeClock, 0, 5000, 100000, 10000, 0, 1}, 9900, 10000},
+      {"wtime 50 movestogo 1", {kModeClock, 0, 5000, 100000, 50, 0, 1}, 50, 50},
+      {"wtime 50", {kModeClock, 0, 5000, 100000, 50}, 4, 1},
+      {"wtime 0", {kModeClock, 0, 5000, 100000, 0}, 0, 0},
+      {"movetime 1000", {kModeFixed, 0, 1000}, 900, kUnlimited},
+      {"movetime 80", {kModeFixed, 0, 80}, 80, kUnlimited},
+      {"nodes 5000", {kModeFixed, 1, 5000, 5000}, 5000, kUnlimited},
+      {"depth 5", {kModeDepth}, kUnlimited, kUnlimited},
+      {"infinite", {1}, kUnlimited, kUnlimited},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    SetPosition("startpos");
+    SearchLimits& limits = StartGo();
+    ASSERT_EQ(timeManager.movesToGo, 37);
+    limits.Mode = c.go.mode;
+    limits.Unit = c.go.unit;
+    limits.Time = c.go.time;
+    limits.Nodes = c.go.nodes;
+    limits.Increment = c.go.increment;
+    timeManager.clocks[0] = c.go.clock;
+    timeManager.clocks[1] = c.go.clock;
+    if (c.go.movesToGo > 0) timeManager.movesToGo = c.go.movesToGo;
+    AllocateTime();
+    EXPECT_EQ(timeManager.maximumLimit, c.maximum);
+    EXPECT_EQ(timeManager.averageLimit, c.average);
+  }
+}
+
+// Only the engine side's record counts: a clock given for the other side
+// leaves the search without a limit.
+TEST_F(TimeTest, OtherSidesClockSetsNoLimit) {
+  SetPosition("startpos", "e2e4");
+  StartGo();
+  game.limits[0].Mode = kModeClock;
+  timeManager.clocks[0] = 60000;
+  AllocateTime();
+  EXPECT_EQ(timeManager.maximumLimit, kUnlimited);
+  EXPECT_EQ(timeManager.averageLimit, kUnlimited);
+}
+
+TEST_F(TimeTest, MovesToGoComesFromThePlyNumber) {
+  const struct {
+    int32_t ply;
+    int32_t moves;
+  } cases[] = {{0, 37}, {100, 37}, {437, 37}, {500, 5}, {506, 2}, {511, 2}, {600, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ply);
+    game.position.st.plyNumber = c.ply;
+    EstimateMovesToGo();
+    EXPECT_EQ(timeManager.movesToGo, c.moves);
+  }
+}
+
+TEST_F(TimeTest, NotesShowMovesAndTheLimitsThatAreSet) {
+  console.debug = true;
+  SetPosition("startpos");
+  SearchLimits& limits = StartGo();
+  limits.Mode = kModeClock;
+  timeManager.clocks[0] = 60000;
+  AllocateTime();
+  WriteTimeNotes();
+  limits.Mode = kModeFixed;
+  limits.Time = 75100;
+  AllocateTime();
+  WriteTimeNotes();
+  limits.Mode = kModeDepth;
+  AllocateTime();
+  WriteTimeNotes();
+  const std::vector<std::string> expected = {
+      "info string Remain 37 moves", "info string Avg TL: 1.621", "info string Max TL: 4.765",
+      "info string Remain 37 moves", "info string Max TL: 1:15.000", "info string Remain 37 moves",
+  };
+  EXPECT_EQ(Lines(), expected);
+}
+
+// A gap of more than two seconds between refreshes counts as one millisecond
+// and is reported as a lag.
+TEST_F(TimeTest, StallAdvancesTheClockByOneMillisecond) {
+  console.debug = true;
+  RefreshClock();
+  const uint32_t before = timeManager.currentTime;
+  timeManager.clockBase -= 5000;  // as if five seconds had passed unpolled
+  RefreshClock();
+  EXPECT_EQ(timeManager.currentTime, before + 1);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 22), "info string Lag 0:00:0");
+  Captured().clear();
+  RefreshClock();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_LT(timeManager.currentTime - before, 1000u);
+}
+
+TEST_F(TimeTest, MoveClockStartsOnlyWhenStopped) {
+  MoveClock(kMoveClockStopped);
+  MoveClock(kMoveClockSearching);
+  const uint32_t start = timeManager.moveStart;
+  EXPECT_EQ(start, timeManager.currentTime);
+  timeManager.clockBase -= 1500;  // time passes
+  MoveClock(kMoveClockSearching);
+  EXPECT_EQ(timeManager.moveStart, start);
+  TrackMoveTime();
+  EXPECT_GE(timeManager.moveTime[game.position.st.side], 1500u);
+  MoveClock(kMoveClockStopped);
+  EXPECT_EQ(timeManager.moveClockState, kMoveClockStopped);
+}
+
+}  // namespace
+}  // namespace tolgar::search_test
