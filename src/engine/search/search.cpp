@@ -467,7 +467,7 @@ void SearchNode() {
 }
 
 void ResetPollClock() {
-  search.poll.interval = 16;
+  search.poll.interval = kFirstPollInterval;
   search.poll.countdown = 0;
   search.poll.lastPoll = timeManager.currentTime;
 }

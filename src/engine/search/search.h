@@ -78,9 +78,11 @@ struct SearchStatus {
 };
 
 // PollClock consults the clock every interval-th node entry.
+constexpr int32_t kFirstPollInterval = 16;
+
 struct PollState {
   int32_t countdown = 0;
-  int32_t interval = 16;
+  int32_t interval = kFirstPollInterval;
   uint32_t lastPoll = 0;
 };
 
