@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,8 +44,23 @@ class Search : public ::testing::Test {
 
 // Time, speed and table fill vary from run to run; everything else must not.
 std::string Masked(const std::string& line) {
-  static const std::regex fields(R"(\b(time|nps|hashfull) \d+)");
-  return std::regex_replace(line, fields, "$1 X");
+  std::string masked;
+  size_t i = 0;
+  while (i < line.size()) {
+    size_t next = line.find(' ', i);
+    std::string word = line.substr(i, next == std::string::npos ? std::string::npos : next - i);
+    masked += word;
+    if (next == std::string::npos) break;
+    masked += ' ';
+    i = next + 1;
+    if (word == "time" || word == "nps" || word == "hashfull") {
+      size_t end = line.find(' ', i);
+      masked += 'X';
+      if (end == std::string::npos) break;
+      i = end;
+    }
+  }
+  return masked;
 }
 
 std::vector<std::string> ReadTranscript(const std::string& name) {

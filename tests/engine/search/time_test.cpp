@@ -17,12 +17,8 @@ class TimeTest : public SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     savedSettings_ = formatSettings;
-    platform::RegionalInfo info;
-    info.decimalSeparator = ".";
-    info.thousandsSeparator = ",";
-    info.grouping = "3;0";
-    info.timeSeparator = ":";
-    info.listSeparator = ";";
+    // Built in place: assigning literals trips a false -Wrestrict in g++ 12.
+    const platform::RegionalInfo info{".", ",", "3;0", "-", 1, 1, ";", ":"};
     InstallRegionalSettings(info);
   }
   void TearDown() override {

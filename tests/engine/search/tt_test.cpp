@@ -3,7 +3,7 @@
 #include <malloc.h>
 
 #include <cstdint>
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -111,14 +111,25 @@ TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedAsTenBy
 
 // The elapsed time is real, so only its form is fixed.
 void ExpectMessage(const std::string& before) {
-  std::regex form("info string " + before + "[0-9]+\\.[0-9]{3}\r\n");
-  EXPECT_TRUE(std::regex_match(captured, form)) << captured;
+  const std::string head = "info string " + before;
+  ASSERT_EQ(captured.compare(0, head.size(), head), 0) << captured;
+  std::string seconds = captured.substr(head.size());
+  // Whole seconds, a dot, three decimals, CR LF.
+  size_t dot = seconds.find('.');
+  ASSERT_NE(dot, std::string::npos) << captured;
+  EXPECT_GT(dot, 0u);
+  EXPECT_EQ(seconds.size(), dot + 6) << captured;
+  for (size_t i = 0; i + 2 < seconds.size(); ++i) {
+    if (i == dot) continue;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(seconds[i]))) << captured;
+  }
+  EXPECT_EQ(seconds.substr(seconds.size() - 2), "\r\n");
 }
 
 TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
   console.debug = true;
   Allocate(kHash1Request);
-  ExpectMessage("Hash tables 131,072 / 4,194,304 positions in 1\\.25 MB / 40 MB allocated at ");
+  ExpectMessage("Hash tables 131,072 / 4,194,304 positions in 1.25 MB / 40 MB allocated at ");
   captured.clear();
   Allocate(kHash16Request);
   ExpectMessage("Hash tables 2,097,152 / 4,194,304 positions in 20 MB / 40 MB allocated at ");
