@@ -16,6 +16,7 @@
 #include "engine/options/options.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
+#include "engine/search/root.h"
 #include "game_reader.h"
 #include "lib/math.h"
 #include "position_arg.h"
@@ -199,16 +200,14 @@ bool LoadBookFile(const std::string& path) {
 // marks those the root driver would pick from.
 void ShowBookMoves(int32_t accept) {
   int32_t count = LegalRootMoves();
-  int32_t largest = 0, total = 0;
-  for (int32_t j = 0; j < count; ++j) {
-    largest = std::max<int32_t>(largest, legal.bookWeight[j]);
-    total += legal.bookWeight[j];
-  }
-  int32_t threshold = RoundDiv(largest, std::max(1, accept));
+  const int32_t largest = LargestBookWeight();
+  int32_t total = 0;
+  for (int32_t j = 0; j < count; ++j) total += legal.bookWeight[j];
+  const int32_t threshold = BookThreshold(largest, accept);
   int32_t candidates = 0;
   for (int32_t j = 0; j < count; ++j) {
     int32_t weight = legal.bookWeight[j];
-    bool candidate = largest > 0 && weight >= 1 && weight >= threshold;
+    bool candidate = largest > 0 && IsBookCandidate(weight, threshold);
     candidates += candidate ? 1 : 0;
     std::printf("%-7s %6d%s\n", MoveText(board.rootMoves[j]).c_str(), weight, candidate ? "  *" : "");
   }

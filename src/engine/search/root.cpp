@@ -34,21 +34,16 @@ const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide];
 bool PlayBookMove() {
   if (options.Value(kOwnBook) == 0 || EngineLimits().Mode == kModeInfinite) return false;
   const int32_t k = legal.rootMoveCount;
-  int32_t largest = 0;
-  uint64_t sum = 0;
-  for (int32_t j = 0; j < k; ++j) {
-    largest = std::max<int32_t>(largest, legal.bookWeight[j]);
-    sum += legal.bookWeight[j];
-  }
+  const int32_t largest = LargestBookWeight();
   if (largest == 0) return false;
+  uint64_t sum = 0;
+  for (int32_t j = 0; j < k; ++j) sum += legal.bookWeight[j];
   search.status.nodes = sum;
-  const int32_t threshold = RoundDiv(largest, std::max(1, options.Value(kBookAccept)));
+  const int32_t threshold = BookThreshold(largest, options.Value(kBookAccept));
   int32_t candidates[kRootMoveCapacity];
   int32_t count = 0;
-  for (int32_t j = 0; j < k; ++j) {
-    const int32_t weight = legal.bookWeight[j];
-    if (weight >= 1 && weight >= threshold) candidates[count++] = j;
-  }
+  for (int32_t j = 0; j < k; ++j)
+    if (IsBookCandidate(legal.bookWeight[j], threshold)) candidates[count++] = j;
   if (count == 0) return false;
   rootDriver.order[0] = candidates[Random(static_cast<uint32_t>(count))];
   control.stopFlag.store(kStopBeforeSearch);
@@ -216,6 +211,14 @@ bool BeforeIterationRule(const SearchLimits& limits) {
 }
 
 }  // namespace
+
+int32_t LargestBookWeight() {
+  int32_t largest = 0;
+  for (int32_t j = 0; j < legal.rootMoveCount; ++j) largest = std::max<int32_t>(largest, legal.bookWeight[j]);
+  return largest;
+}
+
+int32_t BookThreshold(int32_t largest, int32_t accept) { return RoundDiv(largest, std::max(1, accept)); }
 
 void SearchRoot() {
   Search& s = search;
