@@ -156,26 +156,26 @@ void CommandSetOption(Scanner& s) {
 void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
   if (word.empty() || word == "searchmoves") return;
   if (word == "depth") {
-    mine.Mode = 2;
+    mine.Mode = kModeDepth;
     mine.Depth = static_cast<uint8_t>(s.Number());
   } else if (word == "mate") {
-    mine.Mode = 4;
+    mine.Mode = kModeMate;
     mine.MatePlies = static_cast<uint8_t>(2 * s.Number());
   } else if (word == "movetime") {
-    mine.Mode = 7;
-    mine.Unit = 0;
+    mine.Mode = kModeFixed;
+    mine.Unit = kUnitTime;
     mine.Time = s.Number();
   } else if (word == "nodes") {
-    mine.Mode = 7;
-    mine.Unit = 1;
+    mine.Mode = kModeFixed;
+    mine.Unit = kUnitNodes;
     mine.Nodes = s.Number();
   } else if (word == "infinite") {
-    mine.Mode = 1;
+    mine.Mode = kModeInfinite;
   } else if (word == "movestogo") {
     timeManager.movesToGo = static_cast<int32_t>(s.Number());
   } else if (word == "wtime" || word == "btime") {
     int side = word[0] == 'w' ? 0 : 1;
-    game.limits[side].Mode = 10;
+    game.limits[side].Mode = kModeClock;
     timeManager.clocks[side] = static_cast<int32_t>(s.Number());
   } else if (word == "winc" || word == "binc") {
     game.limits[word[0] == 'w' ? 0 : 1].Increment = static_cast<int32_t>(s.Number());

@@ -31,7 +31,6 @@ namespace {
 constexpr int kDefaultDepth = 4;
 constexpr int kDefaultHashMegabytes = 16;
 constexpr int kMaxDepth = 64;
-constexpr uint8_t kModeDepth = 2;
 constexpr const char* kUsage = "bench [DEPTH] [--hash MB]    node counts of a fixed set of searches (depth 4, hash 16)";
 
 // Openings, middlegames, endgames, tactics and a mate in two.

@@ -67,6 +67,16 @@ struct Position {
 
 inline int CastleIndex(int side, bool queenSide) { return side * 2 + (queenSide ? 1 : 0); }
 
+// SearchLimits::Mode and ::Unit values.
+constexpr uint8_t kModeNone = 0;
+constexpr uint8_t kModeInfinite = 1;
+constexpr uint8_t kModeDepth = 2;
+constexpr uint8_t kModeMate = 4;
+constexpr uint8_t kModeFixed = 7;
+constexpr uint8_t kModeClock = 10;
+constexpr uint8_t kUnitTime = 0;
+constexpr uint8_t kUnitNodes = 1;
+
 // Per-side limits of one "go".
 struct SearchLimits {
   uint8_t Mode = 0;        // 0 none, 1 infinite, 2 depth, 4 mate, 7 fixed time or nodes, 10 clock

@@ -25,7 +25,6 @@ const EventHandler Reporter::kHandlers[kEventCount] = {
 
 namespace {
 
-constexpr int64_t kPermille = 1000;
 constexpr int64_t kMillisecondsPerSecond = 1000;
 constexpr uint8_t kEventCodeMask = 0x0F;
 
@@ -113,10 +112,7 @@ void ReportStatus() {
   status.tableSize = transTable.size;
   std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(status.nodes) +
                      kNpsText + std::to_string(status.nodesPerSecond);
-  if (status.tableSize > 0) {
-    const int64_t full = RoundDiv64(static_cast<int64_t>(status.tableUsed) * kPermille, status.tableSize);
-    text += kHashFullText + std::to_string(full);
-  }
+  if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
   WriteLine(text);
   if (options.Value(kShowCurrLine) != 0) ReportCurrentLine();
 }

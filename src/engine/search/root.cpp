@@ -21,11 +21,6 @@ RootDriver rootDriver;
 
 namespace {
 
-constexpr uint8_t kModeInfinite = 1;
-constexpr uint8_t kModeDepth = 2;
-constexpr uint8_t kModeMate = 4;
-constexpr uint8_t kModeClock = 10;
-constexpr uint8_t kUnitNodes = 1;
 constexpr uint64_t kIterationGrowthOffset = 100;
 
 const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }

@@ -14,7 +14,6 @@ namespace tolgar {
 
 namespace {
 
-constexpr uint8_t kModeMate = 4;
 constexpr int32_t kAspirationHalfWidth = 32;
 // Mate scores count down from this by one per move.
 constexpr int32_t kMateBase = 32766;

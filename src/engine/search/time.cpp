@@ -24,10 +24,6 @@ constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 constexpr int8_t kNoteDecimals = 3;
 
-constexpr uint8_t kModeClock = 10;
-constexpr uint8_t kModeFixed = 7;
-constexpr uint8_t kUnitTime = 0;
-constexpr uint8_t kUnitNodes = 1;
 
 constexpr const char* kRemainText = "Remain ";
 constexpr const char* kMovesText = " moves";
