@@ -6,21 +6,13 @@
 
 #include "engine/options/options.h"
 #include "lib/math.h"
+#include "engine/standard_game.h"
 
 namespace tolgar {
 namespace {
 
-class WeightsTest : public ::testing::Test {
+class WeightsTest : public StandardGameTest {
  protected:
-  void SetUp() override { Restore(); }
-  void TearDown() override { Restore(); }
-
-  static void Restore() {
-    InitOptionValues();
-    game.opt = TGameOpt{};
-    SetUpGame();
-  }
-
   static void SetOption(OptionIndex index, int32_t value) { options.values[index].value = value; }
 };
 

@@ -5,22 +5,14 @@
 #include <cstring>
 
 #include "engine/options/options.h"
+#include "engine/standard_game.h"
 
 namespace tolgar {
 namespace {
 
-class BoardTest : public ::testing::Test {
+class BoardTest : public StandardGameTest {
  protected:
-  void SetUp() override { SetUpFor(8, 8); }
-  void TearDown() override { SetUpFor(8, 8); }
-
-  static void SetUpFor(int width, int height) {
-    InitOptionValues();
-    game.opt = TGameOpt{};
-    game.opt.width = width;
-    game.opt.height = height;
-    SetUpGame();
-  }
+  static void SetUpFor(int width, int height) { SetUpStandardGame(width, height); }
 
   static bool DirectionsInUseAre(int side) {
     return std::memcmp(board.dirs, board.directions[side], sizeof board.dirs) == 0;

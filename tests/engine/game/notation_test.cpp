@@ -4,22 +4,14 @@
 
 #include "engine/game/board.h"
 #include "engine/options/options.h"
+#include "engine/standard_game.h"
 
 namespace tolgar {
 namespace {
 
-class NotationTest : public ::testing::Test {
+class NotationTest : public StandardGameTest {
  protected:
-  void SetUp() override { SetUpFor(8, 8); }
-  void TearDown() override { SetUpFor(8, 8); }
-
-  static void SetUpFor(int width, int height) {
-    InitOptionValues();
-    game.opt = TGameOpt{};
-    game.opt.width = width;
-    game.opt.height = height;
-    SetUpGame();
-  }
+  static void SetUpFor(int width, int height) { SetUpStandardGame(width, height); }
 
   static Move MakeMoveRecord(const char* from, const char* to, int piece, int type) {
     Move move{};

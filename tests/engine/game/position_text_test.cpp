@@ -6,21 +6,13 @@
 
 #include "engine/game/board.h"
 #include "engine/options/options.h"
+#include "engine/standard_game.h"
 
 namespace tolgar {
 namespace {
 
-class PositionTextTest : public ::testing::Test {
+class PositionTextTest : public StandardGameTest {
  protected:
-  void SetUp() override { Restore(); }
-  void TearDown() override { Restore(); }
-
-  static void Restore() {
-    InitOptionValues();
-    game.opt = TGameOpt{};
-    SetUpGame();
-  }
-
   // Parses from the first character and returns the diagnostics.
   std::string Parse(const std::string& text) {
     pos = 1;

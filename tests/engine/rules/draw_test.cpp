@@ -5,21 +5,13 @@
 #include "engine/game/position_text.h"
 #include "engine/options/options.h"
 #include "engine/rules/legal.h"
+#include "engine/standard_game.h"
 
 namespace tolgar {
 namespace {
 
-class DrawTest : public ::testing::Test {
+class DrawTest : public StandardGameTest {
  protected:
-  void SetUp() override { Restore(); }
-  void TearDown() override { Restore(); }
-
-  static void Restore() {
-    InitOptionValues();
-    game.opt = TGameOpt{};
-    SetUpGame();
-  }
-
   static int Recognize(const std::string& text, uint16_t a, uint16_t b) {
     int32_t pos = 1;
     ParsePositionText(text, pos);
