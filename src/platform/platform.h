@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace tolgar::platform {
@@ -14,6 +15,11 @@ namespace tolgar::platform {
 // Reads one line from standard input without its terminator (LF, or CR LF).
 // Returns false at the end of input.
 bool ReadLine(std::string& line);
+
+// Every line the engine writes ends with the system's own line end: clients
+// split lines the way their system does, and a stray CR stays glued to the
+// last word (a move "e2e4" + CR is illegal to a tournament runner).
+inline constexpr std::string_view kLineEnd = "\n";
 
 // Writes the bytes to standard output and flushes them.
 void WriteBytes(const char* data, size_t size);

@@ -81,7 +81,7 @@ class BookTest : public ::testing::Test {
 TEST_F(BookTest, TenByteBookHoldsOnePositionInSlotZero) {
   UseBookFile(Write("one.dat", EntryBytes(kKey, 1, 5, 0xABCD)));
   LoadBook();
-  EXPECT_EQ(captured, "info string Book contains 1 positions with transpositions\r\n");
+  EXPECT_EQ(captured, "info string Book contains 1 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(book.count, 1u);
   const BookEntry* entry = FindBookEntry(Keyed(0x7FFF8000, kKey));
   ASSERT_NE(entry, nullptr);
@@ -97,7 +97,7 @@ TEST_F(BookTest, CountSkipsWeightZeroAndUsesTheThousandsSeparator) {
   image += EntryBytes(kKey - 1, 1, 0);
   UseBookFile(Write("many.dat", image));
   LoadBook();
-  EXPECT_EQ(captured, "info string Book contains 1,500 positions with transpositions\r\n");
+  EXPECT_EQ(captured, "info string Book contains 1,500 positions with transpositions" + std::string(platform::kLineEnd));
   const BookEntry* unweighted = FindBookEntry(Keyed(0, kKey - 1));
   ASSERT_NE(unweighted, nullptr);
   EXPECT_EQ(unweighted->weight, 0);
@@ -163,7 +163,7 @@ TEST_F(BookTest, MissingFileReportsTheTwoPartErrorText) {
   std::string path = dir_ + "absent.dat";
   UseBookFile(path);
   LoadBook();
-  EXPECT_EQ(captured, "info string " + path + "\nNo such file or directory (2)\r\n");
+  EXPECT_EQ(captured, "info string " + path + "\nNo such file or directory (2)" + std::string(platform::kLineEnd));
   EXPECT_TRUE(BookPresent());
   EXPECT_EQ(book.count, 0u);
 }
@@ -182,7 +182,7 @@ TEST_F(BookTest, OnlyFreeBookMakesTheNextLoadReadAgain) {
   EXPECT_FALSE(BookPresent());
   EXPECT_FALSE(book.loaded);
   LoadBook();
-  EXPECT_EQ(captured, "info string Book contains 2 positions with transpositions\r\n");
+  EXPECT_EQ(captured, "info string Book contains 2 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 7);
 }
 

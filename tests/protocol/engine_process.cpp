@@ -21,6 +21,14 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
+// Clients on this system split lines at LF; a CR anywhere would stay glued to
+// a word, so every line must end in a lone LF.
+std::string Unterminated(const std::string& raw) {
+  EXPECT_TRUE(!raw.empty() && raw.back() == '\n') << "line not ended by LF: " << raw;
+  EXPECT_EQ(raw.find('\r'), std::string::npos) << "CR in line: " << raw;
+  return raw.empty() ? raw : raw.substr(0, raw.size() - 1);
+}
+
 }  // namespace
 
 EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& args) {
@@ -106,9 +114,7 @@ std::string EngineProcess::ReadLine(int timeoutMs) {
     ADD_FAILURE() << "no line within " << timeoutMs << " ms";
     return std::string();
   }
-  EXPECT_GE(raw.size(), 2u);
-  EXPECT_EQ(raw.substr(raw.size() >= 2 ? raw.size() - 2 : 0), "\r\n") << "line not ended by CR LF: " << raw;
-  return raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : raw;
+  return Unterminated(raw);
 }
 
 std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, int timeoutMs) {
@@ -121,8 +127,7 @@ std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, int
       ADD_FAILURE() << "no line starting with '" << prefix << "' within " << timeoutMs << " ms";
       return lines;
     }
-    EXPECT_TRUE(raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\r\n") == 0) << raw;
-    std::string line = raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : raw;
+    std::string line = Unterminated(raw);
     lines.push_back(line);
     if (line.compare(0, prefix.size(), prefix) == 0) return lines;
   }

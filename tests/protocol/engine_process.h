@@ -21,7 +21,7 @@ class EngineProcess {
 
   // Next complete line including its terminator, or "" with timedOut set.
   std::string ReadRawLine(int timeoutMs, bool* timedOut = nullptr);
-  // Next line without CR LF; fails the test if none arrives in time.
+  // Next line without its LF; fails the test if none arrives in time.
   std::string ReadLine(int timeoutMs = 5000);
   // Lines up to and including the first that starts with prefix.
   std::vector<std::string> ReadUntil(const std::string& prefix, int timeoutMs = 10000);

@@ -37,10 +37,10 @@ class Shell : public ::testing::Test {
   EngineProcess engine{TOLGAR_BINARY};
 };
 
-TEST_F(Shell, BannerIsExactlyOneLineWithCrLf) {
+TEST_F(Shell, BannerIsExactlyOneLineEndedByLf) {
   // SetUp read it; the raw bytes are checked here on a fresh process.
   EngineProcess fresh(TOLGAR_BINARY);
-  EXPECT_EQ(fresh.ReadRawLine(5000), "Tolgar 2.1.35.210 UCI by Wendrel\r\n");
+  EXPECT_EQ(fresh.ReadRawLine(5000), "Tolgar 2.1.35.210 UCI by Wendrel\n");
   EXPECT_TRUE(fresh.Silent(200));
 }
 

@@ -10,9 +10,9 @@ Control control;
 void WriteLine(std::string_view text) {
   std::string line;
   console.lock.Acquire();
-  line.reserve(text.size() + 2);
+  line.reserve(text.size() + platform::kLineEnd.size());
   line.append(text);
-  line += "\r\n";
+  line.append(platform::kLineEnd);
   console.sink(line.data(), line.size());
   console.lock.Release();
 }

@@ -18,7 +18,7 @@ struct Console {
 
 extern Console console;
 
-// Appends CR LF, writes and flushes, all under the output lock.
+// Appends the system's line end, writes and flushes, all under the output lock.
 void WriteLine(std::string_view text);
 // "info string " + text, only while the debug flag is set.
 void InfoString(std::string_view text);

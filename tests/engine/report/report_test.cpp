@@ -54,12 +54,12 @@ TEST_F(ReportTest, PeriodicStatusShowsSpeedAndTableFill) {
   transTable.filled = transTable.size / 2 + 1;
   ReportPeriodic();
   EXPECT_EQ(search.status.nodesPerSecond, 500000u);
-  ASSERT_EQ(Captured(), "info time 2000 nodes 1000000 nps 500000 hashfull 500\r\n");
+  ASSERT_EQ(Captured(), "info time 2000 nodes 1000000 nps 500000 hashfull 500" + std::string(platform::kLineEnd));
   Captured().clear();
   SetOption(kHash, 0);
   search.status.elapsed = 0;
   ReportPeriodic();
-  EXPECT_EQ(Captured(), "info time 0 nodes 1000000 nps 0\r\n");
+  EXPECT_EQ(Captured(), "info time 0 nodes 1000000 nps 0" + std::string(platform::kLineEnd));
 }
 
 // "bestmove" names the first move of the root order in the game position,
@@ -73,7 +73,7 @@ TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
   rootDriver.order[0] = 7;
   const uint32_t key = board.search.st.indexKey;
   ReportBestMove();
-  EXPECT_EQ(Captured(), "bestmove " + MoveText(board.rootMoves[7]) + "\r\n");
+  EXPECT_EQ(Captured(), "bestmove " + MoveText(board.rootMoves[7]) + std::string(platform::kLineEnd));
   EXPECT_EQ(board.search.st.indexKey, key);
 }
 

@@ -61,13 +61,13 @@ TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreSkipped) {
     const char* word;
     const char* report;  // with debug on
   } cases[] = {
-      {"e2e5", "info string Can not do move e2e5\r\n"},    // no such pawn move
-      {"e3e4", "info string Can not do move e3e4\r\n"},    // empty from-square
-      {"e1e2", "info string Can not do move e1e2\r\n"},    // onto an own piece
-      {"e7e5", "info string Can not do move e7e5\r\n"},    // the other side's piece
-      {"E2E4", "info string Can not do move E2E4\r\n"},    // squares do not parse
-      {"e2", "info string Invalid move format\r\n"},
-      {"", "info string Invalid move format\r\n"},
+      {"e2e5", "info string Can not do move e2e5"},    // no such pawn move
+      {"e3e4", "info string Can not do move e3e4"},    // empty from-square
+      {"e1e2", "info string Can not do move e1e2"},    // onto an own piece
+      {"e7e5", "info string Can not do move e7e5"},    // the other side's piece
+      {"E2E4", "info string Can not do move E2E4"},    // squares do not parse
+      {"e2", "info string Invalid move format"},
+      {"", "info string Invalid move format"},
   };
   for (bool debug : {false, true}) {
     console.debug = debug;
@@ -78,7 +78,7 @@ TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreSkipped) {
       EXPECT_FALSE(PlayMoveText(c.word)) << c.word;
       EXPECT_TRUE(SamePosition(before, board.search)) << c.word;
       EXPECT_EQ(board.listStart, start) << c.word;
-      EXPECT_EQ(captured, debug ? c.report : "") << c.word;
+      EXPECT_EQ(captured, debug ? c.report + std::string(platform::kLineEnd) : "") << c.word;
     }
   }
   EXPECT_EQ(CountRepetitions(), 1u);
@@ -123,7 +123,7 @@ TEST_F(MoveListTest, PositionsAreRecorded) {
 TEST_F(MoveListTest, ListScanning) {
   console.debug = true;
   PlayMoveList("e2e4  e7e5");
-  EXPECT_EQ(captured, "info string Invalid move format\r\n");
+  EXPECT_EQ(captured, "info string Invalid move format" + std::string(platform::kLineEnd));
   ExpectPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
 }
 

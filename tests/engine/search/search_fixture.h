@@ -135,18 +135,18 @@ class SearchTest : public ::testing::Test {
     RunSearch();
   }
 
-  // The captured lines without their CR LF, with the time-dependent values
-  // written as X. Every line must end in CR LF.
+  // The captured lines without their line ends, with the time-dependent
+  // values written as X. Every line must end in the system's line end.
   static std::vector<std::string> Lines() {
     std::vector<std::string> lines;
     const std::string& text = Captured();
     size_t start = 0;
     while (start < text.size()) {
-      size_t end = text.find("\r\n", start);
+      size_t end = text.find(platform::kLineEnd, start);
       EXPECT_NE(end, std::string::npos) << "unterminated line: " << text.substr(start);
       if (end == std::string::npos) end = text.size();
       lines.push_back(MaskTimes(text.substr(start, end - start)));
-      start = end + 2;
+      start = end + platform::kLineEnd.size();
     }
     return lines;
   }

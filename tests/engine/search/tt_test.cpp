@@ -114,16 +114,19 @@ void ExpectMessage(const std::string& before) {
   const std::string head = "info string " + before;
   ASSERT_EQ(captured.compare(0, head.size(), head), 0) << captured;
   std::string seconds = captured.substr(head.size());
-  // Whole seconds, a dot, three decimals, CR LF.
+  // Whole seconds, a dot, three decimals, the line end.
+  const std::string end(platform::kLineEnd);
+  ASSERT_GT(seconds.size(), end.size()) << captured;
+  EXPECT_EQ(seconds.substr(seconds.size() - end.size()), end);
+  seconds.resize(seconds.size() - end.size());
   size_t dot = seconds.find('.');
   ASSERT_NE(dot, std::string::npos) << captured;
   EXPECT_GT(dot, 0u);
-  EXPECT_EQ(seconds.size(), dot + 6) << captured;
-  for (size_t i = 0; i + 2 < seconds.size(); ++i) {
+  EXPECT_EQ(seconds.size(), dot + 4) << captured;
+  for (size_t i = 0; i < seconds.size(); ++i) {
     if (i == dot) continue;
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(seconds[i]))) << captured;
   }
-  EXPECT_EQ(seconds.substr(seconds.size() - 2), "\r\n");
 }
 
 TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
@@ -143,7 +146,7 @@ TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
 TEST_F(TransTableTest, ClearWithoutTableStillReportsZeroTime) {
   console.debug = true;
   ClearTable();
-  EXPECT_EQ(captured, "info string Hash cleared at 0.000\r\n");
+  EXPECT_EQ(captured, "info string Hash cleared at 0.000" + std::string(platform::kLineEnd));
 }
 
 TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
