@@ -306,7 +306,7 @@ void ServeSearchRequest() {
     if (searched)
       ReportBestMove();
     else
-      WriteLine("bestmove --");
+      ReportNoBestMove();
   }
   control.searchState.store(kSearchIdle);
   std::vector<std::string> held;

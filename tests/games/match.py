@@ -3,7 +3,7 @@
 
 Every move Tolgar sends is checked against stockfish's own legal-move list
 (`go perft 1`) for the same position, and Tolgar's clock is checked after each
-of its moves. Any illegal move, time loss, crash, hang or "bestmove --" in a
+of its moves. Any illegal move, time loss, crash, hang or "bestmove (none)" in a
 position with legal moves fails the run (exit code 1).
 """
 import argparse

@@ -108,10 +108,10 @@ TEST_F(Search, SameSearchTwiceGivesTheSameLines) {
   EXPECT_EQ(first.back(), "bestmove e2e4");
 }
 
-TEST_F(Search, NoLegalMoveAnswersOnlyBestmoveDashes) {
+TEST_F(Search, NoLegalMoveAnswersOnlyBestmoveNone) {
   for (const std::string& fen : {kFoolsMate, kStalemate}) {
     std::vector<std::string> lines = Go("position fen " + fen, "go depth 3");
-    EXPECT_EQ(lines, std::vector<std::string>{"bestmove --"}) << fen;
+    EXPECT_EQ(lines, std::vector<std::string>{"bestmove (none)"}) << fen;
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Search, InfiniteRunsUntilStopAndIsReadyIsAnsweredMeanwhile) {
   engine.Send("stop");
   lines = engine.ReadUntil("bestmove", 10000);
   EXPECT_NE(BestMoveOf(lines.back()), "");
-  EXPECT_NE(BestMoveOf(lines.back()), "--");
+  EXPECT_NE(BestMoveOf(lines.back()), "(none)");
   engine.Send("isready");
   EXPECT_TRUE(Starting(engine.ReadUntil("readyok", 5000), "bestmove").empty());
 }

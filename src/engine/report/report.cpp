@@ -46,6 +46,8 @@ constexpr const char* kTimeText = " time ";
 constexpr const char* kScoreText = " score ";
 constexpr const char* kPvText = " pv ";
 constexpr const char* kBestMoveText = "bestmove ";
+// The protocol's word for "no move": clients read "--" as a move and fail.
+constexpr const char* kNoBestMoveText = "bestmove (none)";
 
 // Entry 0 of the line store, which a search that played a book move has not
 // created yet.
@@ -99,6 +101,9 @@ void RaiseEvent(uint32_t code) {
 
 void ReportCurrentMove() {
   const SearchStatus& status = search.status;
+  // Between root moves there is no current move, and the protocol has no
+  // word for none.
+  if (status.moveNumber[0] < 0) return;
   WriteLine(kCurrentMoveText + MoveText(status.move[0]) + kMoveNumberText + std::to_string(status.moveNumber[0] + 1));
 }
 
@@ -128,8 +133,10 @@ void ReportLine() {
   text += kTimeText + std::to_string(line.time);
   text += kNodesText + std::to_string(line.nodes);
   text += kNpsText + std::to_string(s.status.nodesPerSecond);
-  text += kScoreText + ScoreText(line.score, line.bound);
-  if (r.lineCount >= 1) text += kPvText + LineText(r.lineCount - 1);
+  const std::string score = ScoreText(line.score, line.bound);
+  if (!score.empty()) text += kScoreText + score;
+  const std::string moves = LineText(r.lineCount - 1);
+  if (!moves.empty()) text += kPvText + moves;
   WriteLine(text);
 }
 
@@ -159,5 +166,7 @@ void ReportBestMove() {
   WriteLine(kBestMoveText + MoveText(best));
   CopyPosition(saved, board.search);
 }
+
+void ReportNoBestMove() { WriteLine(kNoBestMoveText); }
 
 }  // namespace tolgar

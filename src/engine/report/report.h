@@ -44,5 +44,7 @@ void ReportPeriodic();
 void ReportRefutation();
 // "bestmove" with the first move of the root order.
 void ReportBestMove();
+// The answer to a search of a position without a legal move.
+void ReportNoBestMove();
 
 }  // namespace tolgar

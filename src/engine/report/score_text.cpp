@@ -13,10 +13,6 @@ constexpr uint8_t kLower = 1;
 constexpr uint8_t kUpper = 2;
 
 constexpr const char* kCentipawnText = "cp ";
-constexpr const char* kUnknownText = "None";
-constexpr const char* kPlusInfiniteText = "+inf";
-// Plain ASCII: a code-page dash is not valid text for clients that decode UTF-8.
-constexpr const char* kMinusInfiniteText = "-inf";
 constexpr const char* kMateText = "mate ";
 constexpr const char* kMatedText = "mate -";
 constexpr const char* kLowerText = " lowerbound";
@@ -26,15 +22,11 @@ constexpr const char* kUpperText = " upperbound";
 
 std::string ScoreText(int16_t score, uint8_t bound) {
   const int32_t s = score;
+  // No score yet, or only the window's edge: nothing a client could read.
+  if (s == kUnknown || std::abs(s) == kInfinite) return std::string();
   std::string text;
   if (std::abs(s) <= kLargestPlain)
     text = kCentipawnText + std::to_string(s);
-  else if (s == kUnknown)
-    text = kUnknownText;
-  else if (s == kInfinite)
-    text = kPlusInfiniteText;
-  else if (s == -kInfinite)
-    text = kMinusInfiniteText;
   else if (s > 0)
     text = kMateText + std::to_string(kInfinite - s);
   else

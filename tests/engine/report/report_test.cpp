@@ -29,7 +29,7 @@ TEST_F(ReportTest, RefutationAndCurrentLinesFollowTheirEvents) {
     const std::string& line = lines[i];
     if (StartsWith(line, "info currmove ")) current = line.substr(14, line.find(' ', 14) - 14);
     const bool firstMove = line.substr(line.rfind(' ') + 1) == "1";
-    if (StartsWith(line, "info currmove ") && !firstMove && current != "--") {
+    if (StartsWith(line, "info currmove ") && !firstMove) {
       // The refutation of this move comes before the next move is announced.
       size_t j = i + 1;
       while (j < lines.size() && !StartsWith(lines[j], "info refutation ") && !StartsWith(lines[j], "info currmove "))

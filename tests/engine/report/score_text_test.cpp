@@ -5,6 +5,8 @@
 namespace tolgar {
 namespace {
 
+// A score without a protocol form is empty, so that the line omits it: a
+// client reading "None" or "inf" as a score fails.
 TEST(ScoreTextTest, ScoresBoundsAndSpecialValues) {
   const struct {
     int16_t score;
@@ -19,12 +21,14 @@ TEST(ScoreTextTest, ScoresBoundsAndSpecialValues) {
       {32766, 0, "mate 1"},
       {-32766, 0, "mate -1"},
       {-32734, 0, "mate -33"},
-      {-32768, 0, "None"},
-      {32767, 0, "+inf"},
-      {-32767, 0, "-inf"},
+      {-32768, 0, ""},
+      {32767, 0, ""},
+      {-32767, 0, ""},
+      {32767, 1, ""},
+      {-32767, 2, ""},
       {25, 1, "cp 25 lowerbound"},
       {32765, 2, "mate 2 upperbound"},
-      {-32768, 1, "None lowerbound"},
+      {-32768, 1, ""},
       {7, 3, "cp 7"},
   };
   for (const auto& c : cases) EXPECT_EQ(ScoreText(c.score, c.bound), c.text) << c.score << " " << int{c.bound};

@@ -181,7 +181,7 @@ TEST_F(RootTest, MultiPvLinesCarryTheirNumber) {
   GoDepth(2);
   const std::vector<std::string> lines = LinesStartingWith("info multipv ");
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "info multipv 1 depth 0 seldepth 0 time X nodes 0 nps X score None pv ");
+  EXPECT_EQ(lines.front(), "info multipv 1 depth 0 seldepth 0 time X nodes 0 nps X");
   const std::vector<std::string> second = LinesStartingWith("info multipv 2 depth 2 ");
   EXPECT_FALSE(second.empty());
   EXPECT_TRUE(LinesStartingWith("info depth 2 seldepth").empty());

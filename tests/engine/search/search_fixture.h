@@ -112,7 +112,7 @@ class SearchTest : public ::testing::Test {
     GenerateMoves();
     FilterLegalMoves();
     if (legal.rootMoveCount < 1) {
-      WriteLine("bestmove --");
+      ReportNoBestMove();
     } else {
       board.listStart = board.stack;
       SearchRoot();
