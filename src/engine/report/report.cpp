@@ -126,7 +126,9 @@ void ReportLine() {
   const Search& s = search;
   const RootDriver& r = rootDriver;
   std::string text = kInfoText;
-  if (options.Value(kMultiPV) >= 2) text += kMultiPvText + std::to_string(s.line[s.ply].moveNumber + 1);
+  // The rank among the best lines; the cleared entry a search starts with
+  // has none.
+  if (options.Value(kMultiPV) >= 2 && r.lineRank >= 0) text += kMultiPvText + std::to_string(r.lineRank + 1);
   const PvLine& line = r.lines[static_cast<size_t>(r.lineCount - 1)];
   text += kDepthText + std::to_string(s.status.iterationDepth);
   text += kSelDepthText + std::to_string(line.selectiveDepth);

@@ -44,6 +44,14 @@ int32_t WalkTable(PvLine& line) {
   return count;
 }
 
+// Where the root move stands in the root order; the move count when absent.
+int32_t PlaceInOrder(int32_t rootIndex) {
+  const RootDriver& r = rootDriver;
+  for (int32_t p = 0; p < r.moveCount; ++p)
+    if (r.order[p] == rootIndex) return p;
+  return r.moveCount;
+}
+
 }  // namespace
 
 void RecordLine(uint8_t bound) {
@@ -75,7 +83,13 @@ void RecordLine(uint8_t bound) {
     s.mateMode = 1;
   }
   ++r.lineCount;
-  RaiseEvent(kEventLine);
+  // Clients take the last line written before "bestmove" as the engine's line
+  // and score, so a move shows its line only while it stands among the best
+  // N, under that rank. A move re-searched after failing low stays below them;
+  // a fail-low result itself is only a bound, often of a window that wrapped
+  // round, and a re-search follows it when the search can tell more.
+  r.lineRank = PlaceInOrder(s.line[1].chosenMove);
+  if (r.lineRank < r.multiPv && bound != kUpperBound) RaiseEvent(kEventLine);
 }
 
 }  // namespace tolgar

@@ -85,6 +85,7 @@ void ResetLineStore() {
   r.lines[0] = PvLine{};
   r.lines[0].score = kNoScore;
   r.lineCount = 1;
+  r.lineRank = -1;
 }
 
 void ClearLineMemory() {

@@ -69,6 +69,9 @@ struct RootDriver {
   // The line store: entry 0 is scratch for the reports.
   std::vector<PvLine> lines;
   int32_t lineCount = 0;
+  // Place in the root order of the newest line's move; -1 for the cleared
+  // entry the search starts with.
+  int32_t lineRank = -1;
   int32_t multiPv = 1;
   int32_t defaultMaxPly = kLastPly;
   uint8_t stopRequest = kRequestNone;
@@ -86,6 +89,8 @@ void SearchRoot();
 bool LimitReached();
 void CheckStopRules(StopCheck when);
 uint64_t EstimateNextIteration();
+// Records the line of the root move just searched, after its place in the
+// root order is settled; writes it only when that place is among the best N.
 void RecordLine(uint8_t bound);
 
 // The steps SearchNode runs at ply 1. RootBeforeMove answers false for a

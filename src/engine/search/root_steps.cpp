@@ -162,8 +162,9 @@ bool RootAfterMove(int32_t n, bool searched) {
     UpdateRecord(rootIndex, v, bound);
     if (research || ResultTaken(n, v)) {
       RememberBestLine(rootIndex);
-      RecordLine(bound);
+      // First the move's new place, which decides whether its line is shown.
       if (!research && n > 0) MoveUp(n, v);
+      RecordLine(bound);
     }
     CheckStopRules(StopCheck::kAfterRootMove);
     if (rootDriver.stopRequest != kRequestNone) {

@@ -14,8 +14,9 @@ namespace {
 
 using RootTest = SearchTest;
 
-// The transcripts of an independent model of the search: every line but the
-// time-dependent values must be the same.
+// Transcripts of known searches (an independent model's, with the lines
+// clients cannot use left out): every line but the time-dependent values must
+// be the same.
 TEST_F(RootTest, TranscriptsMatchLineByLine) {
   struct Case {
     const char* transcript;
@@ -174,17 +175,17 @@ TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
   }
 }
 
-// With several lines asked for, each line names its place among the root moves.
-TEST_F(RootTest, MultiPvLinesCarryTheirNumber) {
+// With several lines asked for, each line names its move's rank among the
+// root moves; the cleared line a search starts with has no rank.
+TEST_F(RootTest, MultiPvLinesCarryTheirRank) {
   SetOption(kMultiPV, 3);
   SetPosition("startpos");
-  GoDepth(2);
-  const std::vector<std::string> lines = LinesStartingWith("info multipv ");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "info multipv 1 depth 0 seldepth 0 time X nodes 0 nps X");
-  const std::vector<std::string> second = LinesStartingWith("info multipv 2 depth 2 ");
+  GoDepth(3);
+  EXPECT_EQ(LinesStartingWith("info depth 0 seldepth 0 "),
+            std::vector<std::string>{"info depth 0 seldepth 0 time X nodes 0 nps X"});
+  const std::vector<std::string> second = LinesStartingWith("info multipv 2 depth 3 ");
   EXPECT_FALSE(second.empty());
-  EXPECT_TRUE(LinesStartingWith("info depth 2 seldepth").empty());
+  EXPECT_TRUE(LinesStartingWith("info depth 3 seldepth").empty());
 }
 
 // Every pruning rule and report on: the searched position comes back
