@@ -1,0 +1,151 @@
+// What GUIs, runners and adapters read from the engine: the last pv line as
+// the engine's line and score, MultiPV ranks, and only words the protocol has.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace tolgar::testing {
+namespace {
+
+struct SearchCase {
+  const char* name;
+  const char* fen;
+  int depth;
+  int hash;
+};
+
+// Openings, middle games and end games, with and without a table, at the
+// depths a GUI's analysis passes through in its first seconds.
+const SearchCase kSearches[] = {
+    {"StartDepth5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 0},
+    {"RuyLopezDepth5", "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 5, 0},
+    {"RookOnSeventhDepth5Hash16", "4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22", 5, 16},
+    {"PromotionsDepth5", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5, 0},
+    {"RookEndingDepth6", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 11", 6, 0},
+    {"KnightEndingDepth6", "6k1/6p1/6Pp/ppp5/3pn2P/1P3K2/1PP2P2/8 b - - 0 1", 6, 0},
+    {"RookAndPawnDepth6Hash16", "2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1", 6, 16},
+    {"QueenEndingDepth6", "8/6pk/1p6/8/PP3p1p/5P2/4KP1q/3Q4 w - - 0 1", 6, 0},
+    {"PawnEndingDepth6", "8/pp2r1k1/2p1p3/3pP2p/1P1P1P1P/P5KR/8/8 w - - 0 1", 6, 0},
+    {"MateInTwoDepth5", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, 0},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; }
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The word after the first occurrence of key, or "" when there is none.
+std::string After(const std::string& line, const std::string& key) {
+  const std::vector<std::string> words = Words(line);
+  for (size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == key) return words[i + 1];
+  return std::string();
+}
+
+bool IsPvLine(const std::string& line) { return line.rfind("info ", 0) == 0 && line.find(" pv ") != std::string::npos; }
+
+class Client : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.ReadLine();  // banner
+    engine.Send("setoption name OwnBook value false");
+  }
+
+  std::vector<std::string> Go(const std::string& position, const std::string& go) {
+    engine.Send(position);
+    engine.Send(go);
+    return engine.ReadUntil("bestmove", 120000);
+  }
+
+  EngineProcess engine{TOLGAR_BINARY};
+};
+
+class LastLine : public Client, public ::testing::WithParamInterface<SearchCase> {};
+
+// Every client shows the last pv line before "bestmove" as the engine's line
+// and evaluation; it must be the line of the move played.
+TEST_P(LastLine, StartsWithTheBestMove) {
+  const SearchCase& c = GetParam();
+  engine.Send("setoption name Hash value " + std::to_string(c.hash));
+  const std::vector<std::string> lines =
+      Go(std::string("position fen ") + c.fen, "go depth " + std::to_string(c.depth));
+  std::string last;
+  for (const std::string& l : lines)
+    if (IsPvLine(l)) last = l;
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(After(last, "pv"), BestMoveOf(lines.back())) << last;
+  EXPECT_NE(last.find(" score "), std::string::npos) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, LastLine, ::testing::ValuesIn(kSearches), CaseName);
+
+// With MultiPV 3 the lines are ranked 1 to 3, whatever the number of root
+// moves, and the search's first line (before any move has a result) has no
+// rank at all.
+TEST_F(Client, MultiPvRanksStayWithinTheLinesAskedFor) {
+  engine.Send("setoption name MultiPV value 3");
+  std::set<std::string> ranks;
+  for (const SearchCase& c : kSearches) {
+    const std::vector<std::string> lines = Go(std::string("position fen ") + c.fen, "go depth 4");
+    for (const std::string& l : lines) {
+      if (!IsPvLine(l)) continue;
+      const std::string rank = After(l, "multipv");
+      EXPECT_TRUE(rank == "1" || rank == "2" || rank == "3") << c.name << ": " << l;
+      ranks.insert(rank);
+    }
+    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+  }
+  EXPECT_EQ(ranks, (std::set<std::string>{"1", "2", "3"}));
+}
+
+// Words a client cannot parse: an unknown score, infinity, a dash for "no
+// move". Searches that used to write each of them: the first line of every
+// search, mate windows, the end of every iteration, a position without moves.
+TEST_F(Client, OnlyProtocolWordsAreWritten) {
+  engine.Send("setoption name UCI_ShowRefutations value true");
+  engine.Send("setoption name MultiPV value 2");
+  std::vector<std::string> all;
+  const std::vector<std::pair<std::string, std::string>> requests = {
+      {"position startpos", "go depth 4"},
+      {"position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "go mate 2"},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 4"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"},
+      {"position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "go depth 3"},
+  };
+  for (const auto& [position, go] : requests) {
+    const std::vector<std::string> lines = Go(position, go);
+    all.insert(all.end(), lines.begin(), lines.end());
+  }
+  EXPECT_GE(all.size(), 300u);  // enough output for the check to mean something
+  for (const std::string& l : all) {
+    for (const std::string& w : Words(l)) {
+      EXPECT_NE(w, "None") << l;
+      EXPECT_TRUE(w != "inf" && w != "+inf" && w != "-inf") << l;
+      EXPECT_NE(w, "--") << l;
+    }
+    if (l.find(" score ") != std::string::npos) {
+      const std::string kind = After(l, "score");
+      EXPECT_TRUE(kind == "cp" || kind == "mate") << l;
+    }
+    if (l.rfind("info currmove ", 0) == 0) {
+      EXPECT_NE(After(l, "currmovenumber"), "0") << l;
+    }
+    if (IsPvLine(l)) {
+      EXPECT_FALSE(After(l, "pv").empty()) << l;
+    }
+  }
+  EXPECT_EQ(all.back(), "bestmove (none)");
+}
+
+}  // namespace
+}  // namespace tolgar::testing
