@@ -95,14 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TranscriptCase{"startpos_depth3_hash16.txt", "setoption name Hash value 16",
                                      "position startpos", "go depth 3"},
                       TranscriptCase{"mate_in_two.txt", "", "position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
-                                     "go mate 2"}));
+                                     "go mate 2"}),
+    // The transcript's file name without ".txt", e.g. startpos_depth3.
+    [](const ::testing::TestParamInfo<TranscriptCase>& info) {
+      const std::string file = info.param.file;
+      return file.substr(0, file.find('.'));
+    });
 
 TEST_F(Search, SameSearchTwiceGivesTheSameLines) {
+  // The once-a-second status lines depend on the machine's speed.
+  auto steady = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+      if (l.rfind("info time ", 0) != 0) kept.push_back(Masked(l));
+    return kept;
+  };
   std::vector<std::string> first = Go("position startpos", "go depth 5");
   std::vector<std::string> second = Go("position startpos", "go depth 5");
-  for (std::string& l : first) l = Masked(l);
-  for (std::string& l : second) l = Masked(l);
-  EXPECT_EQ(first, second);
+  EXPECT_EQ(steady(first), steady(second));
   EXPECT_EQ(Starting(first, "info depth 0").size(), 2u);  // the start burst
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.back(), "bestmove e2e4");
