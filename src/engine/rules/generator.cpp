@@ -3,6 +3,7 @@
 // that the mover's king safety and ordering keys see its complete attack map.
 #include "engine/rules/generator.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/eval/weights.h"
@@ -54,13 +55,109 @@ constexpr int kGoldSteps[] = {0, 1, 4, 5, 6, 7};
 
 inline int Abs(int x) { return x < 0 ? -x : x; }
 
+// What a pass needs to know about the game's rules, read at run time from
+// the game options: any board size, drops, compulsory captures, kings that
+// are not royal, no promotion.
+template <int S>
+struct AnyRules {
+  static constexpr bool kStandardBoard = false;
+  bool royal = !game.opt.kingsNotRoyal;
+  bool promote = game.opt.promotionAllowed;
+  bool drops = game.opt.dropsAllowed;
+  bool moverStores = generator.storeFlag;
+  uint8_t captureMode = static_cast<uint8_t>(board.captureMode);
+  int d[kDirections];
+
+  AnyRules() {
+    for (int i = 0; i < kDirections; ++i) d[i] = board.directions[S][i];
+  }
+  int D(int i) const { return d[i]; }
+};
+
+// Standard chess on 8 x 8 (ten-cell rows: a wall column on each side) with
+// royal kings, promotion, no drops, free captures, and a move list wanted:
+// what nearly every search runs. Fixing these at compile time lets the
+// compiler drop every test of a rule that this game never meets. The
+// direction table is the one the board set-up builds for this size.
+template <int S>
+struct StandardRules {
+  static constexpr bool kStandardBoard = true;
+  static constexpr bool royal = true;
+  static constexpr bool promote = true;
+  static constexpr bool drops = false;
+  static constexpr bool moverStores = true;
+  static constexpr uint8_t captureMode = 1;
+  static constexpr int16_t kDirs[2][kDirections] = {
+      {9, 11, -11, -9, 10, -1, 1, -10, 19, 21, 8, 12, -12, -8, -21, -19, 31, 48, 91, 98},
+      {-11, -9, 9, 11, -10, -1, 1, 10, -21, -19, -12, -8, 8, 12, 19, 21, 71, 88, 21, 28}};
+  static constexpr int D(int i) { return kDirs[S][i]; }
+};
+
+constexpr int kStandardWidth = 8;
+constexpr int kStandardStride = 10;
+constexpr int kStandardFirstSquare = 21;
+
+// The square list of 8 x 8 walks the ranks from the last down; within a rank
+// the upper half goes outside in, the lower half centre out. kRankFiles gives
+// the file of each place in a rank, kRankPlaces turns a rank's occupancy bits
+// (bit = file) into bits by place, so the pieces can be taken in list order
+// without looking at a single empty square.
+constexpr uint8_t kRankFiles[2][kStandardWidth] = {{3, 4, 2, 5, 1, 6, 0, 7}, {7, 0, 6, 1, 5, 2, 4, 3}};
+
+struct RankPlaceTable {
+  uint8_t bits[2][256] = {};
+  constexpr RankPlaceTable() {
+    for (int half = 0; half < 2; ++half) {
+      for (int mask = 0; mask < 256; ++mask) {
+        for (int place = 0; place < kStandardWidth; ++place) {
+          if ((mask >> kRankFiles[half][place]) & 1) bits[half][mask] |= static_cast<uint8_t>(1 << place);
+        }
+      }
+    }
+  }
+};
+constexpr RankPlaceTable kRankPlaces;
+
+// Per side and rank, one bit per file holding a piece of that side.
+struct Occupancy {
+  uint8_t rank[2][kStandardWidth];
+};
+
+// Eight cells at once: the top bit of each byte tells whether the cell is
+// nonzero; a gather by multiplication packs the eight top bits into a byte.
+constexpr uint64_t kByteLow = 0x0101010101010101ull;
+constexpr uint64_t kByteTop = kByteLow * 0x80;
+constexpr uint64_t kByteRest = kByteLow * 0x7f;
+constexpr uint64_t kGatherTops = 0x0102040810204080ull;
+
+inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest) | v) & kByteTop; }
+inline uint8_t PackTops(uint64_t tops) { return static_cast<uint8_t>(((tops >> 7) * kGatherTops) >> 56); }
+
+Occupancy ReadOccupancy(const PieceCode* b) {
+  static_assert(std::endian::native == std::endian::little, "cells are read eight at a time, file 0 lowest");
+  Occupancy o;
+  for (int r = 0; r < kStandardWidth; ++r) {
+    uint64_t cells;
+    std::memcpy(&cells, b + kStandardFirstSquare + r * kStandardStride, sizeof cells);
+    const uint64_t black = cells & kByteTop;  // negative codes
+    // Positive codes other than the wall code: a wall on a playable square only blocks.
+    const uint64_t white = NonzeroBytes(cells) & ~cells & NonzeroBytes(cells ^ (kByteLow * kWall));
+    o.rank[0][r] = PackTops(white);
+    o.rank[1][r] = PackTops(black);
+  }
+  return o;
+}
+
 // The working state of one pass. It lives on the stack so that the compiler
 // can keep it in registers: stores into the byte-typed move records and
-// attack maps would otherwise force every global to be reloaded.
-template <int S>
+// attack maps would otherwise force every global to be reloaded. The
+// opponent's pass comes first, stores no move and sees an empty attack map
+// of the mover; kOpponent lets the compiler drop what that pass cannot use.
+template <int S, bool kOpponent, class Rules>
 struct Pass {
   static constexpr int kSign = S == 0 ? 1 : -1;
 
+  Rules rules;
   PieceCode* b;
   uint8_t* own;
   const uint8_t* theirs;
@@ -68,7 +165,6 @@ struct Pass {
   const int16_t* threat;
   const int16_t* mobility;
   const uint8_t* centre;
-  int d[kDirections];
   Move* base;
   Move* write;
   Move* end;
@@ -76,23 +172,23 @@ struct Pass {
   int pawnBonus;
   int epSquare;
   uint8_t capState = 0;
-  uint8_t captureMode;
   uint8_t bestKey;
   int8_t type = kOrdinary;
-  bool storing;
-  bool royal;
-  bool promote;
+  bool kingTaken = false;
 
   static int Rel(PieceCode c) { return S == 0 ? c : -c; }
-  bool InZone(int t) const { return t >= d[kZoneLow] && t <= d[kZoneHigh]; }
+  int D(int i) const { return rules.D(i); }
+  bool Storing() const { return !kOpponent && rules.moverStores; }
+  int Theirs(int t) const { return kOpponent ? 0 : theirs[t]; }
+  bool InZone(int t) const { return t >= D(kZoneLow) && t <= D(kZoneHigh); }
 
-  uint8_t OrderingKey(int from, int to, PieceCode piece, PieceCode content) const {
+  [[gnu::always_inline]] uint8_t OrderingKey(int from, int to, PieceCode piece, PieceCode content) const {
     int vm = material[Abs(piece)];
     int key;
     if (content != kEmpty) {
       int vc = material[Abs(content)];
-      key = kKeyCaptureBase + (theirs[to] ? (vc - vm) / kKeyMaterialDivisor : vc / kKeyMaterialDivisor);
-    } else if (int c = theirs[to]) {
+      key = kKeyCaptureBase + (Theirs(to) ? (vc - vm) / kKeyMaterialDivisor : vc / kKeyMaterialDivisor);
+    } else if (int c = Theirs(to)) {
       key = kKeyQuietBase - 2 * c - vm / kKeyMaterialDivisor;
     } else {
       key = kKeyQuietBase + centre[to] - centre[from];
@@ -101,18 +197,18 @@ struct Pass {
     return static_cast<uint8_t>(key);
   }
 
-  void Record(int from, int to, PieceCode piece) {
+  [[gnu::always_inline]] void Record(int from, int to, PieceCode piece) {
     PieceCode content = b[to];
     if (content != kEmpty) {
-      if (content == -kSign * kKing && royal) generator.inCheck[1 - S] = true;
+      if (content == -kSign * kKing && rules.royal) kingTaken = true;
       if (capState == 0) {
-        capState = captureMode;
+        capState = rules.captureMode;
         if (capState == kCompulsoryCapture) write = base;  // quiet moves so far are void
       }
     } else if (capState == kCompulsoryCapture) {
       return;
     }
-    if (!storing || write == end) return;
+    if (!Storing() || write == end) return;
     uint8_t key = OrderingKey(from, to, piece, content);
     if (key > bestKey) bestKey = key;
     Move& m = *write++;
@@ -125,8 +221,8 @@ struct Pass {
     m.check = 0;
   }
 
-  void RecordPromotions(int from, int to, PieceCode piece) {
-    for (int8_t t = royal ? kQueen : kKing; t >= kKnight; --t) {
+  [[gnu::always_inline]] void RecordPromotions(int from, int to, PieceCode piece) {
+    for (int8_t t = rules.royal ? kQueen : kKing; t >= kKnight; --t) {
       type = t;
       Record(from, to, piece);
     }
@@ -135,7 +231,7 @@ struct Pass {
 
   // Attack count, then a move unless an own piece stands there. Answers the
   // relative content; a wall answers kWall (positive, like an own piece).
-  int Visit(int from, int to, PieceCode piece) {
+  [[gnu::always_inline]] int Visit(int from, int to, PieceCode piece) {
     PieceCode c = b[to];
     if (c == kWall) return kWall;
     ++own[to];
@@ -145,13 +241,13 @@ struct Pass {
   }
 
   // A shogi step: the promotion, where the piece has one, before the plain move.
-  int VisitPromoting(int from, int to, PieceCode piece, int8_t promotion) {
+  [[gnu::always_inline]] int VisitPromoting(int from, int to, PieceCode piece, int8_t promotion) {
     PieceCode c = b[to];
     if (c == kWall) return kWall;
     ++own[to];
     int r = Rel(c);
     if (r <= 0) {
-      if (promote && InZone(to)) {
+      if (rules.promote && InZone(to)) {
         type = promotion;
         Record(from, to, piece);
         type = kOrdinary;
@@ -161,15 +257,15 @@ struct Pass {
     return r;
   }
 
-  void Pawn(int from, PieceCode piece) {
+  [[gnu::always_inline]] void Pawn(int from, PieceCode piece) {
     for (int i = kForwardLeft; i <= kForwardRight; ++i) {
-      int t = from + d[i];
+      int t = from + D(i);
       PieceCode c = b[t];
       if (c == kWall) continue;
       ++own[t];
       int r = Rel(c);
       if (r < 0) {
-        if (promote && InZone(t)) RecordPromotions(from, t, piece);
+        if (rules.promote && InZone(t)) RecordPromotions(from, t, piece);
         else Record(from, t, piece);
         score += threat[-r];
       } else if (r == 0 && t == epSquare) {
@@ -180,16 +276,16 @@ struct Pass {
         score += pawnBonus;
       }
     }
-    int t = from + d[kForward];
+    int t = from + D(kForward);
     if (b[t] == kEmpty) {
-      if (promote && InZone(t)) {
+      if (rules.promote && InZone(t)) {
         RecordPromotions(from, t, piece);
         score += 2 * material[kPawn];
       } else {
         score += mobility[kPawn];
         Record(from, t, piece);
-        int t2 = t + d[kForward];
-        if (t >= d[kBandLow] && t <= d[kBandHigh] && b[t2] == kEmpty) {
+        int t2 = t + D(kForward);
+        if (t >= D(kBandLow) && t <= D(kBandHigh) && b[t2] == kEmpty) {
           score += mobility[kPawn];
           type = kDoubleStep;
           Record(from, t2, piece);
@@ -197,21 +293,21 @@ struct Pass {
         }
       }
     }
-    if (b[from + d[kFileDown]] == piece) score += pawnBonus;
-    if (b[from + d[kFileUp]] == piece) score += pawnBonus;
+    if (b[from + D(kFileDown)] == piece) score += pawnBonus;
+    if (b[from + D(kFileUp)] == piece) score += pawnBonus;
   }
 
-  void Knight(int from, PieceCode piece) {
+  [[gnu::always_inline]] void Knight(int from, PieceCode piece) {
     for (int i = kFirstKnightJump; i <= kLastKnightJump; ++i) {
-      int r = Visit(from, from + d[i], piece);
+      int r = Visit(from, from + D(i), piece);
       if (r == 0) score += mobility[kKnight];
       else if (r < 0) score += threat[-r];
     }
   }
 
-  void Slide(int from, PieceCode piece, int kind, int first, int last) {
+  [[gnu::always_inline]] void Slide(int from, PieceCode piece, int kind, int first, int last) {
     for (int i = first; i <= last; ++i) {
-      int step = d[i];
+      int step = D(i);
       int t = from + step;
       int r;
       while ((r = Visit(from, t, piece)) == 0) {
@@ -226,37 +322,37 @@ struct Pass {
     }
   }
 
-  void PlainSlide(int from, PieceCode piece, int first, int last) {
+  [[gnu::always_inline]] void PlainSlide(int from, PieceCode piece, int first, int last) {
     for (int i = first; i <= last; ++i) {
-      int step = d[i];
+      int step = D(i);
       int t = from + step;
       while (Visit(from, t, piece) == 0) t += step;
     }
   }
 
-  void PlainSteps(int from, PieceCode piece, int first, int last) {
-    for (int i = first; i <= last; ++i) Visit(from, from + d[i], piece);
+  [[gnu::always_inline]] void PlainSteps(int from, PieceCode piece, int first, int last) {
+    for (int i = first; i <= last; ++i) Visit(from, from + D(i), piece);
   }
 
-  void Castle(int t, int step, int rookNeighbour, int8_t castleType, PieceCode piece, int from) {
+  [[gnu::always_inline]] void Castle(int t, int step, int rookNeighbour, int8_t castleType, PieceCode piece, int from) {
     int t2 = t + step;
-    if ((theirs[t2] == 0 || !royal) && b[t2] == kEmpty && b[rookNeighbour] == kEmpty) {
+    if ((Theirs(t2) == 0 || !rules.royal) && b[t2] == kEmpty && b[rookNeighbour] == kEmpty) {
       type = castleType;
       Record(from, t2, piece);
       type = kOrdinary;
     }
   }
 
-  void King(int from, PieceCode piece) {
+  [[gnu::always_inline]] void King(int from, PieceCode piece) {
     const PositionState& st = board.search.st;
-    bool attacked = theirs[from] > 0;
-    if (attacked && royal) {
+    bool attacked = Theirs(from) > 0;
+    if (attacked && rules.royal) {
       generator.inCheck[S] = true;
       score -= mobility[kKing];
-      if (theirs[from] > 1) score -= kDoubleCheckPenalty;
+      if (Theirs(from) > 1) score -= kDoubleCheckPenalty;
     }
     for (int i = 0; i < 8; ++i) {
-      int t = from + d[i];
+      int t = from + D(i);
       PieceCode c = b[t];
       if (c == kWall) continue;
       ++own[t];
@@ -265,23 +361,23 @@ struct Pass {
         score += threat[r];  // cover of the king
         continue;
       }
-      if (theirs[t] > 0 && royal) {
+      if (Theirs(t) > 0 && rules.royal) {
         if (r < 0 && attacked) score -= threat[-r];
         continue;
       }
       Record(from, t, piece);
       if (r < 0) continue;
-      if (attacked && royal) continue;
+      if (attacked && rules.royal) continue;
       score += mobility[kKing];
       if (i == kFileUp && st.castling[CastleIndex(S, false)]) {
-        Castle(t, d[kFileUp], board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
+        Castle(t, D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
       } else if (i == kFileDown && st.castling[CastleIndex(S, true)]) {
-        Castle(t, d[kFileDown], board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
+        Castle(t, D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
       }
     }
   }
 
-  void Piece(int from, PieceCode piece) {
+  [[gnu::always_inline]] void Piece(int from, PieceCode piece) {
     int kind = Rel(piece);
     score += material[kind];
     switch (kind) {
@@ -291,17 +387,17 @@ struct Pass {
       case kRook: Slide(from, piece, kind, 4, 7); break;
       case kQueen: Slide(from, piece, kind, 0, 7); break;
       case kKing: King(from, piece); break;
-      case kShogiPawn: VisitPromoting(from, from + d[kForward], piece, kShogiPawnPromotion); break;
+      case kShogiPawn: VisitPromoting(from, from + D(kForward), piece, kShogiPawnPromotion); break;
       case kShogiKnight:
         for (int i = 8; i <= 9; ++i) {
-          int r = VisitPromoting(from, from + d[i], piece, kShogiKnightPromotion);
+          int r = VisitPromoting(from, from + D(i), piece, kShogiKnightPromotion);
           if (r == 0) score += mobility[kShogiKnight];
           else if (r < 0) score += threat[-r];
         }
         break;
       case kLance: PlainSlide(from, piece, kForward, kForward); break;
       case kSilver:
-        for (int i : kSilverSteps) VisitPromoting(from, from + d[i], piece, kSilverPromotion);
+        for (int i : kSilverSteps) VisitPromoting(from, from + D(i), piece, kSilverPromotion);
         break;
       case kHorse:
         PlainSteps(from, piece, 4, 7);
@@ -313,7 +409,7 @@ struct Pass {
         break;
       default:
         if (kind >= kGold && kind <= kLastGoldLike) {
-          for (int i : kGoldSteps) Visit(from, from + d[i], piece);
+          for (int i : kGoldSteps) Visit(from, from + D(i), piece);
         }
         break;
     }
@@ -342,10 +438,20 @@ struct Pass {
     type = kOrdinary;
   }
 
-  void Run(bool dropsAllowed) {
+  void Run(const Occupancy* occupancy) {
     const PositionState& st = board.search.st;
     if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
     if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
+    if constexpr (Rules::kStandardBoard) {
+      WalkRanks(occupancy->rank[S]);
+    } else {
+      WalkSquareList();
+    }
+    if (rules.drops && capState < kCompulsoryCapture) Drops();
+  }
+
+  // Side 0 in square-list order, side 1 in reverse.
+  void WalkSquareList() {
     const uint8_t* list = board.squareList;
     if (S == 0) {
       for (int i = 0, n = board.squareCount; i < n; ++i) {
@@ -360,7 +466,28 @@ struct Pass {
         if (c < 0) Piece(sq, c);
       }
     }
-    if (dropsAllowed && capState < kCompulsoryCapture) Drops();
+  }
+
+  // The same order on 8 x 8, visiting only occupied squares.
+  void WalkRanks(const uint8_t* occupied) {
+    const int last = kStandardWidth - 1;
+    for (int i = 0; i <= last; ++i) {
+      const int rank = S == 0 ? last - i : i;
+      const int half = rank >= kStandardWidth / 2 ? 1 : 0;
+      unsigned places = kRankPlaces.bits[half][occupied[rank]];
+      while (places != 0) {
+        int place;
+        if (S == 0) {
+          place = std::countr_zero(places);
+          places &= places - 1;
+        } else {
+          place = std::bit_width(places) - 1;
+          places ^= 1u << place;
+        }
+        const int sq = kStandardFirstSquare + rank * kStandardStride + kRankFiles[half][place];
+        Piece(sq, b[sq]);
+      }
+    }
   }
 };
 
@@ -371,10 +498,17 @@ Move* RoomEnd(Move* start) {
   return board.stack + kMoveStackCapacity;
 }
 
-// One pass for the search position's current side to move; answers its side score.
-template <int S>
-int32_t RunPass(bool storing, uint8_t& bestKey, Move*& write) {
-  Pass<S> p;
+// The running totals the two passes share.
+struct PassTotals {
+  uint8_t bestKey = 0;
+  Move* write = nullptr;
+  const Occupancy* occupancy = nullptr;
+};
+
+// One pass for side S; answers its side score.
+template <int S, bool kOpponent, class Rules>
+int32_t RunPass(PassTotals& totals) {
+  Pass<S, kOpponent, Rules> p;
   p.b = board.search.board;
   p.own = generator.attacks[S];
   p.theirs = generator.attacks[1 - S];
@@ -382,51 +516,67 @@ int32_t RunPass(bool storing, uint8_t& bestKey, Move*& write) {
   p.threat = weights.threat;
   p.mobility = weights.mobility;
   p.centre = weights.centre;
-  for (int i = 0; i < kDirections; ++i) p.d[i] = board.dirs[i];
   p.base = board.listStart;
   p.write = board.listStart;
   p.end = RoomEnd(board.listStart);
   p.pawnBonus = options.Value(kPawnStructure);
   p.epSquare = board.search.st.epSquare;
-  p.captureMode = static_cast<uint8_t>(board.captureMode);
-  p.bestKey = bestKey;
-  p.storing = storing;
-  p.royal = !game.opt.kingsNotRoyal;
-  p.promote = game.opt.promotionAllowed;
-  p.Run(game.opt.dropsAllowed);
+  p.bestKey = totals.bestKey;
+  p.Run(totals.occupancy);
+  if (p.kingTaken) generator.inCheck[1 - S] = true;
   generator.captureState[S] = p.capState;
-  bestKey = p.bestKey;
-  write = p.write;
+  totals.bestKey = p.bestKey;
+  totals.write = p.write;
   return p.score;
 }
 
-int32_t RunSidePass(bool storing, uint8_t& bestKey, Move*& write) {
-  return board.search.st.side == 0 ? RunPass<0>(storing, bestKey, write)
-                                   : RunPass<1>(storing, bestKey, write);
+// The opponent's pass, then the mover's; answers both side scores.
+template <int S, template <int> class Rules>
+void RunPasses(PassTotals& totals, int32_t& opponent, int32_t& mover) {
+  opponent = RunPass<1 - S, true, Rules<1 - S>>(totals);
+  mover = RunPass<S, false, Rules<S>>(totals);
+}
+
+// Whether the game and the request fit StandardRules.
+bool StandardGame() {
+  return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
+         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && generator.storeFlag &&
+         !generator.generalOnly;
 }
 
 }  // namespace
 
 void GenerateMoves() {
   Generator& g = generator;
-  std::memset(g.attacks, 0, sizeof g.attacks);
+  // Only playable squares are ever counted; the rest stays zero.
+  const size_t first = static_cast<size_t>(board.firstSquare);
+  const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;
+  std::memset(g.attacks[0] + first, 0, span);
+  std::memset(g.attacks[1] + first, 0, span);
   g.inCheck[0] = g.inCheck[1] = false;
   g.captureState[0] = g.captureState[1] = 0;
-  uint8_t bestKey = 0;
-  Move* write = board.listStart;
+  PassTotals totals;
+  totals.write = board.listStart;
+  int32_t opponent = 0;
+  int32_t mover = 0;
+  const int side = board.search.st.side;
+  if (StandardGame()) {
+    const Occupancy occupancy = ReadOccupancy(board.search.board);
+    totals.occupancy = &occupancy;
+    if (side == 0) RunPasses<0, StandardRules>(totals, opponent, mover);
+    else RunPasses<1, StandardRules>(totals, opponent, mover);
+  } else {
+    if (side == 0) RunPasses<0, AnyRules>(totals, opponent, mover);
+    else RunPasses<1, AnyRules>(totals, opponent, mover);
+  }
 
-  SwitchSide();
-  int32_t opponent = RunSidePass(false, bestKey, write);
-  SwitchSide();
-  int32_t mover = RunSidePass(g.storeFlag, bestKey, write);
-
-  if (g.storeFlag) g.moveCount = static_cast<int32_t>(write - board.listStart);
+  if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - board.listStart);
   int bonusIndex = g.moveCount < kLastBonusEntry ? g.moveCount : kLastBonusEntry;
-  g.bestKey = bestKey;
+  g.bestKey = totals.bestKey;
   g.moverScore = static_cast<int16_t>(mover);
   g.opponentScore = static_cast<int16_t>(opponent);
   g.staticScore = static_cast<int16_t>(mover - opponent + weights.mobilityBonus[bonusIndex]);
-  g.moverCaptureState = g.captureState[board.search.st.side];
+  g.moverCaptureState = g.captureState[side];
 }
 
 }  // namespace tolgar

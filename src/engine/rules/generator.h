@@ -20,6 +20,9 @@ struct Generator {
   int16_t staticScore = 0;
   // While false nothing is written to the move buffer and the count keeps its value.
   bool storeFlag = true;
+  // Standard chess takes a path compiled for its rules; this sends every
+  // game through the general path, so that the two can be compared.
+  bool generalOnly = false;
 };
 
 extern Generator generator;

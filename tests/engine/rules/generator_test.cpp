@@ -343,3 +343,115 @@ TEST_F(GeneratorTest, StoreFlagOffWritesNothing) {
 
 }  // namespace
 }  // namespace tolgar::rules_test
+
+namespace tolgar::rules_test {
+namespace {
+
+// Standard chess takes a path compiled for its rules; every other game the
+// general one. Both must give the same outputs, byte for byte, at every node
+// of the pseudo-legal tree below these positions.
+class GeneratorPathsTest : public RulesTest {
+ protected:
+  struct Outputs {
+    std::vector<Move> moves;
+    std::vector<int> attacks;  // both sides, playable squares
+    int moveCount, moverScore, opponentScore, staticScore, bestKey, moverCaptureState;
+    bool inCheck[2];
+    uint8_t captureState[2];
+
+    bool operator==(const Outputs& o) const {
+      auto same = [](const Move& a, const Move& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+      return std::equal(moves.begin(), moves.end(), o.moves.begin(), o.moves.end(), same) && attacks == o.attacks &&
+             moveCount == o.moveCount && moverScore == o.moverScore && opponentScore == o.opponentScore &&
+             staticScore == o.staticScore && bestKey == o.bestKey && moverCaptureState == o.moverCaptureState &&
+             inCheck[0] == o.inCheck[0] && inCheck[1] == o.inCheck[1] && captureState[0] == o.captureState[0] &&
+             captureState[1] == o.captureState[1];
+    }
+  };
+
+  static Outputs GenerateBy(bool general) {
+    Move* list = board.listStart;
+    // Stale records must not make a difference.
+    for (Move* m = list; m < list + 300 && m < board.stack + kMoveStackCapacity; ++m) *m = Move{};
+    generator.generalOnly = general;
+    GenerateMoves();
+    generator.generalOnly = false;
+    Outputs o{};
+    o.moves.assign(list, list + generator.moveCount);
+    for (int side = 0; side < 2; ++side) {
+      for (int k = 0; k < board.squareCount; ++k) o.attacks.push_back(generator.attacks[side][board.squareList[k]]);
+    }
+    o.moveCount = generator.moveCount;
+    o.moverScore = generator.moverScore;
+    o.opponentScore = generator.opponentScore;
+    o.staticScore = generator.staticScore;
+    o.bestKey = generator.bestKey;
+    o.moverCaptureState = generator.moverCaptureState;
+    o.inCheck[0] = generator.inCheck[0];
+    o.inCheck[1] = generator.inCheck[1];
+    o.captureState[0] = generator.captureState[0];
+    o.captureState[1] = generator.captureState[1];
+    return o;
+  }
+
+  // Compares the paths here and below; answers the nodes compared.
+  static int CompareTree(int depth, const std::string& context) {
+    const Outputs general = GenerateBy(true);
+    const Outputs fast = GenerateBy(false);
+    EXPECT_TRUE(fast == general) << context;
+    if (!(fast == general) || depth <= 1) return 1;
+    Move* list = board.listStart;
+    const int32_t count = generator.moveCount;
+    int nodes = 1;
+    for (int32_t i = 0; i < count; ++i) {
+      const Position before = board.search;
+      board.currentMove = list + i;
+      MakeCurrentMove();
+      SwitchSide();
+      board.listStart = list + count;
+      nodes += CompareTree(depth - 1, context + " " + MoveText(list[i]));
+      board.listStart = list;
+      CopyPosition(before, board.search);
+    }
+    return nodes;
+  }
+};
+
+TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
+  struct Case {
+    const char* text;
+    int depth;
+  } cases[] = {
+      {"startpos", 3},
+      {kKiwipete, 2},
+      {kEndgame, 3},
+      {kPromotions, 2},
+      {kMiddlegame, 2},
+      {"4r1k1/8/8/8/1b6/8/8/R3K2R w KQ - 0 1", 2},    // double check
+      {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", 3},          // en passant
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2},     // castling, side 1 to move
+      {"4k3/8/8/8/8/8/8/R_2K3 w - - 0 1", 2},          // a wall square
+      {"2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1", 3},
+  };
+  for (const Case& c : cases) {
+    Load(c.text);
+    board.listStart = board.stack;
+    EXPECT_GT(CompareTree(c.depth, c.text), 1) << c.text;
+  }
+}
+
+// Shogi kinds on a standard board go through the compiled path as well.
+TEST_F(GeneratorPathsTest, ShogiKindsOnTheStandardBoard) {
+  for (int code = 7; code <= kMaxKind; ++code) {
+    for (int side = 0; side < 2; ++side) {
+      Load(side == 0 ? "k7/8/8/8/8/8/8/7K w - - 0 1" : "k7/8/8/8/8/8/8/7K b - - 0 1");
+      board.search.board[Sq("e7")] = static_cast<PieceCode>(code);
+      board.search.board[Sq("d2")] = static_cast<PieceCode>(-code);
+      board.listStart = board.stack;
+      CompareTree(2, std::to_string(code) + " side " + std::to_string(side));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolgar::rules_test
