@@ -173,7 +173,6 @@ struct Pass {
   int epSquare;
   uint8_t capState = 0;
   uint8_t bestKey;
-  int8_t type = kOrdinary;
   bool kingTaken = false;
 
   static int Rel(PieceCode c) { return S == 0 ? c : -c; }
@@ -182,7 +181,7 @@ struct Pass {
   int Theirs(int t) const { return kOpponent ? 0 : theirs[t]; }
   bool InZone(int t) const { return t >= D(kZoneLow) && t <= D(kZoneHigh); }
 
-  [[gnu::always_inline]] uint8_t OrderingKey(int from, int to, PieceCode piece, PieceCode content) const {
+  [[gnu::always_inline]] uint8_t OrderingKey(int from, int to, PieceCode piece, PieceCode content, int8_t type) const {
     int vm = material[Abs(piece)];
     int key;
     if (content != kEmpty) {
@@ -197,7 +196,7 @@ struct Pass {
     return static_cast<uint8_t>(key);
   }
 
-  [[gnu::always_inline]] void Record(int from, int to, PieceCode piece) {
+  [[gnu::always_inline]] void Record(int from, int to, PieceCode piece, int8_t type = kOrdinary) {
     PieceCode content = b[to];
     if (content != kEmpty) {
       if (content == -kSign * kKing && rules.royal) kingTaken = true;
@@ -209,7 +208,7 @@ struct Pass {
       return;
     }
     if (!Storing() || write == end) return;
-    uint8_t key = OrderingKey(from, to, piece, content);
+    uint8_t key = OrderingKey(from, to, piece, content, type);
     if (key > bestKey) bestKey = key;
     Move& m = *write++;
     m.key = key;
@@ -223,10 +222,8 @@ struct Pass {
 
   [[gnu::always_inline]] void RecordPromotions(int from, int to, PieceCode piece) {
     for (int8_t t = rules.royal ? kQueen : kKing; t >= kKnight; --t) {
-      type = t;
-      Record(from, to, piece);
+      Record(from, to, piece, t);
     }
-    type = kOrdinary;
   }
 
   // Attack count, then a move unless an own piece stands there. Answers the
@@ -248,9 +245,7 @@ struct Pass {
     int r = Rel(c);
     if (r <= 0) {
       if (rules.promote && InZone(to)) {
-        type = promotion;
-        Record(from, to, piece);
-        type = kOrdinary;
+        Record(from, to, piece, promotion);
       }
       Record(from, to, piece);
     }
@@ -269,9 +264,7 @@ struct Pass {
         else Record(from, t, piece);
         score += threat[-r];
       } else if (r == 0 && t == epSquare) {
-        type = kEnPassant;
-        Record(from, t, piece);
-        type = kOrdinary;
+        Record(from, t, piece, kEnPassant);
       } else if (c == piece) {
         score += pawnBonus;
       }
@@ -287,9 +280,7 @@ struct Pass {
         int t2 = t + D(kForward);
         if (t >= D(kBandLow) && t <= D(kBandHigh) && b[t2] == kEmpty) {
           score += mobility[kPawn];
-          type = kDoubleStep;
-          Record(from, t2, piece);
-          type = kOrdinary;
+          Record(from, t2, piece, kDoubleStep);
         }
       }
     }
@@ -337,9 +328,7 @@ struct Pass {
   [[gnu::always_inline]] void Castle(int t, int step, int rookNeighbour, int8_t castleType, PieceCode piece, int from) {
     int t2 = t + step;
     if ((Theirs(t2) == 0 || !rules.royal) && b[t2] == kEmpty && b[rookNeighbour] == kEmpty) {
-      type = castleType;
-      Record(from, t2, piece);
-      type = kOrdinary;
+      Record(from, t2, piece, castleType);
     }
   }
 
@@ -417,7 +406,6 @@ struct Pass {
 
   void Drops() {
     const PositionState& st = board.search.st;
-    type = kDrop;
     for (int k = kChessKinds; k >= 1; --k) {
       int n = st.Hand(-kSign * k);
       if (n <= 0) continue;
@@ -426,19 +414,18 @@ struct Pass {
       if (S == 0) {
         for (int i = 0; i < board.squareCount; ++i) {
           int sq = board.squareList[i];
-          if (b[sq] == kEmpty) Record(sq, sq, piece);
+          if (b[sq] == kEmpty) Record(sq, sq, piece, kDrop);
         }
       } else {
         for (int i = board.squareCount - 1; i >= 0; --i) {
           int sq = board.squareList[i];
-          if (b[sq] == kEmpty) Record(sq, sq, piece);
+          if (b[sq] == kEmpty) Record(sq, sq, piece, kDrop);
         }
       }
     }
-    type = kOrdinary;
   }
 
-  void Run(const Occupancy* occupancy) {
+  [[gnu::always_inline]] void Run(const Occupancy* occupancy) {
     const PositionState& st = board.search.st;
     if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
     if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
@@ -451,7 +438,7 @@ struct Pass {
   }
 
   // Side 0 in square-list order, side 1 in reverse.
-  void WalkSquareList() {
+  [[gnu::always_inline]] void WalkSquareList() {
     const uint8_t* list = board.squareList;
     if (S == 0) {
       for (int i = 0, n = board.squareCount; i < n; ++i) {
@@ -469,7 +456,7 @@ struct Pass {
   }
 
   // The same order on 8 x 8, visiting only occupied squares.
-  void WalkRanks(const uint8_t* occupied) {
+  [[gnu::always_inline]] void WalkRanks(const uint8_t* occupied) {
     const int last = kStandardWidth - 1;
     for (int i = 0; i <= last; ++i) {
       const int rank = S == 0 ? last - i : i;

@@ -372,6 +372,28 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
   return goOn && !f.cutOff;
 }
 
+// Below the horizon a node tries only the moves whose key reaches its
+// threshold, and those come first in key order. Sorting just them saves most
+// of the work; the walk over the rest would only leave the last move of the
+// full order as the node's chosen move, which PassUntriedMoves sets directly.
+// Answers the move numbers to walk and the index of the last move in the full
+// order. The reply node keeps the full walk: its status reports every move.
+int32_t OrderNodeMoves(int32_t p, const LineEntry& node, const Move* list, int32_t& last) {
+  const int32_t count = node.moveCount;
+  if (node.threshold == 0 || p == 2 || game.opt.goalReversed) {
+    OrderMoves(p, list, count);
+    return count;
+  }
+  return OrderTriedMoves(p, list, count, node.threshold, last);
+}
+
+void PassUntriedMoves(LineEntry& node, Frame& f, int32_t last) {
+  node.moveNumber = node.moveCount - 1;
+  node.chosenMove = last;
+  board.currentMove = f.list + last;
+  f.searched = false;
+}
+
 void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
   Search& s = search;
   const bool running = !Stopped();
@@ -420,6 +442,39 @@ void OrderMoves(int32_t p, const Move* list, int32_t count) {
   }
 }
 
+int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last) {
+  uint16_t* order = search.order[p];
+  uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
+  int32_t first = -1;
+  if (memory != kNoMove) {
+    if (memory < count) first = memory;
+    memory = kNoMove;
+  }
+  int32_t filled = 0;
+  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
+  const int32_t sorted = filled;
+  // The last of the full order: the lowest key, generated last among equals.
+  last = first;
+  int32_t lastKey = 256;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i == first) continue;
+    const uint8_t key = list[i].key;
+    if (key <= lastKey) {
+      lastKey = key;
+      last = i;
+    }
+    if (key < threshold) continue;
+    int32_t j = filled;
+    while (j > sorted && list[order[j - 1]].key < key) {
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = static_cast<uint16_t>(i);
+    ++filled;
+  }
+  return filled;
+}
+
 // The null move also takes the en-passant square away: the side that made the
 // double step must not capture behind its own pawn.
 void MakeNullMove() {
@@ -457,11 +512,19 @@ void SearchNode() {
   node.savedKey = KeyPair{st.indexKey, st.checkKey};
   PollClock();
   if (!Stopped()) {
-    for (int32_t n = node.moveNumber; n < node.moveCount; ++n) {
+    // Move numbers from `tried` on hold only moves below the threshold.
+    int32_t tried = node.moveCount;
+    int32_t last = 0;
+    bool completed = true;
+    for (int32_t n = node.moveNumber; n < tried; ++n) {
       node.moveNumber = n;
-      if (n == 0 && p >= 2) OrderMoves(p, f.list, node.moveCount);
-      if (!TryMove(p, n, node, f)) break;
+      if (n == 0 && p >= 2) tried = OrderNodeMoves(p, node, f.list, last);
+      if (!TryMove(p, n, node, f)) {
+        completed = false;
+        break;
+      }
     }
+    if (completed && tried < node.moveCount) PassUntriedMoves(node, f, last);
   }
   ExitNode(p, node, f);
 }

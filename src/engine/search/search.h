@@ -107,6 +107,11 @@ void SearchNode();
 // move first when it is one of the node's count moves, then falling
 // ordering key, generation order among equal keys.
 void OrderMoves(int32_t ply, const Move* list, int32_t count);
+// The part of that order a node whose threshold is above 0 tries: the line
+// memory's move if there is one, then the moves whose key reaches the
+// threshold. Answers the entries written; `last` receives the index that
+// would end the full order.
+int32_t OrderTriedMoves(int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last);
 // The search's null move: the halfmove clock advances and the en-passant
 // square is taken away.
 void MakeNullMove();

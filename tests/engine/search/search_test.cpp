@@ -48,6 +48,56 @@ TEST_F(SearchNodeTest, LineMemoryIndexOutsideTheListIsIgnored) {
   }
 }
 
+// Below the horizon a node tries only moves whose key reaches its threshold.
+// Their order is the full order with the others left out (the line memory's
+// move keeps its first place either way, to be passed over when below), and
+// `last` names the move that ends the full order: the node's chosen move
+// after a walk without a cut-off.
+TEST_F(SearchNodeTest, TriedMovesFollowTheFullOrder) {
+  const int32_t kRootIndex = 1;
+  const int32_t kPly = 3;
+  const struct {
+    const char* position;
+    uint8_t threshold;
+    uint16_t memory;
+  } cases[] = {
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 128, kNoMove},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 130, kNoMove},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 131, 7},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 131, 40},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 200, kNoMove},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 200, 3},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1, kNoMove},
+      // Ten moves share the lowest key: the last generated of them ends the order.
+      {"startpos", 129, kNoMove},
+      {"startpos", 129, 19},
+      {"startpos", 129, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.position << " threshold " << int{c.threshold} << " memory " << c.memory);
+    SetPosition(c.position);
+    CopyPosition(game.position, board.search);
+    board.listStart = board.stack;
+    GenerateMoves();
+    const int32_t count = generator.moveCount;
+    const Move* list = board.stack;
+    search.line[1].chosenMove = kRootIndex;
+    rootDriver.memory[kRootIndex][kPly] = c.memory;
+    OrderMoves(kPly, list, count);
+    const std::vector<uint16_t> full(search.order[kPly], search.order[kPly] + count);
+    std::vector<uint16_t> expected;
+    for (size_t n = 0; n < full.size(); ++n) {
+      if (list[full[n]].key >= c.threshold || (n == 0 && full[n] == c.memory)) expected.push_back(full[n]);
+    }
+    rootDriver.memory[kRootIndex][kPly] = c.memory;
+    int32_t last = -1;
+    const int32_t tried = OrderTriedMoves(kPly, list, count, c.threshold, last);
+    EXPECT_EQ(std::vector<uint16_t>(search.order[kPly], search.order[kPly] + tried), expected);
+    EXPECT_EQ(last, full.back());
+    EXPECT_EQ(rootDriver.memory[kRootIndex][kPly], kNoMove);
+  }
+}
+
 // After a double step next to an enemy pawn, the null move of the other side
 // takes the en-passant square away, key included: the side that made the
 // double step must not capture behind its own pawn.
