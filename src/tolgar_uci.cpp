@@ -1,5 +1,6 @@
 // Program entry: start-up, the input thread, the main loop and the command
 // interpreter of the protocol.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "book/book.h"
 #include "engine/control.h"
 #include "engine/game/board.h"
+#include "engine/game/notation.h"
 #include "engine/game/position_text.h"
 #include "engine/options/options.h"
 #include "engine/report/console.h"
@@ -41,8 +43,11 @@ struct FrontEnd {
   std::mutex gateLock;
   std::condition_variable gateOpened;
   bool gateOpen = false;
-  // "setoption" and "ucinewgame" lines received while a search runs.
+  // Lines received while a search runs that change what a search reads, in
+  // the order received; carried out right after that search's "bestmove".
   std::vector<std::string> deferred;
+  // The move words of the last "go searchmoves", as sent.
+  std::vector<std::string> searchMoves;
 };
 
 FrontEnd frontEnd;
@@ -153,8 +158,32 @@ void CommandSetOption(Scanner& s) {
   ApplyOption(index);
 }
 
+bool IsGoKeyword(std::string_view word) {
+  static constexpr std::string_view kKeywords[] = {"searchmoves", "ponder", "wtime",    "btime",     "winc", "binc",
+                                                   "movestogo",   "depth",  "nodes",    "mate",      "movetime",
+                                                   "infinite"};
+  return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+}
+
+// The move words up to the next keyword of "go".
+void ReadSearchMoves(Scanner& s) {
+  while (s.More()) {
+    const int32_t before = s.pos;
+    std::string word = s.Word();
+    if (IsGoKeyword(word)) {
+      s.pos = before;
+      return;
+    }
+    if (!word.empty()) frontEnd.searchMoves.push_back(word);
+  }
+}
+
 void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
-  if (word.empty() || word == "searchmoves") return;
+  if (word.empty()) return;
+  if (word == "searchmoves") {
+    ReadSearchMoves(s);
+    return;
+  }
   if (word == "depth") {
     mine.Mode = kModeDepth;
     mine.Depth = static_cast<uint8_t>(s.Number());
@@ -191,6 +220,7 @@ void CommandGo(Scanner& s) {
     if (options.Value(kOwnBook) != 0) LoadBook();
     game.limits[0] = SearchLimits{};
     game.limits[1] = SearchLimits{};
+    frontEnd.searchMoves.clear();
     SearchLimits& mine = game.limits[timeManager.engineSide];
     while (s.More()) {
       std::string word = s.Word();
@@ -213,7 +243,9 @@ void Interpret(std::string_view line) {
   } else if (word == "ucinewgame") {
     CommandNewGame();
   } else if (word == "stop" || word == "exit") {
-    control.stopFlag.store(kStopByProtocol);
+    // With nothing running there is nothing to stop; the flag must not reach
+    // into a later search.
+    if (Searching()) control.stopFlag.store(kStopByProtocol);
   } else if (word == "uci") {
     CommandUci();
   } else if (word == "debug") {
@@ -232,11 +264,21 @@ void Interpret(std::string_view line) {
   }
 }
 
-// Commands that resize, clear or reload what a running search reads wait for
-// its end.
-bool MustWaitForSearch(std::string_view line) {
-  std::string_view first = line.substr(0, line.find(' '));
-  return first == "setoption" || first == "ucinewgame";
+std::string_view FirstWord(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+// Commands that change what a running search reads (options, the table, the
+// game position, the limits) wait for its end. Clients send "position" and
+// "go" right after "stop" without waiting for "bestmove"; dropping them left
+// the client waiting for a reply forever.
+bool MustWaitForSearch(std::string_view first) {
+  return first == "setoption" || first == "ucinewgame" || first == "position" || first == "go";
+}
+
+bool EndsSearch(std::string_view first) { return first == "stop" || first == "exit" || first == "quit"; }
+
+bool GoIsHeld() {
+  const std::vector<std::string>& held = frontEnd.deferred;
+  return std::any_of(held.begin(), held.end(), [](const std::string& l) { return FirstWord(l) == "go"; });
 }
 
 void InterpretGuarded(std::string_view line) {
@@ -247,13 +289,26 @@ void InterpretGuarded(std::string_view line) {
   }
 }
 
-void InterpretLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(frontEnd.lineLock);
-  if (Searching() && MustWaitForSearch(line)) {
+// Under the line lock.
+void Dispatch(const std::string& line) {
+  const std::string_view first = FirstWord(line);
+  if (Searching() && MustWaitForSearch(first)) {
+    frontEnd.deferred.push_back(line);
+    return;
+  }
+  if (EndsSearch(first) && GoIsHeld()) {
+    // It ends the running search now, and, sent after a held "go", also the
+    // search that "go" starts.
+    control.stopFlag.store(kStopByProtocol);
     frontEnd.deferred.push_back(line);
     return;
   }
   InterpretGuarded(line);
+}
+
+void InterpretLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(frontEnd.lineLock);
+  Dispatch(line);
 }
 
 // ---------------------------------------------------------------- threads
@@ -280,6 +335,25 @@ void OpenGate() {
   frontEnd.gateOpened.notify_all();
 }
 
+// "go searchmoves": only the listed legal moves are searched. Words that name
+// no legal move are ignored; when none is left every move is searched.
+void KeepSearchMoves() {
+  const std::vector<std::string>& wanted = frontEnd.searchMoves;
+  if (wanted.empty()) return;
+  int32_t kept = 0;
+  for (int32_t j = 0; j < legal.rootMoveCount; ++j) {
+    const Move& move = board.rootMoves[j];
+    if (std::find(wanted.begin(), wanted.end(), MoveText(move)) == wanted.end()) continue;
+    board.rootMoves[kept] = move;
+    legal.generatedIndex[kept] = legal.generatedIndex[j];
+    legal.bookWeight[kept] = legal.bookWeight[j];
+    ++kept;
+  }
+  if (kept == 0) return;
+  legal.rootMoveCount = kept;
+  generator.moveCount = kept;
+}
+
 // Returns whether a search ran, so that its best move is to be announced.
 bool RunSearch() {
   CopyPosition(game.position, board.search);
@@ -287,6 +361,7 @@ bool RunSearch() {
   kRulesTable[kChessGame].generate();
   FilterLegalMoves();
   if (legal.rootMoveCount < 1) return false;
+  KeepSearchMoves();
   board.listStart = board.stack;
   SearchRoot();
   return true;
@@ -309,9 +384,10 @@ void ServeSearchRequest() {
       ReportNoBestMove();
   }
   control.searchState.store(kSearchIdle);
+  // A held "go" starts the next search; the lines after it wait for that one.
   std::vector<std::string> held;
   held.swap(frontEnd.deferred);
-  for (const std::string& line : held) InterpretGuarded(line);
+  for (const std::string& line : held) Dispatch(line);
 }
 
 }  // namespace
@@ -328,7 +404,11 @@ int main() {
   for (;;) {
     // A request still pending when "quit" arrives is served too: it stops at
     // once, but its "bestmove" is owed.
-    if (control.searchState.load() == kSearchRequested) ServeSearchRequest();
+    // A held "go" may have asked for the next search already.
+    if (control.searchState.load() == kSearchRequested) {
+      ServeSearchRequest();
+      continue;
+    }
     if (!control.running.load()) break;
     platform::Sleep(kPollMilliseconds);
   }

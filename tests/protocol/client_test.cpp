@@ -2,6 +2,7 @@
 // the engine's line and score, MultiPV ranks, and only words the protocol has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -52,6 +53,15 @@ std::string After(const std::string& line, const std::string& key) {
   return std::string();
 }
 
+// The move of the "bestmove" line ending the lines; "" when they do not end
+// in one (the engine did not answer in time).
+std::string FinalBestMove(const std::vector<std::string>& lines) {
+  return lines.empty() ? std::string() : BestMoveOf(lines.back());
+}
+
+// The rank the move starts from, '?' when there is no move.
+char FromRank(const std::string& move) { return move.size() >= 4 ? move[1] : '?'; }
+
 bool IsPvLine(const std::string& line) { return line.rfind("info ", 0) == 0 && line.find(" pv ") != std::string::npos; }
 
 class Client : public ::testing::Test {
@@ -83,7 +93,7 @@ TEST_P(LastLine, StartsWithTheBestMove) {
   for (const std::string& l : lines)
     if (IsPvLine(l)) last = l;
   ASSERT_FALSE(last.empty());
-  EXPECT_EQ(After(last, "pv"), BestMoveOf(lines.back())) << last;
+  EXPECT_EQ(After(last, "pv"), FinalBestMove(lines)) << last;
   EXPECT_NE(last.find(" score "), std::string::npos) << last;
 }
 
@@ -103,7 +113,7 @@ TEST_F(Client, MultiPvRanksStayWithinTheLinesAskedFor) {
       EXPECT_TRUE(rank == "1" || rank == "2" || rank == "3") << c.name << ": " << l;
       ranks.insert(rank);
     }
-    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+    EXPECT_FALSE(FinalBestMove(lines).empty());
   }
   EXPECT_EQ(ranks, (std::set<std::string>{"1", "2", "3"}));
 }
@@ -144,8 +154,118 @@ TEST_F(Client, OnlyProtocolWordsAreWritten) {
       EXPECT_FALSE(After(l, "pv").empty()) << l;
     }
   }
-  EXPECT_EQ(all.back(), "bestmove (none)");
+  EXPECT_EQ(FinalBestMove(all), "(none)");
 }
+
+struct SequenceCase {
+  const char* name;
+  const char* first;  // the search running when the sequence is sent
+  std::vector<std::string> sequence;
+  bool readyExpected;
+};
+
+// Lines a client sends while a search is running or ending, without waiting
+// for its "bestmove". The second search is a depth 2 search from the position
+// after 1. e4, so its best move is one of Black's.
+const SequenceCase kSequences[] = {
+    // Sent while a depth search is surely still running: held till its end.
+    {"PositionAndGoDuringASearch", "go depth 5", {"position startpos moves e2e4", "go depth 2"}, false},
+    {"NewGameDuringASearch", "go depth 5", {"ucinewgame", "position startpos moves e2e4", "go depth 2"}, false},
+    // What polyglot and xboard's analysis send to move on.
+    {"StopThenPositionAndGo", "go infinite", {"stop", "position startpos moves e2e4", "go depth 2"}, false},
+    {"PolyglotRestart",
+     "go infinite",
+     {"stop", "ucinewgame", "isready", "position startpos moves e2e4", "go depth 2"},
+     true},
+    // A stop sent with nothing running must not reach into the next search.
+    {"StopWhileIdle", "", {"stop", "position startpos moves e2e4", "go depth 2"}, false},
+};
+
+class Sequence : public Client, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(Sequence, SecondSearchGetsItsBestMove) {
+  const SequenceCase& c = GetParam();
+  if (*c.first) {
+    engine.Send("position startpos");
+    engine.Send(c.first);
+    engine.ReadUntil("info depth 1");
+  }
+  for (const std::string& line : c.sequence) engine.Send(line);
+  std::vector<std::string> lines;
+  if (*c.first) {
+    lines = engine.ReadUntil("bestmove", 30000);
+    EXPECT_EQ(FromRank(FinalBestMove(lines)), '2') << "first search, White to move";
+  }
+  const std::vector<std::string> second = engine.ReadUntil("bestmove", 30000);
+  lines.insert(lines.end(), second.begin(), second.end());
+  const std::string best = FinalBestMove(second);
+  EXPECT_TRUE(FromRank(best) == '7' || FromRank(best) == '8') << "Black to move, no bestmove or: " << best;
+  EXPECT_NE(std::find(second.begin(), second.end(), "info depth 2"), second.end()) << "the search ran to depth 2";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "readyok"), c.readyExpected ? 1 : 0);
+  EXPECT_TRUE(engine.Silent(300)) << "one bestmove per go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, Sequence, ::testing::ValuesIn(kSequences),
+                         [](const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.name; });
+
+// A "stop" or "quit" sent after a held "go" ends the running search and also
+// the one that "go" starts; each gets its bestmove.
+TEST_F(Client, StopOrQuitAfterAHeldGoEndsBothSearches) {
+  for (const char* last : {"stop", "quit"}) {
+    SCOPED_TRACE(last);
+    EngineProcess fresh(TOLGAR_BINARY);
+    fresh.ReadLine();
+    fresh.Send("setoption name OwnBook value false");
+    fresh.Send("position startpos");
+    fresh.Send("go infinite");
+    fresh.ReadUntil("info depth 1");
+    fresh.Send("position startpos moves e2e4");
+    fresh.Send("go infinite");
+    fresh.Send(last);
+    EXPECT_EQ(FromRank(FinalBestMove(fresh.ReadUntil("bestmove", 10000))), '2');
+    EXPECT_EQ(FromRank(FinalBestMove(fresh.ReadUntil("bestmove", 10000))), '7');
+    if (std::string(last) == "quit") {
+      EXPECT_EQ(fresh.WaitExit(5000), 0);
+    }
+  }
+}
+
+struct SearchMovesCase {
+  const char* name;
+  const char* setup;
+  const char* go;
+  std::set<std::string> allowed;  // empty: every move
+};
+
+const SearchMovesCase kSearchMoves[] = {
+    {"TwoMoves", "", "go depth 3 searchmoves a2a3 h2h4", {"a2a3", "h2h4"}},
+    {"KeywordAfterTheMoves", "", "go searchmoves g1h3 b1a3 depth 3", {"g1h3", "b1a3"}},
+    {"IllegalAndUnknownWordsIgnored", "", "go depth 3 searchmoves e2e5 a2a3 zz e1e2", {"a2a3"}},
+    {"NoLegalMoveListedSearchesAll", "", "go depth 2 searchmoves e2e5 zz", {}},
+    {"BookMoveOnlyAmongThem", "setoption name OwnBook value true", "go depth 2 searchmoves g2g3", {"g2g3"}},
+};
+
+class SearchMoves : public Client, public ::testing::WithParamInterface<SearchMovesCase> {};
+
+TEST_P(SearchMoves, RootSearchesOnlyTheListedLegalMoves) {
+  const SearchMovesCase& c = GetParam();
+  if (*c.setup) engine.Send(c.setup);
+  const std::vector<std::string> lines = Go("position startpos", c.go);
+  std::set<std::string> tried;
+  for (const std::string& l : lines) {
+    if (l.rfind("info currmove ", 0) == 0) tried.insert(After(l, "currmove"));
+    if (IsPvLine(l)) tried.insert(After(l, "pv"));
+  }
+  tried.insert(FinalBestMove(lines));
+  if (c.allowed.empty()) {
+    EXPECT_EQ(tried.size(), 20u);  // every move of the start position
+  } else {
+    for (const std::string& m : tried) EXPECT_EQ(c.allowed.count(m), 1u) << m;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Go, SearchMoves, ::testing::ValuesIn(kSearchMoves),
+                         [](const ::testing::TestParamInfo<SearchMovesCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tolgar::testing

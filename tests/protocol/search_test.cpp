@@ -168,8 +168,6 @@ TEST_F(Search, InfiniteRunsUntilStopAndIsReadyIsAnsweredMeanwhile) {
   engine.Send("isready");
   std::vector<std::string> lines = engine.ReadUntil("readyok", 5000);
   EXPECT_TRUE(Starting(lines, "bestmove").empty());
-  engine.Send("go depth 1");       // ignored while searching
-  engine.Send("position fen " + kStalemate);  // ignored too
   engine.Send("stop");
   lines = engine.ReadUntil("bestmove", 10000);
   EXPECT_NE(BestMoveOf(lines.back()), "");
