@@ -12,7 +12,7 @@ build_type=${TOLGAR_BUILD_TYPE:-Release}
 sanitize=${TOLGAR_SANITIZE:-OFF}
 
 install_missing() {
-  local wanted=(g++ cmake make libgtest-dev libgmock-dev python3 stockfish)
+  local wanted=(g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot)
   local missing=()
   for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
