@@ -1,11 +1,12 @@
 #include "book_builder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
-#include "engine/game/board.h"
+#include "engine/game/types.h"
 #include "engine/rules/generator.h"
-#include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "san.h"
 
@@ -13,87 +14,211 @@ namespace tolgar::tool {
 
 namespace {
 
-// The legal moves of the search position, in board.rootMoves, exactly as the
-// engine makes them before a search.
-int32_t GenerateLegalMoves() {
-  Move* savedStart = board.listStart;
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  board.listStart = savedStart;
-  return legal.rootMoveCount;
+bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.type == kCastleQueenSide; }
+
+int Sign(int x) { return (x > 0) - (x < 0); }
+
+int KingSquare(int side) {
+  const PieceCode king = side == 0 ? kKing : -kKing;
+  for (int k = 0; k < board.squareCount; ++k)
+    if (board.search.board[board.squareList[k]] == king) return board.squareList[k];
+  return 0;
 }
 
-// The key pair under which the legal-move filter looks up the position after
-// the move: made without a side switch, en-passant square cleared, keys from
-// scratch, then the side switched.
-KeyPair BookKeyAfter(Move& move) {
-  Position before;
-  CopyPosition(board.search, before);
+// Whether the square lies between the king and an enemy slider that moves
+// along that line, with nothing else between them: a piece leaving it could
+// uncover the king.
+bool OnPinLine(int square, int king, int mover) {
+  int file, rank, kingFile, kingRank;
+  SquareCoords(square, file, rank);
+  SquareCoords(king, kingFile, kingRank);
+  const int df = file - kingFile, dr = rank - kingRank;
+  const bool diagonal = df != 0 && dr != 0;
+  if (diagonal && std::abs(df) != std::abs(dr)) return false;
+  const int step = Sign(dr) * board.stride + Sign(df);
+  const PieceCode* cells = board.search.board;
+  for (int t = king + step; t != square; t += step)
+    if (cells[t] != kEmpty) return false;
+  int t = square + step;
+  while (cells[t] == kEmpty) t += step;
+  if (cells[t] == kWall) return false;
+  const int enemyKind = mover == 0 ? -cells[t] : cells[t];
+  return enemyKind == kQueen || enemyKind == (diagonal ? kBishop : kRook);
+}
+
+// Moves the generation's attack maps already show to be legal, so that only
+// the others need a trial: a king step, not in check, to a square the
+// opponent does not attack; any other move but en passant, not in check,
+// from a square that is not attacked or not on a line to the king, since a
+// move can only uncover its king along such a line.
+class KnownLegal {
+ public:
+  KnownLegal(int mover, bool inCheck) : mover_(mover), inCheck_(inCheck), opponent_(generator.attacks[1 - mover]) {}
+  bool operator()(const Move& move) {
+    if (inCheck_ || move.type == kEnPassant || IsCastling(move)) return false;
+    if (std::abs(move.piece) == kKing) return opponent_[move.to] == 0;
+    if (opponent_[move.from] == 0) return true;
+    if (king_ < 0) king_ = KingSquare(mover_);
+    return king_ != 0 && !OnPinLine(move.from, king_, mover_);
+  }
+
+ private:
+  int mover_;
+  bool inCheck_;
+  const uint8_t* opponent_;
+  int king_ = -1;
+};
+
+// Whether the legal-move filter keeps the generated move: made without a side
+// switch, en-passant square cleared, keys from scratch, and then the
+// opponent's replies must not reach the king. The search position is left
+// unchanged.
+bool FilterKeeps(Move& move, bool moverInCheck, const Position& before) {
+  const int mover = before.st.side;
+  const bool royal = !game.opt.kingsNotRoyal;
+  if (moverInCheck && royal && IsCastling(move)) return false;
   board.currentMove = &move;
   MakeCurrentMove();
   board.search.st.epSquare = 0;
   ComputeKeys(board.search);
-  SwitchSide();
-  KeyPair key{board.search.st.indexKey, board.search.st.checkKey};
+  generator.storeFlag = false;
+  GenerateMoves();
+  generator.storeFlag = true;
+  const bool kept = !royal || !generator.inCheck[mover];
   CopyPosition(before, board.search);
-  return key;
+  return kept;
 }
 
-// As the "position ... moves" command plays a move.
-void PlayMove(Move& move) {
-  board.currentMove = &move;
-  MakeCurrentMove();
-  SwitchSide();
+// The key pair under which the legal-move filter looks up the search
+// position: keys from scratch with the en-passant square cleared.
+KeyPair BookKey() {
+  const PositionState saved = board.search.st;
+  board.search.st.epSquare = 0;
+  ComputeKeys(board.search);
+  KeyPair key{board.search.st.indexKey, board.search.st.checkKey};
+  board.search.st = saved;
+  return key;
 }
 
 }  // namespace
 
-LineResult BookBuilder::AddLine(const std::vector<MoveWord>& moves) {
-  LineResult result;
+void BookBuilder::BeginLine() {
   CopyPosition(board.start, board.search);
-  std::vector<uint64_t> reached;
-  for (size_t i = 0; i < moves.size() && result.played < maxPly_; ++i) {
+  open_ = maxPly_ > 0;
+  line_ = LineResult{};
+  reached_.clear();
+}
+
+bool BookBuilder::Fail(const char* reason) {
+  line_.failed = line_.played;
+  line_.reason = reason;
+  open_ = false;
+  return false;
+}
+
+bool BookBuilder::PlayWord(std::string_view word) {
+  if (!open_) return false;
+  Move* move = Resolved(word);
+  if (move == nullptr) {
     SanMove san;
-    if (!ParseSan(moves[i].text, san)) {
-      result.failed = static_cast<int32_t>(i);
-      result.reason = "unreadable move";
-      break;
-    }
-    int32_t count = GenerateLegalMoves();
-    int match = MatchSan(san, board.rootMoves, count);
-    if (match < 0) {
-      result.failed = static_cast<int32_t>(i);
-      result.reason = match == kAmbiguous ? "ambiguous move" : "illegal move";
-      break;
-    }
-    KeyPair key = BookKeyAfter(board.rootMoves[match]);
-    reached.push_back(Pair(key.index, key.check));
-    PlayMove(board.rootMoves[match]);
-    ++result.played;
+    if (!ParseSan(word, san)) return Fail("unreadable move");
+    int found = ResolveMove(san);
+    if (found == kNoMatch) return Fail("illegal move");
+    if (found == kAmbiguous) return Fail("ambiguous move");
+    move = &board.rootMoves[found];
+    Remember(word, *move);
   }
+  // As the "position ... moves" command plays a move.
+  board.currentMove = move;
+  MakeCurrentMove();
+  SwitchSide();
+  const KeyPair key = BookKey();
+  reached_.push_back(Pair(key.index, key.check));
+  open_ = ++line_.played < maxPly_;
+  return open_;
+}
+
+namespace {
+
+// Move words of up to eight bytes, packed; 0 for longer ones.
+uint64_t PackWord(std::string_view word) {
+  uint64_t packed = 0;
+  if (word.size() <= sizeof packed) std::memcpy(&packed, word.data(), word.size());
+  return packed;
+}
+
+}  // namespace
+
+size_t BookBuilder::ResolvedSlot(uint64_t position, uint64_t word) const {
+  return static_cast<size_t>(((position ^ (word * kResolvedMixer)) * kResolvedMixer) >> 32) & (resolved_.size() - 1);
+}
+
+Move* BookBuilder::Resolved(std::string_view word) {
+  const uint64_t packed = PackWord(word);
+  if (packed == 0) return nullptr;
+  const uint64_t position = Pair(board.search.st.indexKey, board.search.st.checkKey);
+  const ResolvedMove& entry = resolved_[ResolvedSlot(position, packed)];
+  if (entry.word != packed || entry.position != position) return nullptr;
+  board.rootMoves[0] = entry.move;
+  return &board.rootMoves[0];
+}
+
+void BookBuilder::Remember(std::string_view word, const Move& move) {
+  const uint64_t packed = PackWord(word);
+  if (packed == 0) return;
+  const uint64_t position = Pair(board.search.st.indexKey, board.search.st.checkKey);
+  resolved_[ResolvedSlot(position, packed)] = ResolvedMove{position, packed, move};
+}
+
+int BookBuilder::ResolveMove(const SanMove& san) {
+  // One generation gives the candidates; only the moves the text names are
+  // looked at, and most of them are seen to be legal from the attack maps.
+  board.listStart = board.rootMoves;
+  GenerateMoves();
+  board.listStart = board.stack;
+  const int mover = board.search.st.side;
+  const bool inCheck = generator.inCheck[mover];
+  const int target = san.castle != 0 ? 0 : SquareAt(san.toFile, san.toRank);
+  KnownLegal knownLegal(mover, inCheck);
+  candidates_.clear();
+  for (int32_t i = 0; i < generator.moveCount; ++i) {
+    const Move& move = board.rootMoves[i];
+    if ((target == 0 || move.to == target) && SanNames(san, move)) candidates_.push_back({i, knownLegal(move)});
+  }
+  // Trying a move generates again, so the attack maps are read first.
+  if (candidates_.size() > 1 || (candidates_.size() == 1 && !candidates_[0].legal))
+    CopyPosition(board.search, before_);
+  int found = kNoMatch;
+  for (const Candidate& candidate : candidates_) {
+    if (!candidate.legal && !FilterKeeps(board.rootMoves[candidate.index], inCheck, before_)) continue;
+    if (found != kNoMatch) return kAmbiguous;
+    found = candidate.index;
+  }
+  return found;
+}
+
+LineResult BookBuilder::EndLine() {
   // One unit per line, however often the line passes the position.
-  std::sort(reached.begin(), reached.end());
-  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-  for (uint64_t pair : reached) AddUnit(static_cast<uint32_t>(pair >> 32), static_cast<uint32_t>(pair));
-  return result;
+  std::sort(reached_.begin(), reached_.end());
+  reached_.erase(std::unique(reached_.begin(), reached_.end()), reached_.end());
+  for (uint64_t pair : reached_) counter_.Add(pair);
+  reached_.clear();
+  open_ = false;
+  return line_;
 }
 
-void BookBuilder::AddUnit(uint32_t indexKey, uint32_t checkKey) {
-  auto [it, inserted] = positions_.try_emplace(Pair(indexKey, checkKey), Seen{0, static_cast<uint32_t>(positions_.size())});
-  if (it->second.weight < kMaxBookWeight) ++it->second.weight;
-}
-
-uint32_t BookBuilder::WeightOf(uint32_t indexKey, uint32_t checkKey) const {
-  auto it = positions_.find(Pair(indexKey, checkKey));
-  return it == positions_.end() ? 0 : it->second.weight;
+LineResult BookBuilder::AddLine(const std::vector<MoveWord>& moves) {
+  BeginLine();
+  for (const MoveWord& word : moves)
+    if (!PlayWord(word.text)) break;
+  return EndLine();
 }
 
 std::vector<BookEntry> BookBuilder::BuildTable(TableStats& stats) const {
-  std::vector<std::pair<uint64_t, Seen>> ranked(positions_.begin(), positions_.end());
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    if (a.second.weight != b.second.weight) return a.second.weight > b.second.weight;
-    return a.second.order < b.second.order;
+  std::vector<CountedPosition> ranked = counter_.Positions();
+  std::sort(ranked.begin(), ranked.end(), [](const CountedPosition& a, const CountedPosition& b) {
+    if (a.weight != b.weight) return a.weight > b.weight;
+    return a.order < b.order;
   });
   stats = TableStats{};
   stats.found = static_cast<uint32_t>(ranked.size());
@@ -103,8 +228,8 @@ std::vector<BookEntry> BookBuilder::BuildTable(TableStats& stats) const {
       stats.leftOut = static_cast<uint32_t>(ranked.size() - k);
       break;
     }
-    uint32_t checkKey = static_cast<uint32_t>(ranked[k].first);
-    uint32_t slot = static_cast<uint32_t>(ranked[k].first >> 32) & (kBookSlots - 1);
+    uint32_t checkKey = static_cast<uint32_t>(ranked[k].pair);
+    uint32_t slot = static_cast<uint32_t>(ranked[k].pair >> 32) & (kBookSlots - 1);
     // The engine's lookup walks this same path and stops at the first entry
     // with the check key, so a second one there could never be found.
     bool shadowed = false;
@@ -116,15 +241,20 @@ std::vector<BookEntry> BookBuilder::BuildTable(TableStats& stats) const {
       ++stats.collisions;
       continue;
     }
-    table[slot] = BookEntry{checkKey, kBuilderOccupancy, kBuilderUnread, static_cast<uint16_t>(ranked[k].second.weight)};
+    table[slot] = BookEntry{checkKey, kBuilderOccupancy, kBuilderUnread, static_cast<uint16_t>(ranked[k].weight)};
     ++stats.written;
   }
   return table;
 }
 
-bool WriteBookFile(const std::string& path, const std::vector<BookEntry>& table) {
+std::vector<uint8_t> BookFileImage(const std::vector<BookEntry>& table) {
   std::vector<uint8_t> image(table.size() * kBookEntryBytes);
   for (size_t slot = 0; slot < table.size(); ++slot) EncodeBookEntry(table[slot], &image[slot * kBookEntryBytes]);
+  return image;
+}
+
+bool WriteBookFile(const std::string& path, const std::vector<BookEntry>& table) {
+  const std::vector<uint8_t> image = BookFileImage(table);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   out.close();

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "book/book.h"
+#include "engine/game/board.h"
 #include "game_reader.h"
+#include "position_counter.h"
+#include "san.h"
 
 namespace tolgar::tool {
 
-constexpr uint32_t kMaxBookWeight = 65535;
 // Beyond about nine tenths of the slots the probe chains grow long.
 constexpr uint32_t kBookPositionLimit = kBookSlots * 9 / 10;
 constexpr int32_t kDefaultMaxPly = 40;
@@ -27,7 +29,7 @@ struct LineResult {
 };
 
 struct TableStats {
-  uint32_t found = 0;      // distinct positions seen
+  uint32_t found = 0;      // distinct positions held when the table was made
   uint32_t written = 0;    // entries in the table
   uint32_t leftOut = 0;    // lowest weights over the limit
   uint32_t collisions = 0; // check key already on the probe path
@@ -35,35 +37,76 @@ struct TableStats {
 
 class BookBuilder {
  public:
-  explicit BookBuilder(int32_t maxPly = kDefaultMaxPly) : maxPly_(maxPly) {}
+  explicit BookBuilder(int32_t maxPly = kDefaultMaxPly, int counterBits = kDefaultCounterBits)
+      : maxPly_(maxPly), counter_(counterBits), resolved_(kResolvedSlots) {}
 
-  // Plays the moves from the start position and gives every distinct
-  // position reached one unit of weight. Stops at the first move that is not
-  // legal (the positions before it still count) or at the ply limit.
+  // A line or game is played move by move from the start position, and each
+  // distinct position it reaches gets one unit of weight when it ends. It
+  // stops at the first move that is not legal (the positions before it still
+  // count) or at the ply limit.
+  void BeginLine();
+  // Plays one move word; false when the line takes no more moves (the ply
+  // limit is reached or this move could not be played).
+  bool PlayWord(std::string_view word);
+  LineResult EndLine();
+  // How the open line has gone so far.
+  const LineResult& LineSoFar() const { return line_; }
+  // Ends the line without counting any of its positions.
+  void DiscardLine() { open_ = false; }
+
+  // The whole line at once.
   LineResult AddLine(const std::vector<MoveWord>& moves);
 
   // One more line or game reaching the position; the weight stops at 65,535.
-  void AddUnit(uint32_t indexKey, uint32_t checkKey);
+  void AddUnit(uint32_t indexKey, uint32_t checkKey) { counter_.Add(Pair(indexKey, checkKey)); }
 
-  uint32_t PositionCount() const { return static_cast<uint32_t>(positions_.size()); }
+  uint32_t PositionCount() const { return counter_.Size(); }
   // Weight so far of the position with this key pair; 0 when unseen.
-  uint32_t WeightOf(uint32_t indexKey, uint32_t checkKey) const;
+  uint32_t WeightOf(uint32_t indexKey, uint32_t checkKey) const { return counter_.WeightOf(Pair(indexKey, checkKey)); }
+  const PositionCounter& Counter() const { return counter_; }
 
   // The table image: heaviest positions first, cut to the limit, each placed
   // at its slot or the next free one.
   std::vector<BookEntry> BuildTable(TableStats& stats) const;
 
  private:
-  struct Seen {
-    uint32_t weight;
-    uint32_t order;  // first sighting, for a stable cut among equal weights
-  };
   static uint64_t Pair(uint32_t indexKey, uint32_t checkKey) {
     return (static_cast<uint64_t>(indexKey) << 32) | checkKey;
   }
+  bool Fail(const char* reason);
+  // Index in board.rootMoves of the one legal move the text names, or
+  // kNoMatch or kAmbiguous.
+  int ResolveMove(const SanMove& san);
+  // Moves already resolved, by position and move word: games share their
+  // openings, and a move found here needs no generation. The position's own
+  // key pair tells positions apart, as it does in the book.
+  struct ResolvedMove {
+    uint64_t position;
+    uint64_t word;  // the move word's bytes; 0 marks a free slot
+    Move move;
+  };
+  static constexpr size_t kResolvedSlots = size_t{1} << 16;
+  static constexpr uint64_t kResolvedMixer = 0x9E3779B97F4A7C15ull;
+  size_t ResolvedSlot(uint64_t position, uint64_t word) const;
+  Move* Resolved(std::string_view word);
+  void Remember(std::string_view word, const Move& move);
+  struct Candidate {
+    int32_t index;
+    bool legal;  // known legal without trying it
+  };
   int32_t maxPly_;
-  std::unordered_map<uint64_t, Seen> positions_;
+  PositionCounter counter_;
+  // The line being played.
+  bool open_ = false;
+  LineResult line_;
+  std::vector<uint64_t> reached_;
+  std::vector<ResolvedMove> resolved_;
+  std::vector<Candidate> candidates_;
+  Position before_;  // where each candidate move is tried from
 };
+
+// The bytes of the book file: all slots, ten little-endian bytes each.
+std::vector<uint8_t> BookFileImage(const std::vector<BookEntry>& table);
 
 // Writes all slots, ten little-endian bytes each. False when the file cannot
 // be written.

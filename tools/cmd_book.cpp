@@ -1,5 +1,6 @@
 // tolgar-tool book build|names|probe: makes book and opening names files from
 // opening tables and PGN games, and shows what the engine reads from a book.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 
 #include "book/book.h"
 #include "book_builder.h"
+#include "book_input.h"
+#include "build_progress.h"
 #include "command.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
@@ -19,6 +22,7 @@
 #include "engine/search/root.h"
 #include "game_reader.h"
 #include "lib/math.h"
+#include "platform/platform.h"
 #include "position_arg.h"
 
 namespace tolgar::tool {
@@ -58,7 +62,7 @@ bool ParseBuildArguments(int argc, char** argv, BuildArguments& args) {
     } else if (word == "--max-ply" && i + 1 < argc) {
       args.maxPly = std::atoi(argv[++i]);
       if (args.maxPly < 1) return false;
-    } else if (!word.empty() && word[0] == '-') {
+    } else if (word.size() > 1 && word[0] == '-') {
       return false;
     } else {
       args.inputs.push_back(word);
@@ -67,75 +71,111 @@ bool ParseBuildArguments(int argc, char** argv, BuildArguments& args) {
   return !args.output.empty() && !args.inputs.empty();
 }
 
-struct BuildCounts {
-  uint32_t lines = 0;
-  uint32_t unplayable = 0;
-  bool inputFailed = false;
-};
+constexpr char kStandardInput[] = "-";
+constexpr char kPartialSuffix[] = ".partial";
 
-void AddGame(BookBuilder& builder, const std::string& path, const GameMoves& game, const char* unit,
-             BuildCounts& counts) {
-  ++counts.lines;
-  LineResult result = builder.AddLine(game.moves);
-  if (result.failed < 0) return;
-  ++counts.unplayable;
-  const MoveWord& word = game.moves[result.failed];
-  std::fprintf(stderr, "%s:%d: %s '%s'; rest of the %s skipped\n", path.c_str(), word.line, result.reason,
-               word.text.c_str(), unit);
-}
-
-void AddTable(BookBuilder& builder, const std::string& path, std::istream& in, BuildCounts& counts) {
-  std::vector<int32_t> malformed;
-  for (const Opening& opening : ReadOpeningTable(in, malformed)) AddGame(builder, path, OpeningMoves(opening), "line", counts);
-  for (int32_t line : malformed) {
-    ++counts.lines;
-    ++counts.unplayable;
-    std::fprintf(stderr, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", path.c_str(), line);
-  }
-}
-
-void AddPgn(BookBuilder& builder, const std::string& path, std::istream& in, BuildCounts& counts) {
-  PgnReader reader(in);
-  GameMoves game;
-  while (reader.Next(game)) {
-    if (game.setUp) {
-      ++counts.lines;
-      ++counts.unplayable;
-      std::fprintf(stderr, "%s:%d: game starts from a set-up position; game skipped\n", path.c_str(), game.line);
+// Every input must be there and be a file before any is read, so that a
+// mistyped name fails at once rather than after a long read.
+bool CheckInputs(const std::vector<std::string>& inputs, uint64_t& totalBytes) {
+  totalBytes = 0;
+  bool known = true;
+  for (const std::string& path : inputs) {
+    if (path == kStandardInput) {
+      known = false;
       continue;
     }
-    AddGame(builder, path, game, "game", counts);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      std::fprintf(stderr, "%s: is a directory\n", path.c_str());
+      return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+      std::fprintf(stderr, "%s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
+      return false;
+    }
+    std::fclose(file);
+    uint64_t size = std::filesystem::file_size(path, error);
+    if (!error) totalBytes += size;
   }
+  if (!known) totalBytes = 0;
+  return true;
+}
+
+// Reads one input into the builder; false when reading it failed.
+bool ReadInput(const std::string& path, BookBuilder& builder, InputCounts& counts, BuildProgress& progress) {
+  const bool fromStandardInput = path == kStandardInput;
+  std::FILE* file = fromStandardInput ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool table = IsTable(path);
+  LineReader reader(file);
+  BookInput input(builder, fromStandardInput ? "(standard input)" : path, table, counts, stderr, &progress);
+  ReadGames(reader, table, input,
+            [&] { progress.Update(reader.BytesRead(), counts.games, builder.PositionCount()); });
+  progress.FinishInput(reader.BytesRead());
+  const bool failed = reader.Failed();
+  if (!fromStandardInput) std::fclose(file);
+  if (failed) {
+    progress.Clear();
+    std::fprintf(stderr, "%s: read error after %llu bytes\n", path.c_str(),
+                 static_cast<unsigned long long>(reader.BytesRead()));
+  }
+  return !failed;
+}
+
+// Writes the table beside the output and renames it into place, so that the
+// output is either the old file or the whole new one.
+bool WriteOutput(const std::string& output, const std::vector<BookEntry>& table) {
+  const std::string partial = output + kPartialSuffix;
+  std::error_code error;
+  if (WriteBookFile(partial, table)) {
+    std::filesystem::rename(partial, output, error);
+    if (!error) return true;
+  }
+  std::filesystem::remove(partial, error);
+  std::fprintf(stderr, "%s: cannot be written\n", output.c_str());
+  return false;
+}
+
+void PrintSummary(const BuildArguments& args, const InputCounts& counts, const BookBuilder& builder,
+                  const TableStats& stats) {
+  std::printf("%llu lines and games read, %llu could not be played to the end\n",
+              static_cast<unsigned long long>(counts.games), static_cast<unsigned long long>(counts.unplayable));
+  const PositionCounter& counter = builder.Counter();
+  if (counter.Dropped() != 0)
+    std::printf("%llu positions of the lowest weights dropped while counting, to stay within %u\n",
+                static_cast<unsigned long long>(counter.Dropped()), counter.Capacity());
+  std::printf("%u positions found, %u written to %s\n", stats.found, stats.written, args.output.c_str());
+  if (stats.leftOut != 0) std::printf("%u positions with the lowest weights left out\n", stats.leftOut);
+  if (stats.collisions != 0) std::printf("%u positions left out: check key already on their probe path\n", stats.collisions);
 }
 
 int RunBuild(int argc, char** argv) {
   BuildArguments args;
   if (!ParseBuildArguments(argc, argv, args)) return Usage();
-  BookBuilder builder(args.maxPly);
-  BuildCounts counts;
-  for (const std::string& path : args.inputs) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
-      counts.inputFailed = true;
-      continue;
-    }
-    if (IsTable(path))
-      AddTable(builder, path, in, counts);
-    else
-      AddPgn(builder, path, in, counts);
-  }
-  TableStats stats;
-  std::vector<BookEntry> table = builder.BuildTable(stats);
-  if (!WriteBookFile(args.output, table)) {
-    std::fprintf(stderr, "%s: cannot be written\n", args.output.c_str());
+  uint64_t totalBytes = 0;
+  if (!CheckInputs(args.inputs, totalBytes)) {
+    std::fprintf(stderr, "no book written\n");
     return 1;
   }
-  std::printf("%u lines and games read, %u could not be played to the end\n", counts.lines, counts.unplayable);
-  std::printf("%u positions found, %u written to %s\n", stats.found, stats.written, args.output.c_str());
-  if (stats.leftOut != 0) std::printf("%u positions with the lowest weights left out\n", stats.leftOut);
-  if (stats.collisions != 0) std::printf("%u positions left out: check key already on their probe path\n", stats.collisions);
-  return counts.inputFailed ? 1 : 0;
+  BookBuilder builder(args.maxPly);
+  InputCounts counts;
+  BuildProgress progress(stderr, platform::ErrorOutputIsTerminal(), totalBytes);
+  for (const std::string& path : args.inputs) {
+    if (!ReadInput(path, builder, counts, progress)) {
+      std::fprintf(stderr, "no book written\n");
+      return 1;
+    }
+  }
+  progress.Clear();
+  TableStats stats;
+  std::vector<BookEntry> table = builder.BuildTable(stats);
+  if (!WriteOutput(args.output, table)) return 1;
+  PrintSummary(args, counts, builder, stats);
+  return 0;
 }
 
 int RunNames(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/game/board.h"
+#include "engine/game/notation.h"
 
 namespace tolgar::tool {
 
@@ -35,7 +36,8 @@ bool TakeRank(std::string_view& text, int& rank) {
   size_t digits = 0;
   while (digits < text.size() && digits < 2 && IsDigit(text[text.size() - 1 - digits])) ++digits;
   if (digits == 0) return false;
-  int number = std::atoi(std::string(text.substr(text.size() - digits)).c_str());
+  int number = 0;
+  for (char digit : text.substr(text.size() - digits)) number = number * 10 + (digit - '0');
   if (number < 1 || number > board.height) return false;
   rank = number - 1;
   text.remove_suffix(digits);
@@ -93,9 +95,7 @@ bool ParseSan(std::string_view text, SanMove& move) {
   return true;
 }
 
-namespace {
-
-bool Matches(const SanMove& san, const Move& move) {
+bool SanNames(const SanMove& san, const Move& move) {
   if (san.castle != 0) return move.type == san.castle;
   if (san.kind != kAnyPiece && std::abs(move.piece) != san.kind) return false;
   int fromFile, fromRank, toFile, toRank;
@@ -108,16 +108,55 @@ bool Matches(const SanMove& san, const Move& move) {
   return san.promotion == 0 ? !promotes : move.type == san.promotion;
 }
 
-}  // namespace
-
 int MatchSan(const SanMove& san, const Move* moves, int32_t count) {
   int found = kNoMatch;
   for (int32_t i = 0; i < count; ++i) {
-    if (!Matches(san, moves[i])) continue;
+    if (!SanNames(san, moves[i])) continue;
     if (found != kNoMatch) return kAmbiguous;
     found = i;
   }
   return found;
+}
+
+namespace {
+
+// The file or rank, or both, that set the move apart from the other legal
+// moves of its kind to its square.
+std::string Disambiguation(const Move* moves, int32_t count, const Move& move) {
+  bool other = false, sameFile = false, sameRank = false;
+  int file, rank;
+  SquareCoords(move.from, file, rank);
+  for (int32_t j = 0; j < count; ++j) {
+    const Move& m = moves[j];
+    if (m.from == move.from || m.to != move.to || m.piece != move.piece) continue;
+    int f, r;
+    SquareCoords(m.from, f, r);
+    other = true;
+    sameFile |= f == file;
+    sameRank |= r == rank;
+  }
+  const std::string from = SquareText(move.from);
+  if (!other) return "";
+  if (!sameFile) return from.substr(0, 1);
+  if (!sameRank) return from.substr(1);
+  return from;
+}
+
+}  // namespace
+
+std::string WriteSan(const Move* moves, int32_t count, int32_t i) {
+  const Move& move = moves[i];
+  if (move.type == kCastleKingSide) return "O-O";
+  if (move.type == kCastleQueenSide) return "O-O-O";
+  const int kind = std::abs(move.piece);
+  const bool capture = move.captured != 0 || move.type == kEnPassant;
+  std::string text;
+  if (kind != kPawn) text = kPieceLetters[kind - 1] + Disambiguation(moves, count, move);
+  if (kind == kPawn && capture) text += SquareText(move.from).substr(0, 1);
+  if (capture) text += 'x';
+  text += SquareText(move.to);
+  if (move.type >= kKnight && move.type <= kQueen) text += std::string("=") + kPieceLetters[move.type - 1];
+  return text;
 }
 
 }  // namespace tolgar::tool

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/game/types.h"
@@ -30,8 +31,16 @@ bool ParseSan(std::string_view text, SanMove& move);
 constexpr int kNoMatch = -1;
 constexpr int kAmbiguous = -2;
 
+// Whether the text names the move (legal or not).
+bool SanNames(const SanMove& san, const Move& move);
+
 // Index of the one move among moves[0 .. count-1] that the text names,
 // kNoMatch when none does, kAmbiguous when several do.
 int MatchSan(const SanMove& san, const Move* moves, int32_t count);
+
+// Standard algebraic notation of moves[i] among the legal moves
+// moves[0 .. count-1], with the file or rank that tells it apart from another
+// move of the same kind to the same square; no check marks.
+std::string WriteSan(const Move* moves, int32_t count, int32_t i);
 
 }  // namespace tolgar::tool

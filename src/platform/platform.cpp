@@ -25,6 +25,8 @@ void WriteBytes(const char* data, size_t size) {
   std::fflush(stdout);
 }
 
+bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 uint32_t TickCount() {
   auto now = std::chrono::steady_clock::now().time_since_epoch();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();

@@ -24,6 +24,9 @@ inline constexpr std::string_view kLineEnd = "\n";
 // Writes the bytes to standard output and flushes them.
 void WriteBytes(const char* data, size_t size);
 
+// Whether standard error goes to a terminal (and not to a file or a pipe).
+bool ErrorOutputIsTerminal();
+
 // Milliseconds from a monotonic clock, wrapping at 2^32 like the tick counter
 // the engine's clock arithmetic expects.
 uint32_t TickCount();

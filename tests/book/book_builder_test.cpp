@@ -4,11 +4,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "book/book.h"
+#include "book_input.h"
+#include "san.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/options/options.h"
@@ -20,10 +23,7 @@
 namespace tolgar::tool {
 namespace {
 
-std::vector<MoveWord> Line(const char* moves) {
-  Opening opening{1, "X00", "test", moves};
-  return OpeningMoves(opening).moves;
-}
+std::vector<MoveWord> Line(const char* moves) { return MoveWords(moves, 1); }
 
 Position Keyed(uint32_t indexKey, uint32_t checkKey) {
   Position position{};
@@ -152,6 +152,17 @@ TEST_F(BookBuilderTest, StopsAtAMoveItCannotPlay) {
       {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Bxc6 dxc6 5. O-O", 9, -1, ""},
       {"1. e4 e5 2. Zz9", 2, 2, "unreadable move"},
       {"1. e5", 0, 0, "illegal move"},
+      // The knight on c3 is pinned: only the other knight reaches e2.
+      {"1. d4 e5 2. e4 Bb4+ 3. Nc3 a6 4. Ne2", 7, -1, ""},
+      {"1. d4 e5 2. e4 Bb4+ 3. Nc3 a6 4. Nd5", 6, 6, "illegal move"},
+      {"1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. d3 Bxf2+ 5. O-O", 8, 8, "illegal move"},
+      {"1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. d3 Bxf2+ 5. Kxf2", 9, -1, ""},
+      // King steps: onto a defended piece, out of check, into a pawn's reach.
+      {"1. e4 d5 2. Ke2 dxe4 3. Ke3 Qd3+ 4. Kxd3", 6, 6, "illegal move"},
+      {"1. e4 d5 2. Ke2 dxe4 3. Ke3 Qd3+ 4. Kf4", 7, -1, ""},
+      {"1. e4 f5 2. Ke2 fxe4 3. Kf3", 4, 4, "illegal move"},
+      {"1. e4 a6 2. e5 d5 3. exd6 exd6 4. Qe2+ Be7 5. Qxe7+", 9, -1, ""},
+      {"1. e4 a6 2. e5 d5 3. exd6 exd6 4. Qe2+ Be7 5. Qxe7+ Qxe7+ 6. Be2 Qxe2+ 7. Nxe2", 13, -1, ""},
   };
   for (const Case& c : cases) {
     BookBuilder builder;
@@ -162,6 +173,111 @@ TEST_F(BookBuilderTest, StopsAtAMoveItCannotPlay) {
     // The positions before the failing move still count.
     EXPECT_EQ(builder.PositionCount(), static_cast<uint32_t>(c.played)) << c.line;
   }
+}
+
+// A game of random legal moves, played with the engine's legal-move filter:
+// its move words and the book key pair after each move, computed the way the
+// filter looks positions up.
+struct RandomGame {
+  std::vector<MoveWord> words;
+  std::vector<uint64_t> keys;
+};
+
+RandomGame PlayRandomGame(uint32_t seed, int plies) {
+  RandomGame game;
+  CopyPosition(board.start, board.search);
+  for (int ply = 0; ply < plies; ++ply) {
+    board.listStart = board.rootMoves;
+    GenerateMoves();
+    FilterLegalMoves();
+    board.listStart = board.stack;
+    if (legal.rootMoveCount == 0) break;
+    seed = seed * 1664525u + 1013904223u;
+    const int32_t pick = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(legal.rootMoveCount));
+    game.words.push_back({WriteSan(board.rootMoves, legal.rootMoveCount, pick), 1});
+    Position before;
+    CopyPosition(board.search, before);
+    board.currentMove = &board.rootMoves[pick];
+    MakeCurrentMove();
+    board.search.st.epSquare = 0;
+    ComputeKeys(board.search);
+    SwitchSide();
+    game.keys.push_back((static_cast<uint64_t>(board.search.st.indexKey) << 32) | board.search.st.checkKey);
+    CopyPosition(before, board.search);
+    board.currentMove = &board.rootMoves[pick];
+    MakeCurrentMove();
+    SwitchSide();
+  }
+  return game;
+}
+
+// Games with checks, pins, captures, promotions and king walks: the builder
+// must play every move the filter allows and key each position as the filter
+// does, also when a move comes from its store of resolved moves.
+TEST_F(BookBuilderTest, PlaysRandomGamesAsTheLegalMoveFilterDoes) {
+  constexpr int kGames = 40, kPlies = 160;
+  std::vector<RandomGame> games;
+  for (uint32_t seed = 1; seed <= kGames; ++seed) games.push_back(PlayRandomGame(seed, kPlies));
+  BookBuilder builder(kPlies);
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (const RandomGame& game : games) {
+      LineResult result = builder.AddLine(game.words);
+      ASSERT_EQ(result.failed, -1) << game.words[result.failed].text;
+      ASSERT_EQ(result.played, static_cast<int32_t>(game.words.size()));
+    }
+    for (const RandomGame& game : games)
+      for (uint64_t key : game.keys) EXPECT_GE(builder.WeightOf(key >> 32, static_cast<uint32_t>(key)), 1u * pass);
+  }
+  std::vector<uint64_t> distinct;
+  for (const RandomGame& game : games) distinct.insert(distinct.end(), game.keys.begin(), game.keys.end());
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(builder.PositionCount(), distinct.size());
+}
+
+TEST_F(BookBuilderTest, PgnGivesTheBookOfTheSameGamesAsTableLines) {
+  const std::string pgn =
+      "[Event \"a\"]\n[White \"x\"]\n\n1. e4 {long comment (1. d4) 1-0} e5 2. Nf3 $1 (2. f4 exf4) Nc6 3. Bb5 a6\n"
+      "4. Ba4 Nf6 5. O-O Be7 1-0\n\n"
+      "% escaped\n[Event \"b\"]\n1. e4 c5 ; to the line end\n2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n"
+      "[Event \"c\"]\n1.d4 d5 2.c4 e6 3.Nc3 Nf6 4.Bg5 Be7 5.e3 O-O 6.Nf3 Nbd7 0-1\n"
+      "[Event \"d\"]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 Nf6 1/2-1/2\n";
+  const std::string table =
+      "eco\tname\tpgn\n"
+      "C84\ta\t1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7\n"
+      "B90\tb\t1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6\n"
+      "D53\tc\t1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 Nbd7\n"
+      "C65\td\t1. e4 e5 2. Nf3 Nc6 3. Bb5 Nf6\n";
+  for (int32_t maxPly : {3, 8, kDefaultMaxPly}) {
+    BookBuilder fromPgn(maxPly), fromTable(maxPly);
+    InputCounts pgnCounts, tableCounts;
+    ReadBookText(pgn, false, fromPgn, pgnCounts);
+    ReadBookText(table, true, fromTable, tableCounts);
+    EXPECT_EQ(pgnCounts.games, 4u);
+    EXPECT_EQ(pgnCounts.unplayable, 0u);
+    EXPECT_EQ(tableCounts.games, 4u);
+    TableStats pgnStats, tableStats;
+    std::vector<BookEntry> a = fromPgn.BuildTable(pgnStats), b = fromTable.BuildTable(tableStats);
+    EXPECT_EQ(pgnStats.written, tableStats.written) << maxPly;
+    EXPECT_GT(pgnStats.written, 0u);
+    EXPECT_EQ(BookFileImage(a), BookFileImage(b)) << maxPly;
+  }
+}
+
+TEST_F(BookBuilderTest, CountsGamesThatCannotBePlayed) {
+  const std::string pgn =
+      "[Event \"set up\"]\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. Kb2 *\n"
+      "[Event \"illegal\"]\n1. e4 e5 2. Ke3 *\n"
+      "[Event \"ends early\"]\n1. e4 e5 2. Nf3 *\n"
+      "[Event \"no moves\"]\n*\n";
+  BookBuilder builder;
+  InputCounts counts;
+  ReadBookText(pgn, false, builder, counts);
+  EXPECT_EQ(counts.games, 4u);
+  EXPECT_EQ(counts.unplayable, 2u);
+  // e4 and e5 twice, Nf3 once; nothing from the set-up game.
+  EXPECT_EQ(builder.PositionCount(), 3u);
+  EXPECT_EQ(builder.WeightOf(0x257D6965, 0x47F8A75B), 2u);
 }
 
 TEST_F(BookBuilderTest, PlyLimitEndsEveryLine) {
