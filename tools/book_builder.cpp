@@ -7,6 +7,7 @@
 
 #include "engine/game/types.h"
 #include "engine/rules/generator.h"
+#include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "san.h"
 
@@ -245,6 +246,14 @@ std::vector<BookEntry> BookBuilder::BuildTable(TableStats& stats) const {
     ++stats.written;
   }
   return table;
+}
+
+int32_t LegalRootMoves() {
+  board.listStart = board.rootMoves;
+  GenerateMoves();
+  FilterLegalMoves();
+  board.listStart = board.stack;
+  return legal.rootMoveCount;
 }
 
 std::vector<uint8_t> BookFileImage(const std::vector<BookEntry>& table) {

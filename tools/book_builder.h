@@ -105,6 +105,10 @@ class BookBuilder {
   Position before_;  // where each candidate move is tried from
 };
 
+// The legal moves of the search position, in board.rootMoves, as the engine
+// lists them before a search (with their book weights in legal.bookWeight).
+int32_t LegalRootMoves();
+
 // The bytes of the book file: all slots, ten little-endian bytes each.
 std::vector<uint8_t> BookFileImage(const std::vector<BookEntry>& table);
 

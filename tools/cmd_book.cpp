@@ -217,14 +217,6 @@ int RunNames(int argc, char** argv) {
   return status;
 }
 
-int32_t LegalRootMoves() {
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  board.listStart = board.stack;
-  return legal.rootMoveCount;
-}
-
 bool LoadBookFile(const std::string& path) {
   if (!std::filesystem::is_regular_file(path)) {
     std::fprintf(stderr, "%s: no such book file\n", path.c_str());

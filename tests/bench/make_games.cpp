@@ -18,6 +18,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/startup.h"
+#include "book_builder.h"
 #include "san.h"
 
 namespace tolgar {
@@ -37,14 +38,6 @@ struct Random {
   }
 };
 
-int32_t LegalMoves() {
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  board.listStart = board.stack;
-  return legal.rootMoveCount;
-}
-
 // The move text of one game of random legal moves and its result.
 std::string PlayGame(Random& random, std::string& result) {
   CopyPosition(board.start, board.search);
@@ -52,14 +45,14 @@ std::string PlayGame(Random& random, std::string& result) {
   std::string text;
   result = "1/2-1/2";
   for (int ply = 0; ply < plies; ++ply) {
-    int32_t count = LegalMoves();
+    int32_t count = tool::LegalRootMoves();
     if (count == 0) break;
     int32_t pick = static_cast<int32_t>(random.Below(static_cast<uint32_t>(count)));
     std::string san = tool::WriteSan(board.rootMoves, count, pick);
     board.currentMove = &board.rootMoves[pick];
     MakeCurrentMove();
     SwitchSide();
-    if (LegalMoves() == 0 && generator.inCheck[board.search.st.side]) {
+    if (tool::LegalRootMoves() == 0 && generator.inCheck[board.search.st.side]) {
       san += '#';
       result = ply % 2 == 0 ? "1-0" : "0-1";
     } else if (generator.inCheck[board.search.st.side]) {

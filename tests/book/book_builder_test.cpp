@@ -58,22 +58,16 @@ class BookBuilderTest : public ::testing::Test {
 
   // Book weight of every legal move of the search position, by move text.
   static std::map<std::string, int> RootWeights() {
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    board.listStart = board.stack;
+    const int32_t count = LegalRootMoves();
     std::map<std::string, int> weights;
-    for (int32_t j = 0; j < legal.rootMoveCount; ++j)
+    for (int32_t j = 0; j < count; ++j)
       if (legal.bookWeight[j] != 0) weights[MoveText(board.rootMoves[j])] = legal.bookWeight[j];
     return weights;
   }
 
   static void Play(const char* moveText) {
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    board.listStart = board.stack;
-    for (int32_t j = 0; j < legal.rootMoveCount; ++j) {
+    const int32_t count = LegalRootMoves();
+    for (int32_t j = 0; j < count; ++j) {
       if (MoveText(board.rootMoves[j]) == moveText) {
         board.currentMove = &board.rootMoves[j];
         MakeCurrentMove();
@@ -187,14 +181,11 @@ RandomGame PlayRandomGame(uint32_t seed, int plies) {
   RandomGame game;
   CopyPosition(board.start, board.search);
   for (int ply = 0; ply < plies; ++ply) {
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    board.listStart = board.stack;
-    if (legal.rootMoveCount == 0) break;
+    const int32_t count = LegalRootMoves();
+    if (count == 0) break;
     seed = seed * 1664525u + 1013904223u;
-    const int32_t pick = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(legal.rootMoveCount));
-    game.words.push_back({WriteSan(board.rootMoves, legal.rootMoveCount, pick), 1});
+    const int32_t pick = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(count));
+    game.words.push_back({WriteSan(board.rootMoves, count, pick), 1});
     Position before;
     CopyPosition(board.search, before);
     board.currentMove = &board.rootMoves[pick];
