@@ -150,6 +150,13 @@ uint64_t PackWord(std::string_view word) {
 
 }  // namespace
 
+uint64_t BookBuilder::ResolvedPosition() {
+  // The keys have one en-passant key for every square; two positions that
+  // differ only in the square have different en-passant captures.
+  const PositionState& st = board.search.st;
+  return Pair(st.indexKey, st.checkKey) + st.epSquare * kResolvedMixer;
+}
+
 size_t BookBuilder::ResolvedSlot(uint64_t position, uint64_t word) const {
   return static_cast<size_t>(((position ^ (word * kResolvedMixer)) * kResolvedMixer) >> 32) & (resolved_.size() - 1);
 }
@@ -157,7 +164,7 @@ size_t BookBuilder::ResolvedSlot(uint64_t position, uint64_t word) const {
 Move* BookBuilder::Resolved(std::string_view word) {
   const uint64_t packed = PackWord(word);
   if (packed == 0) return nullptr;
-  const uint64_t position = Pair(board.search.st.indexKey, board.search.st.checkKey);
+  const uint64_t position = ResolvedPosition();
   const ResolvedMove& entry = resolved_[ResolvedSlot(position, packed)];
   if (entry.word != packed || entry.position != position) return nullptr;
   board.rootMoves[0] = entry.move;
@@ -167,7 +174,7 @@ Move* BookBuilder::Resolved(std::string_view word) {
 void BookBuilder::Remember(std::string_view word, const Move& move) {
   const uint64_t packed = PackWord(word);
   if (packed == 0) return;
-  const uint64_t position = Pair(board.search.st.indexKey, board.search.st.checkKey);
+  const uint64_t position = ResolvedPosition();
   resolved_[ResolvedSlot(position, packed)] = ResolvedMove{position, packed, move};
 }
 

@@ -79,7 +79,7 @@ class BookBuilder {
   int ResolveMove(const SanMove& san);
   // Moves already resolved, by position and move word: games share their
   // openings, and a move found here needs no generation. The position's own
-  // key pair tells positions apart, as it does in the book.
+  // key pair and en-passant square tell positions apart.
   struct ResolvedMove {
     uint64_t position;
     uint64_t word;  // the move word's bytes; 0 marks a free slot
@@ -87,6 +87,7 @@ class BookBuilder {
   };
   static constexpr size_t kResolvedSlots = size_t{1} << 16;
   static constexpr uint64_t kResolvedMixer = 0x9E3779B97F4A7C15ull;
+  static uint64_t ResolvedPosition();
   size_t ResolvedSlot(uint64_t position, uint64_t word) const;
   Move* Resolved(std::string_view word);
   void Remember(std::string_view word, const Move& move);

@@ -226,6 +226,21 @@ TEST_F(BookBuilderTest, PlaysRandomGamesAsTheLegalMoveFilterDoes) {
   EXPECT_EQ(builder.PositionCount(), distinct.size());
 }
 
+// Both lines reach the same board and keys, with the en-passant square on d6
+// in the first and on f6 in the second: a move resolved in one must not be
+// taken for the other.
+TEST_F(BookBuilderTest, ResolvedMovesKeepEnPassantSquaresApart) {
+  BookBuilder builder;
+  LineResult first = builder.AddLine(Line("1. e4 f5 2. e5 Nc6 3. Nc3 Nb8 4. Nb1 d5 5. exd6"));
+  EXPECT_EQ(first.failed, -1);
+  EXPECT_EQ(first.played, 9);
+  LineResult second = builder.AddLine(Line("1. e4 d5 2. e5 Nc6 3. Nc3 Nb8 4. Nb1 f5 5. exd6"));
+  EXPECT_EQ(second.played, 8);
+  EXPECT_EQ(second.failed, 8);
+  EXPECT_STREQ(second.reason, "illegal move");
+  EXPECT_EQ(builder.AddLine(Line("1. e4 d5 2. e5 Nc6 3. Nc3 Nb8 4. Nb1 f5 5. exf6")).failed, -1);
+}
+
 TEST_F(BookBuilderTest, PgnGivesTheBookOfTheSameGamesAsTableLines) {
   const std::string pgn =
       "[Event \"a\"]\n[White \"x\"]\n\n1. e4 {long comment (1. d4) 1-0} e5 2. Nf3 $1 (2. f4 exf4) Nc6 3. Bb5 a6\n"
