@@ -3,6 +3,7 @@
 #   bash scripts/tolgar.sh          install what is missing, build, start the engine
 #   bash scripts/tolgar.sh test     install what is missing, build, run every test
 #   bash scripts/tolgar.sh games N  play N games of 10 s + 0.1 s against stockfish
+#   bash scripts/tolgar.sh fuzz [S]  build the libFuzzer targets with clang, run each S seconds (60)
 # Build output goes to stderr so that the engine's own output stays clean.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ build_type=${TOLGAR_BUILD_TYPE:-Release}
 sanitize=${TOLGAR_SANITIZE:-OFF}
 
 install_missing() {
-  local wanted=(g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot)
+  local wanted=("$@")
   local missing=()
   for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -33,7 +34,34 @@ build_all() {
   cmake --build "$build" -j"$(nproc)" >&2
 }
 
-install_missing
+# Each target runs from its seed corpus in the repository; what it finds goes
+# to a scratch corpus, and a crashing input to build-fuzz/artifacts/.
+run_fuzz() {
+  local seconds=$1 fuzz_build=${TOLGAR_FUZZ_BUILD_DIR:-$root/build-fuzz}
+  install_missing clang libfuzzer-14-dev cmake make
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOLGAR_FUZZ=ON -DTOLGAR_TESTS=OFF >&2
+  cmake --build "$fuzz_build" --target fuzz_targets -j"$(nproc)" >&2
+  mkdir -p "$fuzz_build/artifacts"
+  local target scratch
+  for target in fuzz_position_text fuzz_interpreter fuzz_book; do
+    scratch=$(mktemp -d)
+    echo "== $target, $seconds s" >&2
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$fuzz_build/tests/fuzz/$target" \
+      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$fuzz_build/artifacts/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" \
+      2>"$fuzz_build/$target.log" || { tail -n 60 "$fuzz_build/$target.log" >&2; rm -rf "$scratch"; return 1; }
+    grep -E "^Done [0-9]+ runs" "$fuzz_build/$target.log" | sed "s/^/$target: /"
+    rm -rf "$scratch"
+  done
+}
+
+if [ "${1:-run}" = fuzz ]; then
+  run_fuzz "${2:-60}"
+  exit 0
+fi
+
+install_missing g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot
 build_all
 
 case "${1:-run}" in
@@ -49,7 +77,7 @@ case "${1:-run}" in
       --time 10000 --inc 100
     ;;
   *)
-    echo "usage: $0 [run|test|games N]" >&2
+    echo "usage: $0 [run|test|games N|fuzz [SECONDS]]" >&2
     exit 2
     ;;
 esac

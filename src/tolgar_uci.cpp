@@ -13,8 +13,8 @@
 #include "book/book.h"
 #include "engine/control.h"
 #include "engine/game/board.h"
+#include "engine/game/game_position.h"
 #include "engine/game/notation.h"
-#include "engine/game/position_text.h"
 #include "engine/options/options.h"
 #include "engine/report/console.h"
 #include "engine/report/report.h"
@@ -34,6 +34,15 @@ namespace {
 
 constexpr uint32_t kPollMilliseconds = 10;
 constexpr const char* kBanner = "Tolgar 2.1.35.210 UCI by Wendrel";
+
+// Ranges of the "go" numbers: a larger value means "as much as can be held",
+// never a wrapped small one.
+constexpr uint64_t kMaxGoDepth = UINT8_MAX;
+constexpr uint64_t kMaxGoMateMoves = UINT8_MAX / 2;  // stored as plies in one byte
+constexpr uint64_t kMaxGoMilliseconds = INT32_MAX;  // about 24 days
+constexpr uint64_t kMaxGoMoveTime = UINT32_MAX;
+constexpr uint64_t kMaxGoNodes = INT64_MAX;
+constexpr uint64_t kMaxGoMovesToGo = 10000;
 
 // The input thread and the end of a search meet here: a search's "bestmove",
 // the commands held back during it and the return to idle happen as one step,
@@ -61,7 +70,8 @@ struct Scanner {
   int32_t pos = 1;
 
   std::string Word() { return ScanToChar(line, pos, ' '); }
-  uint32_t Number() { return ScanNumber(line, pos); }
+  // A number that saturates at `limit` instead of wrapping.
+  uint64_t Number(uint64_t limit) { return ScanNumberSaturated(line, pos, limit); }
   std::string Rest() {
     std::string rest = pos <= static_cast<int32_t>(line.size()) ? std::string(line.substr(pos - 1)) : std::string();
     pos = static_cast<int32_t>(line.size()) + 1;
@@ -99,9 +109,8 @@ void CommandPosition(Scanner& s) {
   if (word == "startpos") {
     CopyPosition(board.start, game.position);
   } else if (word == "fen") {
-    CopyPosition(board.start, game.parsed);
-    ParsePositionText(s.line, s.pos);
-    CopyPosition(game.parsed, game.position);
+    // A refused position keeps the game as it was, moves and all.
+    if (!SetGamePositionFromText(s.line, s.pos)) return;
     SkipBlanks(s.line, s.pos);
   } else {
     ReportUnknown(word);
@@ -121,7 +130,7 @@ void CommandPosition(Scanner& s) {
 
 void ReadSpinValue(Scanner& s, int index) {
   const TOption& option = Options::kTable[index];
-  int64_t value = s.Number();
+  int64_t value = static_cast<int64_t>(s.Number(INT64_MAX));
   if (value < option.min)
     value = option.min;
   else if (value > option.max)
@@ -186,28 +195,30 @@ void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
   }
   if (word == "depth") {
     mine.Mode = kModeDepth;
-    mine.Depth = static_cast<uint8_t>(s.Number());
+    mine.Depth = static_cast<uint8_t>(s.Number(kMaxGoDepth));
   } else if (word == "mate") {
     mine.Mode = kModeMate;
-    mine.MatePlies = static_cast<uint8_t>(2 * s.Number());
+    mine.MatePlies = static_cast<uint8_t>(2 * s.Number(kMaxGoMateMoves));
   } else if (word == "movetime") {
     mine.Mode = kModeFixed;
     mine.Unit = kUnitTime;
-    mine.Time = s.Number();
+    mine.Time = static_cast<uint32_t>(s.Number(kMaxGoMoveTime));
   } else if (word == "nodes") {
     mine.Mode = kModeFixed;
     mine.Unit = kUnitNodes;
-    mine.Nodes = s.Number();
+    mine.Nodes = static_cast<int64_t>(s.Number(kMaxGoNodes));
   } else if (word == "infinite") {
     mine.Mode = kModeInfinite;
   } else if (word == "movestogo") {
-    timeManager.movesToGo = static_cast<int32_t>(s.Number());
+    // 0 moves to go means nothing: the estimate stands.
+    const uint64_t moves = s.Number(kMaxGoMovesToGo);
+    if (moves > 0) timeManager.movesToGo = static_cast<int32_t>(moves);
   } else if (word == "wtime" || word == "btime") {
     int side = word[0] == 'w' ? 0 : 1;
     game.limits[side].Mode = kModeClock;
-    timeManager.clocks[side] = static_cast<int32_t>(s.Number());
+    timeManager.clocks[side] = static_cast<int32_t>(s.Number(kMaxGoMilliseconds));
   } else if (word == "winc" || word == "binc") {
-    game.limits[word[0] == 'w' ? 0 : 1].Increment = static_cast<int32_t>(s.Number());
+    game.limits[word[0] == 'w' ? 0 : 1].Increment = static_cast<int32_t>(s.Number(kMaxGoMilliseconds));
   } else {
     ReportUnknown(word);
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/game/board.h"
@@ -32,6 +33,8 @@ struct TBookName {
 
 struct Book {
   bool loaded = false;
+  // The "Book File" text the table was loaded for: another text loads again.
+  std::string loadedName;
   std::vector<BookEntry> table;  // empty while absent
   uint32_t count = 0;
   std::vector<TBookName> names;
@@ -40,15 +43,27 @@ struct Book {
 
 extern Book book;
 
+// The opening names file is read up to this size; the shipped one is far smaller.
+constexpr uint64_t kMaxBookNamesBytes = 4u << 20;
+
 // Loads the book named by "Book File" and the opening names; a no-op while
-// the book is loaded.
+// the book loaded for that name is in place. Only a regular file is read (a
+// pipe or a device could block the engine for good); a file that cannot be
+// read, a read error and a file shorter than the table are each reported
+// with one info string line.
 void LoadBook();
 // Releases the table and clears the loaded mark; the names stay.
 void FreeBook();
 // Called at shutdown, after FreeBook.
 void ReleaseBookNames();
-// Fills the names table from a names file; a missing file leaves it empty.
+// Fills the names table from a names file; a missing file or anything but a
+// regular file leaves it empty.
 void LoadBookNames(const std::string& path);
+// Appends the records of the text of a names file to the names table.
+void ParseBookNames(std::string_view text);
+// Decodes a table image of kBookBytes bytes into the table and counts the
+// positions.
+void FillBookTable(const uint8_t* image);
 
 // The on-disk form of one slot, shared with the book builder.
 BookEntry DecodeBookEntry(const uint8_t* bytes);

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "book/book.h"
@@ -6,6 +9,7 @@
 #include "engine/report/console.h"
 #include "lib/files.h"
 #include "lib/format.h"
+#include "lib/strings.h"
 
 namespace tolgar {
 
@@ -18,36 +22,76 @@ uint32_t CountPositions() {
   return count;
 }
 
+// The file error text holds a line feed after the name; a client reads one line.
+void ReportFileError() {
+  std::string text = files.lastErrorText;
+  ReplaceEvery(text, "\n", ": ");
+  InfoString(text);
+}
+
+// Reads the start of the book file into the image; false when nothing could
+// be read. What went wrong is reported once.
+bool ReadBookFile(const std::string& path, std::vector<uint8_t>& image) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    InfoString("Book file " + path + " is not a regular file");
+    return false;
+  }
+  TFile file;
+  if (!file.Open(path)) {
+    ReportFileError();
+    return false;
+  }
+  const uint64_t count = std::min<uint64_t>(file.Size(), kBookBytes);
+  files.lastErrorCode = 0;
+  file.Read(image.data(), count);
+  if (files.lastErrorCode != 0) {
+    ReportFileError();
+    return false;
+  }
+  // A shorter image is a valid book, but usually a file cut short.
+  if (file.Position() < kBookBytes) {
+    InfoString("Book file " + path + " is short: " + FormatCount(file.Position(), 0, false) + " of " +
+               FormatCount(kBookBytes, 0, false) + " bytes");
+  }
+  return true;
+}
+
 }  // namespace
 
+void FillBookTable(const uint8_t* image) {
+  book.table.assign(kBookSlots, BookEntry{});
+  for (uint32_t slot = 0; slot < kBookSlots; ++slot)
+    book.table[slot] = DecodeBookEntry(&image[slot * kBookEntryBytes]);
+  book.count = CountPositions();
+}
+
 void LoadBook() {
-  if (book.loaded) return;
+  const std::string& fileName = options.Text(kBookFile);
+  if (book.loaded && book.loadedName == fileName) return;
   book.loaded = true;
+  book.loadedName = fileName;
   book.table.assign(kBookSlots, BookEntry{});
   book.count = 0;
   book.names.clear();
   book.nameCount = 0;
 
-  const std::string& fileName = options.Text(kBookFile);
   if (fileName.empty()) return;
   std::string path = ExpandPath(fileName);
   std::string namesPath = ProgramDirectory() + kBookNamesFile;
 
   // A shorter file fills the first slots; the rest stay empty.
   std::vector<uint8_t> image(kBookBytes, 0);
-  if (!ReadBlock(path, image.data(), kBookBytes)) {
-    InfoString(files.lastErrorText);
-    return;
-  }
-  for (uint32_t slot = 0; slot < kBookSlots; ++slot)
-    book.table[slot] = DecodeBookEntry(&image[slot * kBookEntryBytes]);
-  book.count = CountPositions();
+  if (!ReadBookFile(path, image)) return;
+  FillBookTable(image.data());
   InfoString("Book contains " + FormatCount(book.count, 0, false) + " positions with transpositions");
   LoadBookNames(namesPath);
 }
 
 void FreeBook() {
   book.loaded = false;
+  book.loadedName.clear();
   std::vector<BookEntry>().swap(book.table);
 }
 

@@ -42,6 +42,18 @@ uint32_t ScanNumber(std::string_view text, int32_t& pos) {
   return value;
 }
 
+uint64_t ScanNumberSaturated(std::string_view text, int32_t& pos, uint64_t limit) {
+  uint64_t value = 0;
+  while (pos >= 1 && pos <= Length(text)) {
+    char c = CharAt(text, pos);
+    if (c < '0' || c > '9') break;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    value = (digit > limit || value > (limit - digit) / 10u) ? limit : value * 10u + digit;
+    ++pos;
+  }
+  return value;
+}
+
 void SkipBlanks(std::string_view text, int32_t& pos) {
   while (pos >= 1 && pos <= Length(text) && (CharAt(text, pos) == ' ' || CharAt(text, pos) == '\t')) ++pos;
 }

@@ -12,6 +12,9 @@ const char* BooleanText(bool value);
 std::string ScanToChar(std::string_view text, int32_t& pos, char delimiter);
 std::string ScanLine(std::string_view text, int32_t& pos);
 uint32_t ScanNumber(std::string_view text, int32_t& pos);
+// The same digit run, but a value past `limit` reads as `limit`: input from
+// outside never wraps to a small number.
+uint64_t ScanNumberSaturated(std::string_view text, int32_t& pos, uint64_t limit);
 void SkipBlanks(std::string_view text, int32_t& pos);
 std::string ScanToText(std::string_view text, int32_t& pos, std::string_view keyword);
 std::string TrimBlanks(std::string_view text);

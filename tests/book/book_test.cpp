@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -79,9 +80,11 @@ class BookTest : public ::testing::Test {
 };
 
 TEST_F(BookTest, TenByteBookHoldsOnePositionInSlotZero) {
-  UseBookFile(Write("one.dat", EntryBytes(kKey, 1, 5, 0xABCD)));
+  const std::string path = Write("one.dat", EntryBytes(kKey, 1, 5, 0xABCD));
+  UseBookFile(path);
   LoadBook();
-  EXPECT_EQ(captured, "info string Book contains 1 positions with transpositions" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured, "info string Book file " + path + " is short: 10 of 327,680 bytes" + std::string(platform::kLineEnd) +
+                      "info string Book contains 1 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(book.count, 1u);
   const BookEntry* entry = FindBookEntry(Keyed(0x7FFF8000, kKey));
   ASSERT_NE(entry, nullptr);
@@ -95,6 +98,7 @@ TEST_F(BookTest, CountSkipsWeightZeroAndUsesTheThousandsSeparator) {
   std::string image;
   for (int i = 0; i < 1500; ++i) image += EntryBytes(kKey + i, 1, 1);
   image += EntryBytes(kKey - 1, 1, 0);
+  image += std::string(kBookBytes - image.size(), '\0');
   UseBookFile(Write("many.dat", image));
   LoadBook();
   EXPECT_EQ(captured, "info string Book contains 1,500 positions with transpositions" + std::string(platform::kLineEnd));
@@ -159,11 +163,11 @@ TEST_F(BookTest, EmptyBookFileLoadsAnEmptyBookSilently) {
   EXPECT_EQ(FindBookEntry(Keyed(0, 0)), nullptr);
 }
 
-TEST_F(BookTest, MissingFileReportsTheTwoPartErrorText) {
+TEST_F(BookTest, MissingFileReportsTheErrorOnOneLine) {
   std::string path = dir_ + "absent.dat";
   UseBookFile(path);
   LoadBook();
-  EXPECT_EQ(captured, "info string " + path + "\nNo such file or directory (2)" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured, "info string " + path + ": No such file or directory (2)" + std::string(platform::kLineEnd));
   EXPECT_TRUE(BookPresent());
   EXPECT_EQ(book.count, 0u);
 }
@@ -182,8 +186,48 @@ TEST_F(BookTest, OnlyFreeBookMakesTheNextLoadReadAgain) {
   EXPECT_FALSE(BookPresent());
   EXPECT_FALSE(book.loaded);
   LoadBook();
-  EXPECT_EQ(captured, "info string Book contains 2 positions with transpositions" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured, "info string Book file " + path + " is short: 20 of 327,680 bytes" + std::string(platform::kLineEnd) +
+                      "info string Book contains 2 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 7);
+}
+
+// Another name is another book: it is read even while a book is loaded.
+TEST_F(BookTest, AnotherBookFileNameLoadsAgain) {
+  UseBookFile(Write("first.dat", EntryBytes(kKey, 1, 5)));
+  LoadBook();
+  UseBookFile(Write("second.dat", EntryBytes(kKey, 1, 8)));
+  LoadBook();
+  EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 8);
+  UseBookFile("");
+  LoadBook();
+  EXPECT_EQ(book.count, 0u);
+}
+
+// What no regular file holds gives an empty book, never a wait or a crash.
+TEST_F(BookTest, DirectoryAndPipeAreNotRead) {
+  const std::string fifo = dir_ + "pipe.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  written_.push_back(fifo);
+  for (const std::string& path : {dir_, fifo}) {
+    captured.clear();
+    UseBookFile(path);
+    LoadBook();
+    EXPECT_EQ(captured, "info string Book file " + path + " is not a regular file" + std::string(platform::kLineEnd)) << path;
+    EXPECT_TRUE(BookPresent());
+    EXPECT_EQ(book.count, 0u);
+  }
+}
+
+// The names file is read only up to its cap, so a huge file cannot exhaust memory.
+TEST_F(BookTest, NamesFileIsReadUpToItsCap) {
+  const std::string line = "A00\tX\tY\n";
+  std::string text;
+  for (uint64_t i = 0; i < kMaxBookNamesBytes / line.size(); ++i) text += line;
+  const std::string path = Write("big.txt", text + "B00\tLast\tZ\n");
+  LoadBookNames(path);
+  EXPECT_EQ(captured, "info string Opening names file " + path + " read up to 4,194,304 bytes" + std::string(platform::kLineEnd));
+  ASSERT_EQ(book.nameCount, static_cast<int32_t>(kMaxBookNamesBytes / line.size()));
+  EXPECT_EQ(book.names[book.nameCount - 1].name, "X");
 }
 
 TEST_F(BookTest, NamesLinesSplitIntoCodeNameAndRest) {

@@ -91,6 +91,30 @@ TEST(ScanNumber, ReadsOnlyAPlainRunOfDigits) {
   }
 }
 
+TEST(ScanNumberSaturated, StopsAtTheLimitInsteadOfWrapping) {
+  struct Case {
+    const char* text;
+    uint64_t limit;
+    uint64_t value;
+    int32_t end;
+  };
+  const Case cases[] = {
+      {"4294967297", UINT64_MAX, 4294967297u, 11},           // past 32 bits, no wrap
+      {"18446744073709551615", UINT64_MAX, UINT64_MAX, 21},   // exactly the largest
+      {"18446744073709551616", UINT64_MAX, UINT64_MAX, 21},   // one more saturates
+      {"99999999999999999999999x", 1000, 1000, 24},           // the whole run is passed
+      {"256", 255, 255, 4},
+      {"255", 255, 255, 4},
+      {"7", 5, 5, 2},                                         // a digit above a tiny limit
+      {"-3", 100, 0, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t pos = 1;
+    EXPECT_EQ(ScanNumberSaturated(c.text, pos, c.limit), c.value) << c.text;
+    EXPECT_EQ(pos, c.end) << c.text;
+  }
+}
+
 TEST(SkipBlanks, PassesSpacesAndTabsOnly) {
   int32_t pos = 1;
   SkipBlanks(" \t x", pos);

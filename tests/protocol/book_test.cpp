@@ -1,7 +1,12 @@
 // The opening book as a fresh build ships it: ECO.dat beside the engine.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,19 +71,65 @@ TEST_F(Book, PositionOutsideTheBookIsSearched) {
   EXPECT_TRUE(searched);
 }
 
-TEST_F(Book, MissingBookFileGivesTheTwoPartErrorOnce) {
+TEST_F(Book, MissingBookFileGivesOneErrorLineOnce) {
   engine.Send("debug on");
   engine.Send("setoption name Book File value no such book.dat");
-  // The error text holds a bare line feed between the file name and the
-  // system's message, so it arrives as two lines, the first without CR.
-  std::string first = engine.ReadRawLine(5000);
-  EXPECT_EQ(first.rfind("info string /", 0), 0u) << first;
-  EXPECT_EQ(first.substr(first.size() - 18), "/no such book.dat\n") << first;
-  std::string second = engine.ReadLine();
-  EXPECT_EQ(second.substr(second.size() - 4), " (2)") << second;
+  // One line: the file name, then the system's message and code.
+  std::string line = engine.ReadLine();
+  EXPECT_EQ(line.rfind("info string /", 0), 0u) << line;
+  EXPECT_NE(line.find("/no such book.dat: "), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 4), " (2)") << line;
   // The book counts as loaded: a "go" does not read the file again.
   std::vector<std::string> lines = Go("position startpos");
   EXPECT_EQ(lines[0], "info string Remain 37 moves");
+}
+
+// Anything but a regular file gives an empty book and one line: a pipe
+// without a writer would otherwise block the engine for good. A short file
+// is read, and reported.
+TEST_F(Book, FilesThatAreNoBookAreReported) {
+  char directory[] = "/tmp/tolgar-book-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string dir = directory;
+  const std::string fifo = dir + "/pipe.dat";
+  const std::string shortFile = dir + "/short.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::ofstream out(shortFile, std::ios::binary);
+    out << std::string(25, '\0');
+  }
+  struct Case {
+    std::string file;
+    std::string line;
+  } cases[] = {
+      {dir, "info string Book file " + dir + " is not a regular file"},
+      {fifo, "info string Book file " + fifo + " is not a regular file"},
+      {shortFile, "info string Book file " + shortFile + " is short: 25 of 327,680 bytes"},
+  };
+  engine.Send("debug on");
+  for (const Case& c : cases) {
+    engine.Send("setoption name Book File value " + c.file);
+    EXPECT_EQ(engine.ReadLine(), c.line);
+  }
+  EXPECT_EQ(engine.ReadLine(), "info string Book contains 0 positions with transpositions");
+  engine.Send("isready");
+  EXPECT_EQ(engine.ReadLine(), "readyok");
+  std::remove(fifo.c_str());
+  std::remove(shortFile.c_str());
+  rmdir(directory);
+}
+
+// The book loaded for one name is not used for another: switching the book
+// off, naming a new file and switching it on again reads the new file.
+TEST_F(Book, ChangedBookFileIsReadWhenTheBookIsNextUsed) {
+  engine.Send("debug on");
+  engine.Send("setoption name OwnBook value true");
+  EXPECT_EQ(engine.ReadLine().rfind("info string Book contains ", 0), 0u);
+  engine.Send("setoption name OwnBook value false");
+  engine.Send("setoption name Book File value no such book.dat");
+  engine.Send("setoption name OwnBook value true");
+  std::string line = engine.ReadLine();
+  EXPECT_NE(line.find("/no such book.dat: "), std::string::npos) << line;
 }
 
 }  // namespace

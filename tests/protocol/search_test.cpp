@@ -221,15 +221,15 @@ TEST_F(Search, OptionsSentDuringASearchApplyAfterItsBestmove) {
   EXPECT_EQ(next.rfind("info string Hash tables 131,072 / ", 0), 0u) << next;
 }
 
-TEST_F(Search, IllegalMoveWordsAreRefusedAndSkipped) {
-  engine.Send("debug on");
+// The note comes without "debug on", and the list ends at the refused word:
+// e2e4 after it is not made, so White is still to move.
+TEST_F(Search, IllegalMoveWordEndsTheMoveList) {
   engine.Send("position startpos moves e2e5 e2e4");
   EXPECT_EQ(engine.ReadLine(), "info string Can not do move e2e5");
-  // e2e4 was still made: Black is to move, so a clock note names Black's time.
   std::vector<std::string> lines = Go("", "go depth 1");
   std::string best = BestMoveOf(lines.back());
   ASSERT_EQ(best.size(), 4u);
-  EXPECT_TRUE(best[1] == '7' || best[1] == '8') << best;
+  EXPECT_TRUE(best[1] == '1' || best[1] == '2') << best;
 }
 
 }  // namespace

@@ -11,6 +11,13 @@ namespace tolgar {
 constexpr int kRootMoveCapacity = 512;
 constexpr int kMoveStackCapacity = 6144;
 constexpr int kDirections = 20;
+// Entries of a side's direction table that set-up checks read: one step
+// forward, and the squares a pawn passes over with a double step.
+constexpr int kDirectionForward = 4;
+constexpr int kDirectionBandLow = 16;
+constexpr int kDirectionBandHigh = 17;
+// Narrower boards have no castling: the king would land beside or on a wall.
+constexpr int kMinCastlingWidth = 6;
 
 struct KeyPair {
   uint32_t index;

@@ -1,10 +1,13 @@
 #include "engine/game/position_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "engine/game/board.h"
 #include "engine/game/catalogue.h"
 #include "engine/game/notation.h"
+#include "engine/game/position_check.h"
 #include "lib/strings.h"
 
 namespace tolgar {
@@ -27,6 +30,16 @@ constexpr char kLessThanTwoRows[] = "Less that 2 rows";
 constexpr char kDashExpected[] = "- expected";
 constexpr char kEpExpected[] = "ep square expected";
 constexpr char kOffsetOutOfRange[] = "Game offset out of range";
+constexpr char kHalfmoveClamped[] = "Halfmove clock clamped to ";
+constexpr char kMoveNumberClamped[] = "Move number clamped to ";
+constexpr char kMovesWord[] = "moves";
+
+// Far beyond any game, yet every later increment during a game and a search
+// stays far from the 32-bit edge.
+constexpr uint64_t kMaxHalfmoveClock = 1000000;
+constexpr uint64_t kMaxMoveNumber = 1000000;
+// A run of digits in the board field only ever skips past the row.
+constexpr uint64_t kMaxSkip = 1u << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -49,6 +62,7 @@ class Parser {
     ReadBoardField();
     FinishBoard();
     ReadRemainingFields();
+    diagnostics_ += FitCastlingAndEnPassant(game.parsed, castlingRead_);
     ComputeKeys(game.parsed);
     return diagnostics_;
   }
@@ -58,17 +72,28 @@ class Parser {
   int32_t& pos_;
   std::string diagnostics_;
   BoardField f_;
+  bool castlingRead_ = false;
 
   void Report(const std::string& message) { diagnostics_ += message + "\n"; }
   bool AtEnd() const { return pos_ > static_cast<int32_t>(text_.size()); }
   char Current() const { return CharAt(text_, pos_); }
 
+  // The word "moves" starts the command's move list: a text with fields
+  // missing ends before it.
+  bool AtMovesWord() const {
+    const std::string_view word(kMovesWord);
+    const size_t at = static_cast<size_t>(pos_ - 1);
+    if (AtEnd() || text_.substr(at, word.size()) != word) return false;
+    return !IsLetter(CharAt(text_, pos_ + static_cast<int32_t>(word.size())));
+  }
+
   void ReadBoardField() {
+    if (AtMovesWord()) return;
     while (!AtEnd()) {
       const char c = Current();
       if (IsBlank(c)) break;
       if (IsDigit(c)) {
-        f_.column += ScanNumber(text_, pos_);
+        f_.column += static_cast<int64_t>(ScanNumberSaturated(text_, pos_, kMaxSkip));
       } else if (c == '/') {
         EndRow();
       } else if (c == '_') {
@@ -143,7 +168,7 @@ class Parser {
   // False once the text has ended: the remaining fields are absent.
   bool NextField() {
     SkipBlanks(text_, pos_);
-    return !AtEnd();
+    return !AtEnd() && !AtMovesWord();
   }
 
   void ReadRemainingFields() {
@@ -176,6 +201,7 @@ class Parser {
   void ReadCastling() {
     bool* rights = game.parsed.st.castling;
     std::fill(rights, rights + 4, false);
+    castlingRead_ = true;
     const char c = Current();
     if (c == '-') {
       ++pos_;
@@ -205,21 +231,27 @@ class Parser {
     return true;
   }
 
+  // Reads a counter; a value past `limit` becomes `limit`, with a note.
+  uint64_t ReadCounter(uint64_t limit, const char* clampedNote) {
+    const uint64_t n = ScanNumberSaturated(text_, pos_, UINT64_MAX);
+    if (n <= limit) return n;
+    Report(clampedNote + std::to_string(limit));
+    return limit;
+  }
+
   void ReadHalfmoveClock() {
     if (!IsDigit(Current())) return;
-    game.parsed.st.halfmoveClock = static_cast<int32_t>(ScanNumber(text_, pos_));
+    game.parsed.st.halfmoveClock = static_cast<int32_t>(ReadCounter(kMaxHalfmoveClock, kHalfmoveClamped));
     ++pos_;
   }
 
   void ReadFullMoveNumber() {
     if (!IsDigit(Current())) return;
-    const uint32_t n = ScanNumber(text_, pos_);
+    const uint64_t n = ReadCounter(kMaxMoveNumber, kMoveNumberClamped);
     if (n < 1) {
       Report(kOffsetOutOfRange);
     } else {
-      // 32-bit wrap-around for absurd move numbers, as the field is 32 bits wide.
-      const uint32_t ply = static_cast<uint32_t>(game.parsed.st.plyNumber) + 2u * (n - 1u);
-      game.parsed.st.plyNumber = static_cast<int32_t>(ply);
+      game.parsed.st.plyNumber += static_cast<int32_t>(2 * (n - 1));
     }
   }
 };

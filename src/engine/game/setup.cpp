@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kPlyHorizon = 511;
 constexpr int kMinBoardSide = 2;
-constexpr int kMinCastlingWidth = 6;
 
 void SetGeometry() {
   TGameOpt& opt = game.opt;

@@ -17,11 +17,15 @@ void WriteLine(std::string_view text) {
   console.lock.Release();
 }
 
-void InfoString(std::string_view text) {
-  if (!console.debug.load(std::memory_order_relaxed)) return;
+void InfoNote(std::string_view text) {
   std::string line("info string ");
   line.append(text);
   WriteLine(line);
+}
+
+void InfoString(std::string_view text) {
+  if (!console.debug.load(std::memory_order_relaxed)) return;
+  InfoNote(text);
 }
 
 void ReportUnknown(std::string_view text) {

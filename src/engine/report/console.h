@@ -22,6 +22,10 @@ extern Console console;
 void WriteLine(std::string_view text);
 // "info string " + text, only while the debug flag is set.
 void InfoString(std::string_view text);
+// "info string " + text whatever the debug flag: for input the engine did not
+// take as sent (a refused position, a move it did not play), which the client
+// must hear about to stay in step.
+void InfoNote(std::string_view text);
 // "Unknown string \"" + text + "\"" through InfoString.
 void ReportUnknown(std::string_view text);
 

@@ -43,14 +43,18 @@ Move* FindLegalMove(int from, int to, int kind) {
 
 }  // namespace
 
-void PlayMoveList(std::string_view text) {
+bool PlayMoveList(std::string_view text) {
   int32_t pos = 1;
-  while (pos < static_cast<int32_t>(text.size())) PlayMoveText(ScanToChar(text, pos, ' '));
+  while (pos <= static_cast<int32_t>(text.size())) {
+    const std::string word = ScanToChar(text, pos, ' ');
+    if (!word.empty() && !PlayMoveText(word)) return false;
+  }
+  return true;
 }
 
 bool PlayMoveText(std::string_view word) {
   if (word.size() < kPlainMoveLength) {
-    InfoString(kInvalidMoveFormat);
+    InfoNote(kInvalidMoveFormat);
     return false;
   }
   int kind = 0;
@@ -65,7 +69,7 @@ bool PlayMoveText(std::string_view word) {
   Move* legalMove = (from != 0 && to != 0) ? FindLegalMove(from, to, kind) : nullptr;
   if (legalMove == nullptr) {
     board.listStart = savedStart;
-    InfoString(std::string(kCannotDoMove) + std::string(word));
+    InfoNote(std::string(kCannotDoMove) + std::string(word));
     return false;
   }
   board.currentMove = legalMove;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kMinMovesToGo = 2;
 // A clock limit is three times the time per move; the average is a third of it.
-constexpr uint32_t kClockFactor = 3;
+constexpr int64_t kClockFactor = 3;
 constexpr int64_t kSafetyMargin = 100;
 // A gap between two refreshes above this is a stall, not search time.
 constexpr uint32_t kLagThreshold = 2000;
@@ -34,17 +34,14 @@ constexpr const char* kLagText = "Lag ";
 std::string NoteDuration(int64_t ms) { return FormatDuration(ms, kDurationSeconds, kNoteDecimals, false); }
 
 // The clock rule: the time of the moves still to play, increments included,
-// spread over them.
+// spread over them. In 64 bits, so that no clock a client can send wraps.
 void AllocateClock(const SearchLimits& limits, int32_t side) {
   TimeManager& t = timeManager;
-  int32_t n = std::max(1, t.movesToGo);
-  // 32-bit arithmetic that wraps, as the clock values are 32-bit.
-  uint32_t spread = static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(limits.Increment) +
-                    static_cast<uint32_t>(t.clocks[side]);
-  int32_t total = static_cast<int32_t>(kClockFactor * spread);
-  t.maximumLimit = RoundDiv(total, n);
+  const int64_t n = std::max(1, t.movesToGo);
+  const int64_t spread = (n - 1) * limits.Increment + t.clocks[side];
+  t.maximumLimit = RoundDiv64(kClockFactor * spread, n);
   t.averageLimit = t.maximumLimit / kClockFactor;
-  int64_t clock = std::max(0, t.clocks[side]);
+  const int64_t clock = std::max(0, t.clocks[side]);
   if (t.maximumLimit > clock) t.maximumLimit = clock;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/game/board.h"
+#include "engine/game/notation.h"
 #include "engine/options/options.h"
 #include "engine/standard_game.h"
 
@@ -65,20 +66,136 @@ TEST_F(PositionTextTest, StartsAtTheGivenPosition) {
   EXPECT_EQ(State().plyNumber, 1 + 2 * 39);
 }
 
-TEST_F(PositionTextTest, BoardFieldAloneKeepsTheStartState) {
-  EXPECT_EQ(Parse("8/8/8/8/8/8/8/8"), "");
-  EXPECT_EQ(State().side, 0);
-  EXPECT_EQ(State().plyNumber, 0);
-  ExpectCastling(true, true, true, true);
+// Without a castling field the start position's rights stay where its king
+// and rooks stand; the others go without a note, as the text named none.
+TEST_F(PositionTextTest, BoardFieldAloneKeepsTheStartRightsThatFit) {
+  struct Case {
+    const char* text;
+    bool k0, q0, k1, q1;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", true, true, true, true},
+      {"4k2r/8/8/8/8/8/8/R3K3", false, true, true, false},
+      {"8/8/8/8/8/8/8/8", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.text), "") << c.text;
+    EXPECT_EQ(State().side, 0);
+    EXPECT_EQ(State().plyNumber, 0);
+    ExpectCastling(c.k0, c.q0, c.k1, c.q1);
+    ExpectKeysConsistent();
+  }
   for (int k = 0; k < board.squareCount; ++k) EXPECT_EQ(game.parsed.board[board.squareList[k]], kEmpty);
-  ExpectKeysConsistent();
 }
 
 TEST_F(PositionTextTest, CastlingLettersInAnyOrder) {
-  EXPECT_EQ(Parse("8/8/8/8/8/8/8/8 w qKqK - 0 1"), "");
+  EXPECT_EQ(Parse("r3k2r/8/8/8/8/8/8/R3K2R w qKqK - 0 1"), "");
   ExpectCastling(true, false, false, true);
-  EXPECT_EQ(Parse("8/8/8/8/8/8/8/8 w - - 0 1"), "");
+  EXPECT_EQ(Parse("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"), "");
   ExpectCastling(false, false, false, false);
+}
+
+// A right is kept only with its king and rook at home: castling moves the
+// rook from its home square, whatever stands there.
+TEST_F(PositionTextTest, CastlingRightsThatDoNotFitAreDropped) {
+  struct Case {
+    const char* text;
+    const char* diagnostics;
+    bool k0, q0, k1, q1;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K2_ w K - 0 1", "Castling right K dropped: king or rook not on its home square\n",
+       false, false, false, false},
+      {"4k3/8/8/8/3K4/8/8/7R w K - 0 1", "Castling right K dropped: king or rook not on its home square\n",
+       false, false, false, false},
+      {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1",
+       "Castling right K dropped: king or rook not on its home square\n", false, true, true, true},
+      {"r3k2r/8/8/8/8/8/8/r3K2R w KQkq - 0 1",  // the other side's rook
+       "Castling right Q dropped: king or rook not on its home square\n", true, false, true, true},
+      {"r2k3r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       "Castling right k dropped: king or rook not on its home square\n"
+       "Castling right q dropped: king or rook not on its home square\n",
+       true, true, false, false},
+      {"rk2r/5/5/5/5/RK2R w KQkq - 0 1",  // five files: no castling at all
+       "Castling right K dropped: king or rook not on its home square\n"
+       "Castling right Q dropped: king or rook not on its home square\n"
+       "Castling right k dropped: king or rook not on its home square\n"
+       "Castling right q dropped: king or rook not on its home square\n",
+       false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.text), c.diagnostics) << c.text;
+    ExpectCastling(c.k0, c.q0, c.k1, c.q1);
+    ExpectKeysConsistent();
+  }
+}
+
+// The en-passant square must lie behind an enemy pawn that has just made a
+// double step: its start square empty, the square itself empty.
+TEST_F(PositionTextTest, EnPassantSquareOnlyBehindADoubleStep) {
+  struct Case {
+    const char* text;
+    const char* square;  // kept, or nullptr when ignored
+  } cases[] = {
+      {"7k/8/8/4Pp2/8/8/8/4K3 w - f6 0 1", "f6"},
+      {"rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1", "d3"},
+      {"8/8/8/4Pk2/8/8/8/4K3 w - f6 0 1", nullptr},   // a king in front
+      {"7k/8/8/4PP2/8/8/8/4K3 w - f6 0 1", nullptr},  // an own pawn
+      {"7k/5p2/8/4Pp2/8/8/8/4K3 w - f6 0 1", nullptr},  // start square taken
+      {"7k/8/8/8/4Pp2/8/8/4K3 w - f5 0 1", nullptr},  // the pawn never double-stepped
+      {"7k/8/8/4Pp2/8/8/8/4K3 b - f6 0 1", nullptr},  // the mover's own double step
+  };
+  for (const Case& c : cases) {
+    const std::string notes = Parse(c.text);
+    if (c.square != nullptr) {
+      EXPECT_EQ(notes, "") << c.text;
+      EXPECT_EQ(SquareText(State().epSquare), c.square) << c.text;
+    } else {
+      EXPECT_NE(notes.find("ignored: no pawn can have just passed it"), std::string::npos) << c.text;
+      EXPECT_EQ(State().epSquare, 0) << c.text;
+    }
+    ExpectKeysConsistent();
+  }
+}
+
+// Counters past any game are held at a bound far below the 32-bit edge.
+TEST_F(PositionTextTest, CountersAreClamped) {
+  struct Case {
+    const char* counters;
+    const char* diagnostics;
+    int32_t halfmoveClock, plyNumber;
+  } cases[] = {
+      {"99 50", "", 99, 98},
+      {"1000000 1000000", "", 1000000, 1999998},
+      {"1000001 1", "Halfmove clock clamped to 1000000\n", 1000000, 0},
+      {"2147483647 1073741825", "Halfmove clock clamped to 1000000\nMove number clamped to 1000000\n", 1000000,
+       1999998},
+      {"0 4294967297", "Move number clamped to 1000000\n", 0, 1999998},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(std::string("4k3/8/8/8/8/8/8/4K3 w - - ") + c.counters), c.diagnostics) << c.counters;
+    EXPECT_EQ(State().halfmoveClock, c.halfmoveClock) << c.counters;
+    EXPECT_EQ(State().plyNumber, c.plyNumber) << c.counters;
+  }
+}
+
+// A text with fields left out ends before the command's word "moves".
+TEST_F(PositionTextTest, StopsAtTheWordMoves) {
+  struct Case {
+    const char* text;
+    int side;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq moves e2e4", 0},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b moves e7e5", 1},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR moves e2e4", 0},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 moves e2e4", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    EXPECT_EQ(Parse(text), "") << text;
+    EXPECT_EQ(text.substr(static_cast<size_t>(pos - 1), 5), "moves") << text;
+    EXPECT_EQ(State().side, c.side) << text;
+    EXPECT_EQ(State().epSquare, 0) << text;
+    ExpectCastling(true, true, true, true);
+  }
 }
 
 TEST_F(PositionTextTest, NoSideLetter) {
@@ -111,7 +228,7 @@ TEST_F(PositionTextTest, EnPassantField) {
   // Letters that name no square.
   EXPECT_EQ(Parse("8/8/8/8/8/8/8/8 w - x- 0 1"), "");
   EXPECT_EQ(State().epSquare, 0);
-  EXPECT_EQ(Parse("8/8/8/8/8/8/8/8 w - f6 0 1"), "");
+  EXPECT_EQ(Parse("7k/8/8/4Pp2/8/8/8/4K3 w - f6 0 1"), "");
   EXPECT_EQ(State().epSquare, 76);
 }
 

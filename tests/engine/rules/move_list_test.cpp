@@ -56,10 +56,12 @@ TEST_F(MoveListTest, EnPassantGame) {
   EXPECT_EQ(board.listStart, board.rootMoves);  // the fixture's list start, restored
 }
 
-TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreSkipped) {
+// The report does not wait for the debug flag: the client must learn that its
+// game and the engine's differ from here on.
+TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreRefused) {
   struct Case {
     const char* word;
-    const char* report;  // with debug on
+    const char* report;
   } cases[] = {
       {"e2e5", "info string Can not do move e2e5"},    // no such pawn move
       {"e3e4", "info string Can not do move e3e4"},    // empty from-square
@@ -78,7 +80,7 @@ TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreSkipped) {
       EXPECT_FALSE(PlayMoveText(c.word)) << c.word;
       EXPECT_TRUE(SamePosition(before, board.search)) << c.word;
       EXPECT_EQ(board.listStart, start) << c.word;
-      EXPECT_EQ(captured, debug ? c.report + std::string(platform::kLineEnd) : "") << c.word;
+      EXPECT_EQ(captured, c.report + std::string(platform::kLineEnd)) << c.word;
     }
   }
   EXPECT_EQ(CountRepetitions(), 1u);
@@ -119,12 +121,36 @@ TEST_F(MoveListTest, PositionsAreRecorded) {
   EXPECT_EQ(CountRepetitions(), 2u);
 }
 
-// Two blanks make an empty word, which is reported; the moves around it are made.
+// Two blanks make an empty word, which is passed over; the moves around it are made.
 TEST_F(MoveListTest, ListScanning) {
-  console.debug = true;
-  PlayMoveList("e2e4  e7e5");
-  EXPECT_EQ(captured, "info string Invalid move format" + std::string(platform::kLineEnd));
+  EXPECT_TRUE(PlayMoveList("e2e4  e7e5 "));
+  EXPECT_EQ(captured, "");
   ExpectPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+}
+
+// The first word that is no legal move ends the list: what follows was meant
+// for another position, and playing it would put the engine's side to move
+// out of step with the client's.
+TEST_F(MoveListTest, ListStopsAtTheFirstRefusedWord) {
+  struct Case {
+    const char* moves;
+    const char* report;
+    const char* reached;
+  } cases[] = {
+      {"e2e4 e2e4 e7e5", "info string Can not do move e2e4",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {"x g1f3", "info string Invalid move format", "startpos"},
+      {"g1f3 g8f6 e1g1 f3g1", "info string Can not do move e1g1",
+       "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2"},
+  };
+  for (const Case& c : cases) {
+    Load("startpos");
+    ResetRepetitions(board.search);
+    captured.clear();
+    EXPECT_FALSE(PlayMoveList(c.moves)) << c.moves;
+    EXPECT_EQ(captured, c.report + std::string(platform::kLineEnd)) << c.moves;
+    ExpectPosition(c.reached);
+  }
 }
 
 }  // namespace

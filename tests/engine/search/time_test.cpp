@@ -59,6 +59,11 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
       {"nodes 5000", {kModeFixed, 1, 5000, 5000}, 5000, kUnlimited},
       {"depth 5", {kModeDepth}, kUnlimited, kUnlimited},
       {"infinite", {1}, kUnlimited, kUnlimited},
+      // Clocks past 32-bit products: 3 x clock never wraps negative.
+      {"wtime 800000000", {kModeClock, 0, 5000, 100000, 800000000}, 64864765, 21621621},
+      {"wtime 2147483647 winc 2147483647 movestogo 10000",
+       {kModeClock, 0, 5000, 100000, INT32_MAX, INT32_MAX, 10000}, 2147483547, 2147483647},
+      {"movetime 4294967295", {kModeFixed, 0, UINT32_MAX}, 4294967195, kUnlimited},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);

@@ -1,0 +1,49 @@
+#include "engine/game/game_position.h"
+
+#include <string>
+
+#include "engine/game/board.h"
+#include "engine/game/position_check.h"
+#include "engine/game/position_text.h"
+#include "engine/report/console.h"
+
+namespace tolgar {
+
+namespace {
+
+constexpr char kRefused[] = "Position refused: ";
+
+// The notes go out whatever the debug flag: a client whose position was
+// changed or refused must hear about it to stay in step with the engine.
+void WriteNotes(const std::string& notes) {
+  size_t begin = 0;
+  while (begin < notes.size()) {
+    size_t end = notes.find('\n', begin);
+    if (end == std::string::npos) end = notes.size();
+    InfoNote(std::string_view(notes).substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+}  // namespace
+
+bool SetGamePositionFromText(std::string_view line, int32_t& pos) {
+  // Parsing rebuilds the game for the text's board size; a refusal rebuilds
+  // the previous one, whose keys are drawn the same way again.
+  const TGameOpt savedOpt = game.opt;
+  const Position savedPosition = game.position;
+  CopyPosition(board.start, game.parsed);
+  WriteNotes(ParsePositionText(line, pos));
+  const std::string refusal = PositionRefusal(game.parsed);
+  if (refusal.empty()) {
+    CopyPosition(game.parsed, game.position);
+    return true;
+  }
+  InfoNote(kRefused + refusal);
+  game.opt = savedOpt;
+  SetUpGame();
+  game.position = savedPosition;
+  return false;
+}
+
+}  // namespace tolgar

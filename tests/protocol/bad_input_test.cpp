@@ -1,0 +1,202 @@
+// Input a careless or hostile client may send: impossible positions, move
+// lists that go wrong, numbers past every range. Each must leave the engine
+// in a game it can play, say what it did with the input, and answer with a
+// move that is legal in the position the client meant.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace tolgar::testing {
+namespace {
+
+using Moves = std::set<std::string>;
+
+// The moves of the side to move in the standard start position (rank 2 and
+// the knights on rank 1), or of the other side (ranks 7 and 8).
+Moves OpeningMoves(char pawnRank, char pushOne, char pushTwo, char knightRank, char knightTarget) {
+  Moves moves;
+  for (char file = 'a'; file <= 'h'; ++file) {
+    const std::string from = std::string(1, file) + pawnRank;
+    moves.insert(from + file + pushOne);
+    moves.insert(from + file + pushTwo);
+  }
+  for (const char* jump : {"ba", "bc", "gf", "gh"}) {
+    moves.insert(std::string(1, jump[0]) + knightRank + jump[1] + knightTarget);
+  }
+  return moves;
+}
+
+const Moves kWhiteOpening = OpeningMoves('2', '3', '4', '1', '3');
+const Moves kBlackOpening = OpeningMoves('7', '6', '5', '8', '6');
+const Moves kKingOnE1 = {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1"};
+
+Moves Plus(Moves moves, const Moves& more) {
+  moves.insert(more.begin(), more.end());
+  return moves;
+}
+
+// The rook on h1 along its file and rank (up to the king on e1), and the king on d4.
+const Moves kKingD4RookH1 = {"d4c3", "d4c4", "d4c5", "d4d3", "d4d5", "d4e3", "d4e4", "d4e5", "h1h2", "h1h3",
+                             "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "h1e1", "h1d1", "h1c1",
+                             "h1b1", "h1a1"};
+
+struct BadInput {
+  const char* name;
+  std::vector<std::string> lines;  // sent before "go depth 2"
+  std::vector<std::string> notes;  // each must appear, in this order
+  Moves legal;                     // the best move must be one of these
+};
+
+std::ostream& operator<<(std::ostream& out, const BadInput& c) { return out << c.name; }
+
+const std::string kDropped = " dropped: king or rook not on its home square";
+
+const BadInput kCases[] = {
+    {"WallOnTheRookSquare",
+     {"position fen 4k3/8/8/8/8/8/8/4K2_ w K - 0 1"},
+     {"info string Castling right K" + kDropped},
+     kKingOnE1},
+    {"CastlingWordForAKingOffItsSquare",
+     {"position fen 4k3/8/8/8/3K4/8/8/7R w K - 0 1 moves d4f4"},
+     {"info string Castling right K" + kDropped, "info string Can not do move d4f4"},
+     kKingD4RookH1},
+    {"BareKingWithARight",
+     {"position fen 4k3/8/8/8/8/8/8/4K3 w K - 0 1 moves e1g1"},
+     {"info string Castling right K" + kDropped, "info string Can not do move e1g1"},
+     kKingOnE1},
+    {"BoardFieldAloneHasNoRooksToCastleWith",
+     {"position fen 4k3/8/8/8/8/8/8/4K3 moves e1c1"},
+     {"info string Can not do move e1c1"},
+     kKingOnE1},
+    {"EnPassantSquareBehindTheKing",
+     {"position fen 8/8/8/4Pk2/8/8/8/4K3 w - f6 0 1"},
+     {"info string En-passant square f6 ignored: no pawn can have just passed it"},
+     Plus(kKingOnE1, {"e5e6"})},
+    {"EnPassantSquareBehindAnOwnPawn",
+     {"position fen 7k/8/8/4PP2/8/8/8/4K3 w - f6 0 1"},
+     {"info string En-passant square f6 ignored: no pawn can have just passed it"},
+     Plus(kKingOnE1, {"e5e6", "f5f6"})},
+    {"RealEnPassantSquareStays",
+     {"position fen 7k/8/8/4Pp2/8/8/8/4K3 w - f6 0 1"},
+     {},
+     Plus(kKingOnE1, {"e5e6", "e5f6"})},
+    {"TwoSquareTextKeepsThePreviousGame",
+     {"position startpos moves e2e4", "position fen kK"},
+     {"info string Less that 2 rows", "info string Position refused: black is in check but not to move"},
+     kBlackOpening},
+    {"SideNotToMoveInCheck",
+     {"position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
+     {"info string Position refused: black is in check but not to move"},
+     kWhiteOpening},
+    {"NoKing",
+     {"position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
+     {"info string Position refused: white has 0 kings"},
+     kWhiteOpening},
+    {"CountersPastEveryGame",
+     {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 4294967295 1073741825"},
+     {"info string Halfmove clock clamped to 1000000", "info string Move number clamped to 1000000"},
+     Plus(kKingOnE1, {"e1g1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1"})},
+    {"FieldsMissingBeforeMoves",
+     {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq moves e2e4"},
+     {},
+     kBlackOpening},
+    {"MoveListStopsAtTheFirstIllegalWord",
+     {"position startpos moves e2e4 e2e4 e7e5"},
+     {"info string Can not do move e2e4"},
+     kBlackOpening},
+};
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {
+ protected:
+  void SetUp() override {
+    engine.ReadLine();  // banner
+    engine.Send("setoption name OwnBook value false");
+  }
+  EngineProcess engine{TOLGAR_BINARY};
+};
+
+// Notes come without "debug on": the client must hear that its input was changed.
+TEST_P(BadInputTest, NotesAndALegalMove) {
+  const BadInput& c = GetParam();
+  for (const std::string& line : c.lines) engine.Send(line);
+  engine.Send("go depth 2");
+  const std::vector<std::string> lines = engine.ReadUntil("bestmove", 60000);
+  size_t next = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind("info string ", 0) != 0) continue;
+    ASSERT_LT(next, c.notes.size()) << "unexpected note: " << line;
+    EXPECT_EQ(line, c.notes[next]);
+    ++next;
+  }
+  EXPECT_EQ(next, c.notes.size()) << "notes missing";
+  ASSERT_FALSE(lines.empty());
+  const std::string best = BestMoveOf(lines.back());
+  EXPECT_TRUE(c.legal.count(best)) << "bestmove " << best;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, BadInputTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// Numbers past a field's range stand for its largest value; none wraps round
+// to a small one. The time notes show what the clock rule made of them.
+struct NumberCase {
+  const char* name;
+  const char* go;
+  std::vector<std::string> notes;  // the lines written before the search starts
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
+
+const NumberCase kNumberCases[] = {
+    // 3 x 800,000,000 over 37 moves; in 32 bits the product went negative.
+    // A clock past its range holds 2,147,483,647 ms; a move time 2^32 - 1.
+    {"NineDayClock", "go wtime 800000000 btime 800000000",
+     {"info string Remain 37 moves", "info string Avg TL: 6:00:21.621", "info string Max TL: 18:01:04.765"}},
+    {"ClockPastItsRange", "go wtime 99999999999 btime 1",
+     {"info string Remain 37 moves", "info string Avg TL: 16:07:20.098", "info string Max TL: 48:22:00.196"}},
+    {"MoveTimePast32Bits", "go movetime 4294967296",
+     {"info string Remain 37 moves", "info string Max TL: 1193:02:47.195"}},
+    // No moves to go is no time control: the estimate stands.
+    {"MovesToGoZero", "go wtime 3000 movestogo 0",
+     {"info string Remain 37 moves", "info string Avg TL: 0.081", "info string Max TL: 0.143"}},
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {
+ protected:
+  void SetUp() override {
+    engine.ReadLine();  // banner
+    engine.Send("setoption name OwnBook value false");
+    engine.Send("debug on");
+  }
+  EngineProcess engine{TOLGAR_BINARY};
+};
+
+TEST_P(NumberTest, TimeNotes) {
+  const NumberCase& c = GetParam();
+  engine.Send("position startpos");
+  engine.Send(c.go);
+  for (const std::string& note : c.notes) EXPECT_EQ(engine.ReadLine(), note);
+  engine.Send("stop");
+  const std::string best = BestMoveOf(engine.ReadUntil("bestmove", 60000).back());
+  EXPECT_TRUE(kWhiteOpening.count(best)) << best;
+}
+
+INSTANTIATE_TEST_SUITE_P(Go, NumberTest, ::testing::ValuesIn(kNumberCases),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST(BadOptionValue, HashPast32BitsIsClampedNotWrapped) {
+  EngineProcess engine(TOLGAR_BINARY);
+  engine.ReadLine();
+  engine.Send("debug on");
+  engine.Send("setoption name Hash value 4294967297");
+  const std::string line = engine.ReadLine(60000);
+  // The largest table, as for 2048 MB; wrapped, it would be 1 MB (131,072 entries).
+  EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
+}
+
+}  // namespace
+}  // namespace tolgar::testing
