@@ -44,7 +44,7 @@ run_fuzz() {
   cmake --build "$fuzz_build" --target fuzz_targets -j"$(nproc)" >&2
   mkdir -p "$fuzz_build/artifacts"
   local target scratch
-  for target in fuzz_position_text fuzz_interpreter fuzz_book; do
+  for target in fuzz_position_text fuzz_interpreter fuzz_book fuzz_book_readers; do
     scratch=$(mktemp -d)
     echo "== $target, $seconds s" >&2
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$fuzz_build/tests/fuzz/$target" \
