@@ -3,9 +3,12 @@
 
 polyglot sends "stop" and the next "position"/"go" without waiting for the
 engine's "bestmove", and scores each position by the last pv line the engine
-wrote. The run passes when polyglot finishes every position, and for each one
-the move it reports is the engine's "bestmove" and its verdict (solved or not)
-agrees with that move.
+wrote. The run passes when polyglot finishes every position; for each one the
+engine's last pv line starts with its "bestmove", and the move polyglot
+reports is that move, with a verdict (solved or not) that agrees with it.
+polyglot reports as soon as it sends "stop"; where a pv line was already on
+its way then (a race on a loaded machine), polyglot never read it, and only
+the engine's own lines are checked.
 """
 import argparse
 import os
@@ -29,8 +32,9 @@ CASES = [
 ]
 
 POLYGLOT_PATHS = ["/usr/games/polyglot", "/usr/bin/polyglot"]
-RESULT = re.compile(r'^\s*(\d+): "(.*?)"\s+(OK|--)\s.*=(\S+)')
-BESTMOVE = re.compile(r"Engine->Adapter: bestmove (\S+)")
+# " 4: "reti draw"  OK  3 score= -7.90  pv [D=11, T= 0.25s, N= 505k] =Kg7 Kb6 ..."
+RESULT = re.compile(r'^\s*(\d+): "(.*?)"\s+(OK|--)\s.*\] =(\S+)')
+LOGGED = re.compile(r"(Engine->Adapter|Adapter->Engine): (.*)$")
 SAN_TARGET = re.compile(r"([a-h][1-8])(=[QRBN])?[+#]?$")
 
 
@@ -43,6 +47,34 @@ def san_target(san, side):
         return "g" + rank
     found = SAN_TARGET.search(san)
     return found.group(1) if found else None
+
+
+def read_searches(log):
+    """Per "go", in order: the engine's bestmove, the first move of its last
+    pv line before it, and whether a pv line came after polyglot's "stop"."""
+    searches = []
+    pending = []  # searches asked for, oldest first, not yet answered
+    for line in log:
+        found = LOGGED.search(line)
+        if not found:
+            continue
+        sender, text = found.groups()
+        if sender == "Adapter->Engine":
+            if text.startswith("go"):
+                pending.append({"pv": None, "stopped": False, "late": False})
+            elif text == "stop" and pending:
+                pending[0]["stopped"] = True
+            continue
+        if not pending:
+            continue
+        search = pending[0]
+        if text.startswith("info") and " pv " in text:
+            search["pv"] = text.split(" pv ")[1].split()[0]
+            search["late"] |= search["stopped"]
+        elif text.startswith("bestmove"):
+            search["best"] = text.split()[1]
+            searches.append(pending.pop(0))
+    return searches
 
 
 def main():
@@ -73,7 +105,7 @@ def main():
             output = expired.stdout.decode() if isinstance(expired.stdout, bytes) else (expired.stdout or "")
             print("polyglot did not finish within %d s" % limit)
         with open(log, errors="replace") as f:
-            bestmoves = BESTMOVE.findall(f.read())
+            searches = read_searches(f)
 
     print(output)
     results = [RESULT.match(line) for line in output.splitlines()]
@@ -81,11 +113,17 @@ def main():
     failures = []
     if len(results) != len(CASES):
         failures.append("polyglot finished %d of %d positions" % (len(results), len(CASES)))
-    if len(bestmoves) != len(results):
-        failures.append("%d bestmove lines for %d positions: %s" % (len(bestmoves), len(results), bestmoves))
-    for result, best, (name, fen, _, solution) in zip(results, bestmoves, CASES):
+    if len(searches) != len(results):
+        failures.append("%d bestmove lines for %d positions" % (len(searches), len(results)))
+    for result, search, (name, fen, _, solution) in zip(results, searches, CASES):
         verdict, shown = result.group(3), result.group(4)
         side = fen.split()[1]
+        best = search["best"]
+        if search["pv"] != best:
+            failures.append("%s: last pv line starts with %s, bestmove %s" % (name, search["pv"], best))
+        if search["late"]:
+            print("%s: a pv line came after polyglot's stop; its report is not compared" % name)
+            continue
         if san_target(shown, side) != best[2:4]:
             failures.append("%s: polyglot shows %s, the engine played %s" % (name, shown, best))
         if (verdict == "OK") != (best == solution):
