@@ -426,8 +426,7 @@ int main() {
   ResizeTable(0);
   FreeBook();
   ReleaseBookNames();
-  std::fflush(stdout);
   // The input thread may still sit in a blocking read; end the process without
   // running destructors under it.
-  std::_Exit(0);
+  platform::EndProcess(0);
 }

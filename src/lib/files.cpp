@@ -1,12 +1,5 @@
 #include "lib/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "lib/format.h"
 #include "lib/strings.h"
 #include "platform/platform.h"
@@ -21,7 +14,7 @@ constexpr const char* kFileIsClosed = "File Is Closed";
 constexpr size_t kMaxSystemMessage = 260;
 
 std::string SystemMessage(int code) {
-  std::string message = std::strerror(code);
+  std::string message = platform::ErrorMessage(code);
   if (message.size() > kMaxSystemMessage) message.resize(kMaxSystemMessage);
   ReplaceEvery(message, "\r\n", " ");
   return TrimBlanks(message);
@@ -44,15 +37,13 @@ bool TFile::Open(const std::string& name) {
   fileName_ = name;
   position_ = 0;
   size_ = 0;
-  int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle == -1) {
-    RecordError(fileName_, errno);
+  platform::FileHandle handle = platform::OpenForReading(name);
+  if (handle == platform::kNoFile) {
+    RecordError(fileName_, platform::LastError());
     return false;
   }
   handle_ = handle;
-  struct stat info {};
-  if (::fstat(handle_, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
-  ::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  size_ = platform::FileSize(handle_);
   return true;
 }
 
@@ -60,14 +51,13 @@ bool TFile::Read(void* buffer, uint64_t count) {
   char* out = static_cast<char*>(buffer);
   uint64_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(handle_, out + done, count - done);
+    int64_t n = platform::ReadBytes(handle_, out + done, count - done);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
       // Recorded, but the caller goes on with what the buffer holds.
-      RecordError(fileName_, errno);
+      RecordError(fileName_, platform::LastError());
       position_ += count;
-      ::lseek(handle_, static_cast<off_t>(position_), SEEK_SET);
+      platform::SeekTo(handle_, position_);
       return true;
     }
     done += static_cast<uint64_t>(n);
@@ -81,23 +71,18 @@ bool TFile::Close() {
     files.lastErrorText = kFileIsClosed;
     return false;
   }
-  if (::close(handle_) != 0) RecordError(fileName_, errno);
-  handle_ = -1;
+  if (!platform::CloseFile(handle_)) RecordError(fileName_, platform::LastError());
+  handle_ = platform::kNoFile;
   return true;
 }
 
 const std::string& ProgramDirectory() { return platform::ProgramDirectory(); }
 
 std::string ExpandPath(const std::string& name) {
-  if (name.empty()) return name;
-  if (name.front() == platform::kPathSeparator) return name;
-  return ProgramDirectory() + name;
+  return platform::ResolvePath(ProgramDirectory(), name);
 }
 
-bool FileExists(const std::string& name) {
-  struct stat info {};
-  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+bool FileExists(const std::string& name) { return platform::IsRegularFile(name); }
 
 bool ReadBlock(const std::string& name, void* buffer, uint64_t limit) {
   TFile file;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace tolgar {
 
 // The last failure of a file operation, process-wide. Failures are recorded
@@ -34,12 +36,12 @@ class TFile {
   // False with the text "File Is Closed" when no file is open.
   bool Close();
 
-  bool IsOpen() const { return handle_ != -1; }
+  bool IsOpen() const { return handle_ != platform::kNoFile; }
   uint64_t Size() const { return size_; }
   uint64_t Position() const { return position_; }
 
  private:
-  int handle_ = -1;
+  platform::FileHandle handle_ = platform::kNoFile;
   std::string fileName_;
   uint64_t position_ = 0;
   uint64_t size_ = 0;

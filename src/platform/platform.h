@@ -1,5 +1,7 @@
 // The thin operating-system layer: everything the engine asks of the system
-// goes through here, so the rest of the code is plain portable C++.
+// goes through here, so the rest of the code is plain portable C++. One source
+// file per system family implements it (posix.cpp, windows.cpp); each compiles
+// to nothing on the other family, so the build needs no system test of its own.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +20,16 @@ bool ReadLine(std::string& line);
 
 // Every line the engine writes ends with the system's own line end: clients
 // split lines the way their system does, and a stray CR stays glued to the
-// last word (a move "e2e4" + CR is illegal to a tournament runner).
+// last word (a move "e2e4" + CR is illegal to a tournament runner). Windows
+// GUIs expect CR LF.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
 inline constexpr std::string_view kLineEnd = "\n";
+#endif
 
-// Writes the bytes to standard output and flushes them.
+// Writes the bytes to standard output unchanged and flushes them: a CR LF
+// written here reaches the reader as exactly those two bytes.
 void WriteBytes(const char* data, size_t size);
 
 // Whether standard error goes to a terminal (and not to a file or a pipe).
@@ -36,13 +44,52 @@ uint32_t ClockSeed();
 
 void Sleep(uint32_t milliseconds);
 
-// Bytes of memory the system can still hand out (MemAvailable on Linux).
+// Bytes of memory the process can still have committed: what the system can
+// hand out, and on a small address space also what is left of that.
 uint64_t AvailableMemory();
+
+// Bytes usable in a block that malloc, calloc or realloc returned.
+size_t UsableSize(void* block);
 
 // Directory of the running executable, ending in the path separator.
 const std::string& ProgramDirectory();
 
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
+
+// `name` as a full path: relative names are taken below `directory` (which
+// ends in a separator); names the system reads as absolute stay as they are,
+// and on systems with drives a name rooted without one gets the drive of
+// `directory`.
+std::string ResolvePath(const std::string& directory, const std::string& name);
+
+// An open file of the system; kNoFile when none.
+using FileHandle = intptr_t;
+constexpr FileHandle kNoFile = -1;
+
+// Opens an existing file for sequential reading, sharing it with writers.
+// kNoFile on failure, with the reason in LastError().
+FileHandle OpenForReading(const std::string& name);
+// The file's size in bytes; 0 when the system cannot tell.
+uint64_t FileSize(FileHandle file);
+// Reads up to `count` bytes; the number read (0 at the end of the file), or
+// -1 on failure with the reason in LastError().
+int64_t ReadBytes(FileHandle file, void* buffer, uint64_t count);
+// Moves the read position to `offset` bytes from the start.
+bool SeekTo(FileHandle file, uint64_t offset);
+// False (with the reason in LastError()) when the system reports an error.
+bool CloseFile(FileHandle file);
+// True for an existing plain file, false for directories and missing names.
+bool IsRegularFile(const std::string& name);
+
+// The calling thread's last system error code of a file operation; a missing
+// file is code 2 on every supported system.
+int32_t LastError();
+// The system's own text for an error code, as the system words it.
+std::string ErrorMessage(int32_t code);
 
 // The user's regional number and time settings, as the formatting unit needs
 // them. Texts are raw; the formatting unit cuts them to the lengths it stores.
@@ -57,8 +104,8 @@ struct RegionalInfo {
   std::string timeSeparator;
 };
 
-// Reads the locale named by the environment without installing it, so the
-// protocol text written with the C locale is never affected.
+// Reads the user's settings without installing them, so the protocol text
+// written with the C locale is never affected.
 RegionalInfo ReadRegionalInfo();
 
 // The one lock of the engine.
@@ -74,5 +121,10 @@ class Lock {
 // Starts the second thread. The thread object is detached: at shutdown the
 // process simply ends, as the engine needs nothing from it any more.
 void StartThread(std::function<void()> body);
+
+// Flushes standard output and ends the process at once with `code`, without
+// running destructors or waiting for the input thread, which may still be
+// blocked in a read.
+[[noreturn]] void EndProcess(int code);
 
 }  // namespace tolgar::platform

@@ -1,8 +1,6 @@
 #include "book_builder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -19,6 +17,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/startup.h"
+#include "temp_dir.h"
 
 namespace tolgar::tool {
 namespace {
@@ -40,17 +39,12 @@ class BookBuilderTest : public ::testing::Test {
   }
   void TearDown() override {
     FreeBook();
-    if (!path_.empty()) unlink(path_.c_str());
     StartEngine();
   }
 
   // Writes the table to a file and loads it the way the engine does.
   void LoadTable(const std::vector<BookEntry>& table) {
-    std::string pattern = ::testing::TempDir() + "tolgar_built_XXXXXX";
-    int fd = mkstemp(pattern.data());
-    ASSERT_NE(fd, -1);
-    close(fd);
-    path_ = pattern;
+    path_ = temp_.Path() + "built.dat";
     ASSERT_TRUE(WriteBookFile(path_, table));
     options.values[kBookFile].text = path_;
     LoadBook();
@@ -78,6 +72,7 @@ class BookBuilderTest : public ::testing::Test {
     FAIL() << moveText;
   }
 
+  testing::TempDir temp_;
   std::string path_;
 };
 

@@ -1,9 +1,6 @@
 #include "book/book.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -11,6 +8,7 @@
 
 #include "engine/options/options.h"
 #include "engine/report/console.h"
+#include "temp_dir.h"
 
 namespace tolgar {
 namespace {
@@ -41,9 +39,6 @@ Position Keyed(uint32_t indexKey, uint32_t checkKey) {
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tolgar_book_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
     savedFile_ = options.values[kBookFile].text;
     savedSink_ = console.sink;
     console.sink = Capture;
@@ -57,13 +52,10 @@ class BookTest : public ::testing::Test {
     console.sink = savedSink_;
     console.debug = false;
     options.values[kBookFile].text = savedFile_;
-    for (const std::string& name : written_) unlink(name.c_str());
-    rmdir(dir_.c_str());
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = dir_ + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    written_.push_back(path);
     return path;
   }
   void UseBookFile(const std::string& path) { options.values[kBookFile].text = path; }
@@ -73,8 +65,8 @@ class BookTest : public ::testing::Test {
     LoadBook();
   }
 
-  std::string dir_;
-  std::vector<std::string> written_;
+  testing::TempDir temp_;
+  const std::string& dir_ = temp_.Path();
   std::string savedFile_;
   void (*savedSink_)(const char*, size_t) = nullptr;
 };
@@ -167,7 +159,12 @@ TEST_F(BookTest, MissingFileReportsTheErrorOnOneLine) {
   std::string path = dir_ + "absent.dat";
   UseBookFile(path);
   LoadBook();
-  EXPECT_EQ(captured, "info string " + path + ": No such file or directory (2)" + std::string(platform::kLineEnd));
+  // The system's wording in between is checked with the file unit.
+  const std::string head = "info string " + path + ": ";
+  const std::string tail = " (2)" + std::string(platform::kLineEnd);
+  ASSERT_GT(captured.size(), head.size() + tail.size()) << captured;
+  EXPECT_EQ(captured.substr(0, head.size()), head);
+  EXPECT_EQ(captured.substr(captured.size() - tail.size()), tail);
   EXPECT_TRUE(BookPresent());
   EXPECT_EQ(book.count, 0u);
 }

@@ -1,47 +1,38 @@
 #include "lib/files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
+
+#include "platform/platform.h"
+#include "temp_dir.h"
 
 namespace tolgar {
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tolgar_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  void TearDown() override {
-    for (const std::string& name : written_) unlink(name.c_str());
-    rmdir(dir_.c_str());
-  }
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = dir_ + name;
     std::ofstream(path, std::ios::binary) << bytes;
-    written_.push_back(path);
     return path;
   }
 
-  std::string dir_;
-  std::vector<std::string> written_;
+  testing::TempDir temp_;
+  const std::string& dir_ = temp_.Path();
 };
 
+// The system's own forms of absolute names are covered with the system layer.
 TEST(ExpandPathTest, RelativeNamesGoBelowTheProgramDirectory) {
   const std::string& programDir = ProgramDirectory();
   ASSERT_FALSE(programDir.empty());
-  EXPECT_EQ(programDir.back(), '/');
+  EXPECT_EQ(programDir.back(), platform::kPathSeparator);
+  const std::string below = std::string("books") + platform::kPathSeparator + "ECO.dat";
   EXPECT_EQ(ExpandPath("ECO.dat"), programDir + "ECO.dat");
-  EXPECT_EQ(ExpandPath("books/ECO.dat"), programDir + "books/ECO.dat");
-  EXPECT_EQ(ExpandPath("/tmp/some.dat"), "/tmp/some.dat");
+  EXPECT_EQ(ExpandPath(below), programDir + below);
   EXPECT_EQ(ExpandPath(""), "");
 }
 
@@ -73,7 +64,12 @@ TEST_F(FilesTest, MissingFileGivesNameLineFeedMessageAndCode) {
   ASSERT_GT(text.size(), path.size() + 1 + tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   std::string message = text.substr(path.size() + 1, text.size() - path.size() - 1 - tail.size());
-  EXPECT_EQ(message, "No such file or directory");
+  // The system's own words for code 2, on one line without blanks around them.
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+  EXPECT_NE(message.front(), ' ');
+  EXPECT_NE(message.back(), ' ');
+  EXPECT_NE(platform::ErrorMessage(2).find(message), std::string::npos) << message;
   EXPECT_EQ(ReadTextFile(path), "");
 }
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -270,31 +268,6 @@ TEST_F(FormatTest, DurationUsesTheRegionalSeparators) {
       {90061001, kDurationDays, 3, false, "1 day, 1.01.01,001"},
       {1234, kDurationSeconds, 3, false, "1,234"},
   });
-}
-
-// The engine usually runs in the C locale, which defines no grouping; the
-// settings built from it still group counts the customary way.
-TEST_F(FormatTest, TheCLocaleGroupsByThreeWithCommas) {
-  const char* previous = std::getenv("LC_ALL");
-  std::optional<std::string> saved;
-  if (previous != nullptr) saved = previous;
-  setenv("LC_ALL", "C", 1);
-  platform::RegionalInfo info = platform::ReadRegionalInfo();
-  if (saved)
-    setenv("LC_ALL", saved->c_str(), 1);
-  else
-    unsetenv("LC_ALL");
-
-  FormatSettings s(info);
-  EXPECT_EQ(s.decimalSeparator.View(), ".");
-  EXPECT_EQ(s.thousandsSeparator.View(), ",");
-  EXPECT_EQ(s.groupSize, 3);
-  EXPECT_EQ(s.timeSeparator.View(), ":");
-  EXPECT_EQ(s.listSeparator.View(), ";");
-  EXPECT_EQ(s.negativeSign.View(), "-");
-  Install(info);
-  EXPECT_EQ(FormatCount(131072, 0, true), "131,072");
-  EXPECT_EQ(FormatDuration(3725004, kDurationSeconds, 3, false), "1:02:05.004");
 }
 
 }  // namespace

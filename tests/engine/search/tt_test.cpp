@@ -1,7 +1,5 @@
 #include "engine/search/tt.h"
 
-#include <malloc.h>
-
 #include <cstdint>
 #include <cctype>
 #include <string>
@@ -102,7 +100,7 @@ TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedAsTenBy
       EXPECT_EQ(transTable.entries, nullptr);
     } else {
       ASSERT_NE(transTable.entries, nullptr);
-      EXPECT_GE(malloc_usable_size(transTable.entries), size_t{c.size} * 10);
+      EXPECT_GE(platform::UsableSize(transTable.entries), size_t{c.size} * 10);
       EXPECT_EQ(transTable.entries[c.size - 1].state, 0);
     }
     FreeTable();

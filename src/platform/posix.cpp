@@ -1,16 +1,23 @@
-#include "platform/platform.h"
+// The system layer on Linux and other POSIX systems.
+#ifndef _WIN32
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace tolgar::platform {
 
@@ -27,22 +34,6 @@ void WriteBytes(const char* data, size_t size) {
 
 bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-uint32_t TickCount() {
-  auto now = std::chrono::steady_clock::now().time_since_epoch();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
-}
-
-uint32_t ClockSeed() {
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-  return static_cast<uint32_t>(static_cast<uint64_t>(us));
-}
-
-void Sleep(uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 uint64_t AvailableMemory() {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;
@@ -58,6 +49,8 @@ uint64_t AvailableMemory() {
   if (pages < 0 || pageSize < 0) return 0;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
+
+size_t UsableSize(void* block) { return malloc_usable_size(block); }
 
 static std::string FindProgramDirectory() {
   char buffer[4096];
@@ -78,6 +71,47 @@ const std::string& ProgramDirectory() {
   static const std::string directory = FindProgramDirectory();
   return directory;
 }
+
+std::string ResolvePath(const std::string& directory, const std::string& name) {
+  if (name.empty() || name.front() == kPathSeparator) return name;
+  return directory + name;
+}
+
+FileHandle OpenForReading(const std::string& name) {
+  int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle == -1) return kNoFile;
+  ::posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return handle;
+}
+
+uint64_t FileSize(FileHandle file) {
+  struct stat info {};
+  if (::fstat(static_cast<int>(file), &info) != 0) return 0;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+int64_t ReadBytes(FileHandle file, void* buffer, uint64_t count) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(file), buffer, count);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool SeekTo(FileHandle file, uint64_t offset) {
+  return ::lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) != -1;
+}
+
+bool CloseFile(FileHandle file) { return ::close(static_cast<int>(file)) == 0; }
+
+bool IsRegularFile(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int32_t LastError() { return errno; }
+
+std::string ErrorMessage(int32_t code) { return std::strerror(code); }
 
 static std::string GroupingText(const char* grouping) {
   // POSIX grouping is a byte array where CHAR_MAX (or the end) stops further
@@ -141,8 +175,11 @@ RegionalInfo ReadRegionalInfo() {
   return info;
 }
 
-void StartThread(std::function<void()> body) {
-  std::thread(std::move(body)).detach();
+[[noreturn]] void EndProcess(int code) {
+  std::fflush(stdout);
+  std::_Exit(code);
 }
 
 }  // namespace tolgar::platform
+
+#endif  // _WIN32

@@ -1,0 +1,21 @@
+# Cross-building for Windows from Debian with MinGW-w64, included by the
+# per-target toolchain files, which set TOLGAR_MINGW_TRIPLE and
+# CMAKE_SYSTEM_PROCESSOR first. The POSIX thread model gives std::thread and
+# std::mutex; everything is linked statically so that the .exe needs no DLL
+# beside it.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${TOLGAR_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TOLGAR_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TOLGAR_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TOLGAR_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Test programs built here run under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
