@@ -4,6 +4,9 @@
 #   bash scripts/tolgar.sh test     install what is missing, build, run every test
 #   bash scripts/tolgar.sh games N  play N games of 10 s + 0.1 s against stockfish
 #   bash scripts/tolgar.sh fuzz [S]  build the libFuzzer targets with clang, run each S seconds (60)
+#   bash scripts/tolgar.sh windows  also cross-build for 64- and 32-bit Windows and
+#                                   run the tests, bench, a game and the bundles under Wine
+#   bash scripts/tolgar.sh package  write the release bundles into dist/
 # Build output goes to stderr so that the engine's own output stays clean.
 set -euo pipefail
 
@@ -62,6 +65,12 @@ if [ "${1:-run}" = fuzz ]; then
 fi
 
 install_missing g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot
+
+# shellcheck source=scripts/windows.sh
+source "$root/scripts/windows.sh"
+case "${1:-run}" in
+  windows|package) install_windows_tools ;;
+esac
 build_all
 
 case "${1:-run}" in
@@ -76,8 +85,17 @@ case "${1:-run}" in
     exec python3 "$root/tests/games/match.py" --engine "$build/tolgar" --games "${2:-20}" \
       --time 10000 --inc 100
     ;;
+  windows)
+    trap stop_wine EXIT
+    build_windows
+    test_windows
+    ;;
+  package)
+    build_windows
+    package_all
+    ;;
   *)
-    echo "usage: $0 [run|test|games N|fuzz [SECONDS]]" >&2
+    echo "usage: $0 [run|test|games N|fuzz [SECONDS]|windows|package]" >&2
     exit 2
     ;;
 esac

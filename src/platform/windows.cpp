@@ -101,17 +101,38 @@ void WriteBytes(const char* data, size_t size) {
   std::fflush(stdout);
 }
 
+namespace {
+
+// The largest run of free addresses: a table is one block, so in a 32-bit
+// process this, not the sum of free space, says what can be allocated.
+uint64_t LargestFreeRegion() {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  auto* address = static_cast<char*>(system.lpMinimumApplicationAddress);
+  auto* end = static_cast<char*>(system.lpMaximumApplicationAddress);
+  uint64_t largest = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  while (address < end && VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_FREE && region.RegionSize > largest) largest = region.RegionSize;
+    address = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+  }
+  return largest;
+}
+
+}  // namespace
+
 bool ErrorOutputIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 uint64_t AvailableMemory() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   if (!GlobalMemoryStatusEx(&status)) return 0;
-  // What can still be committed, and for a 32-bit process the address space
-  // left to put it in, whichever is smaller.
+  // What can still be committed; when the address space is the tighter limit
+  // (32 bits), the largest block that still fits in it.
   uint64_t commit = status.ullAvailPageFile;
-  uint64_t space = status.ullAvailVirtual;
-  return commit < space ? commit : space;
+  if (status.ullAvailVirtual >= commit) return commit;
+  uint64_t block = LargestFreeRegion();
+  return block < commit ? block : commit;
 }
 
 size_t UsableSize(void* block) { return _msize(block); }

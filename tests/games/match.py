@@ -17,9 +17,10 @@ STOCKFISH_PATHS = ["/usr/games/stockfish", "/usr/bin/stockfish"]
 
 
 class Engine:
-    def __init__(self, path, name):
+    def __init__(self, path, name, launcher=None):
         self.name = name
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        command = [launcher, path] if launcher else [path]
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.pending = b""
 
@@ -157,6 +158,7 @@ def referee_in_check(referee):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", required=True)
+    parser.add_argument("--launcher", help="program that runs the engine, e.g. wine for a Windows build")
     parser.add_argument("--opponent", default=next((p for p in STOCKFISH_PATHS if os.path.exists(p)), None))
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--time", type=int, default=10000, help="ms per side per game")
@@ -174,7 +176,7 @@ def main():
         if args.verbose:
             print(text, flush=True)
 
-    tolgar = Engine(args.engine, "Tolgar")
+    tolgar = Engine(args.engine, "Tolgar", args.launcher)
     opponent = Engine(args.opponent, "stockfish")
     referee = Referee(args.opponent)
     tolgar.handshake([])

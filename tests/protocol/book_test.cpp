@@ -42,7 +42,7 @@ class Book : public ::testing::Test {
     return engine.ReadUntil("bestmove", 30000);
   }
 
-  EngineProcess engine{TOLGAR_BINARY};
+  EngineProcess engine;
 };
 
 TEST_F(Book, StartPositionIsAnsweredFromTheBookAtOnce) {
@@ -74,10 +74,11 @@ TEST_F(Book, PositionOutsideTheBookIsSearched) {
 TEST_F(Book, MissingBookFileGivesOneErrorLineOnce) {
   engine.Send("debug on");
   engine.Send("setoption name Book File value no such book.dat");
-  // One line: the file name, then the system's message and code.
+  // One line: the name below the engine's own directory, then the system's
+  // message and code.
   std::string line = engine.ReadLine();
-  EXPECT_EQ(line.rfind("info string /", 0), 0u) << line;
-  EXPECT_NE(line.find("/no such book.dat: "), std::string::npos) << line;
+  const std::string head = "info string " + Tested().directory + "no such book.dat: ";
+  EXPECT_EQ(line.rfind(head, 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - 4), " (2)") << line;
   // The book counts as loaded: a "go" does not read the file again.
   std::vector<std::string> lines = Go("position startpos");
@@ -129,7 +130,7 @@ TEST_F(Book, ChangedBookFileIsReadWhenTheBookIsNextUsed) {
   engine.Send("setoption name Book File value no such book.dat");
   engine.Send("setoption name OwnBook value true");
   std::string line = engine.ReadLine();
-  EXPECT_NE(line.find("/no such book.dat: "), std::string::npos) << line;
+  EXPECT_EQ(line.rfind("info string " + Tested().directory + "no such book.dat: ", 0), 0u) << line;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace tolgar::testing {
@@ -21,15 +22,33 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Clients on this system split lines at LF; a CR anywhere would stay glued to
-// a word, so every line must end in a lone LF.
-std::string Unterminated(const std::string& raw) {
-  EXPECT_TRUE(!raw.empty() && raw.back() == '\n') << "line not ended by LF: " << raw;
-  EXPECT_EQ(raw.find('\r'), std::string::npos) << "CR in line: " << raw;
-  return raw.empty() ? raw : raw.substr(0, raw.size() - 1);
+std::string Environment(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+TestedEngine FindTestedEngine() {
+  const std::string native = TOLGAR_BINARY;
+  TestedEngine engine;
+  engine.program = Environment("TOLGAR_TEST_ENGINE", native);
+  engine.directory = Environment("TOLGAR_TEST_ENGINE_DIR", native.substr(0, native.rfind('/') + 1));
+  engine.lineEnd = Environment("TOLGAR_TEST_LINE_END", "lf") == "crlf" ? "\r\n" : "\n";
+  std::string launcher = Environment("TOLGAR_TEST_LAUNCHER", "");
+  if (!launcher.empty()) {
+    engine.args.push_back(engine.program);
+    engine.program = launcher;
+  }
+  return engine;
 }
 
 }  // namespace
+
+const TestedEngine& Tested() {
+  static const TestedEngine engine = FindTestedEngine();
+  return engine;
+}
+
+EngineProcess::EngineProcess() : EngineProcess(Tested().program, Tested().args) {}
 
 EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& args) {
   int toChild[2];
@@ -51,7 +70,7 @@ EngineProcess::EngineProcess(const std::string& program, const std::vector<std::
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   close(toChild[0]);
@@ -107,6 +126,18 @@ std::string EngineProcess::ReadRawLine(int timeoutMs, bool* timedOut) {
   return std::string();
 }
 
+// Clients split lines the way their system does; a CR anywhere else would
+// stay glued to a word, so a line holds no CR but in its end.
+std::string EngineProcess::WithoutLineEnd(const std::string& raw) {
+  const std::string& end = Tested().lineEnd;
+  bool ended = raw.size() >= end.size() && raw.compare(raw.size() - end.size(), end.size(), end) == 0;
+  size_t cut = ended ? raw.size() - end.size() : raw.size();
+  EXPECT_TRUE(ended) << "line not ended by the engine's line end: " << raw;
+  std::string line = raw.substr(0, cut);
+  EXPECT_EQ(line.find('\r'), std::string::npos) << "CR in line: " << raw;
+  return line;
+}
+
 std::string EngineProcess::ReadLine(int timeoutMs) {
   bool timedOut = false;
   std::string raw = ReadRawLine(timeoutMs, &timedOut);
@@ -114,7 +145,7 @@ std::string EngineProcess::ReadLine(int timeoutMs) {
     ADD_FAILURE() << "no line within " << timeoutMs << " ms";
     return std::string();
   }
-  return Unterminated(raw);
+  return WithoutLineEnd(raw);
 }
 
 std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, int timeoutMs) {
@@ -127,7 +158,7 @@ std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, int
       ADD_FAILURE() << "no line starting with '" << prefix << "' within " << timeoutMs << " ms";
       return lines;
     }
-    std::string line = Unterminated(raw);
+    std::string line = WithoutLineEnd(raw);
     lines.push_back(line);
     if (line.compare(0, prefix.size(), prefix) == 0) return lines;
   }

@@ -8,8 +8,25 @@
 
 namespace tolgar::testing {
 
+// The engine the protocol tests drive: the engine of this build, or another
+// build of it named by the environment, e.g. a Windows build run through Wine:
+//   TOLGAR_TEST_ENGINE      the engine program
+//   TOLGAR_TEST_LAUNCHER    a program that runs it (the engine is its argument)
+//   TOLGAR_TEST_ENGINE_DIR  the engine's directory as the engine writes it
+//   TOLGAR_TEST_LINE_END    "crlf" or "lf": the engine's line end
+struct TestedEngine {
+  std::string program;
+  std::vector<std::string> args;
+  std::string directory;  // ends in the engine's path separator
+  std::string lineEnd;
+};
+
+const TestedEngine& Tested();
+
 class EngineProcess {
  public:
+  // Starts the tested engine.
+  EngineProcess();
   explicit EngineProcess(const std::string& program, const std::vector<std::string>& args = {});
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
@@ -21,7 +38,8 @@ class EngineProcess {
 
   // Next complete line including its terminator, or "" with timedOut set.
   std::string ReadRawLine(int timeoutMs, bool* timedOut = nullptr);
-  // Next line without its LF; fails the test if none arrives in time.
+  // Next line without its end; fails the test if none arrives in time or the
+  // line does not end with exactly the tested engine's line end.
   std::string ReadLine(int timeoutMs = 5000);
   // Lines up to and including the first that starts with prefix.
   std::vector<std::string> ReadUntil(const std::string& prefix, int timeoutMs = 10000);
@@ -33,6 +51,7 @@ class EngineProcess {
 
  private:
   bool Fill(int timeoutMs);
+  std::string WithoutLineEnd(const std::string& raw);
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;

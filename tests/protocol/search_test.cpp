@@ -39,7 +39,7 @@ class Search : public ::testing::Test {
     return found;
   }
 
-  EngineProcess engine{TOLGAR_BINARY};
+  EngineProcess engine;
 };
 
 // Time, speed and table fill vary from run to run; everything else must not.

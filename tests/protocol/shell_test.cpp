@@ -34,13 +34,13 @@ const char* const kOptionLines[] = {
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override { EXPECT_EQ(engine.ReadLine(), "Tolgar 2.1.35.210 UCI by Wendrel"); }
-  EngineProcess engine{TOLGAR_BINARY};
+  EngineProcess engine;
 };
 
-TEST_F(Shell, BannerIsExactlyOneLineEndedByLf) {
+TEST_F(Shell, BannerIsExactlyOneLineWithTheSystemsLineEnd) {
   // SetUp read it; the raw bytes are checked here on a fresh process.
-  EngineProcess fresh(TOLGAR_BINARY);
-  EXPECT_EQ(fresh.ReadRawLine(5000), "Tolgar 2.1.35.210 UCI by Wendrel\n");
+  EngineProcess fresh;
+  EXPECT_EQ(fresh.ReadRawLine(5000), "Tolgar 2.1.35.210 UCI by Wendrel" + Tested().lineEnd);
   EXPECT_TRUE(fresh.Silent(200));
 }
 

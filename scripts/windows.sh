@@ -1,0 +1,151 @@
+# Windows builds from Debian, sourced by scripts/tolgar.sh: cross-builds with
+# MinGW-w64, checks them under Wine, and writes the release bundles.
+# Expects $root and $build (a native Release build) and install_missing.
+
+windows_targets=(x86_64 i686)
+windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgtest-dev wine wine64 wine32:i386)
+
+# Wine quietly, without the .NET and HTML engine installers, in a prefix of
+# the project's own so that nothing depends on the user's.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${WINEPREFIX:-$root/build-wine}
+
+install_windows_tools() {
+  # 32-bit Windows programs run on Wine's 32-bit half, which Debian ships
+  # for the i386 architecture.
+  if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  install_missing "${windows_packages[@]}"
+}
+
+windows_build_dir() { echo "$root/build-windows-$1"; }
+
+build_windows() {
+  local arch dir
+  for arch in "${windows_targets[@]}"; do
+    dir=$(windows_build_dir "$arch")
+    cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-$arch.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DTOLGAR_NATIVE_TOOL="$build/tolgar-tool" >&2
+    cmake --build "$dir" -j"$(nproc)" >&2
+  done
+}
+
+start_wine() {
+  # The first program makes the prefix; then one server stays up for every
+  # run below, as starting it per program costs seconds.
+  wine cmd /c exit >/dev/null 2>&1 || true
+  wineserver -p
+}
+
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+
+# The last line of bench is "nodes N time MS nps R"; only N is compared.
+bench_nodes() { "$@" | awk '$1 == "nodes" { print $2 }'; }
+
+check_windows_bench() {
+  local arch=$1 dir mode native windows
+  dir=$(windows_build_dir "$arch")
+  for mode in "--hash 0" ""; do
+    # shellcheck disable=SC2086
+    native=$(bench_nodes "$build/tolgar-tool" bench $mode)
+    # shellcheck disable=SC2086
+    windows=$(bench_nodes wine "$dir/tolgar-tool.exe" bench $mode)
+    echo "bench ${mode:-(default)}: Linux $native nodes, Windows $arch $windows nodes"
+    if [ -z "$native" ] || [ "$native" != "$windows" ]; then
+      echo "FAIL: Windows $arch bench differs from Linux" >&2
+      return 1
+    fi
+  done
+}
+
+protocol_tests_under_wine() {
+  local arch=$1 dir filter
+  dir=$(windows_build_dir "$arch")
+  # A 32-bit process has no room for the 2.5 GB table that "Hash" 2048 asks
+  # for; it gets the largest that fits, which that test does not expect.
+  # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
+  filter="-Book.FilesThatAreNoBookAreReported"
+  [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum"
+  TOLGAR_TEST_LAUNCHER=wine TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf \
+    TOLGAR_TEST_ENGINE_DIR="$(winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')" \
+    "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter"
+}
+
+test_windows() {
+  local arch dir
+  start_wine
+  for arch in "${windows_targets[@]}"; do
+    dir=$(windows_build_dir "$arch")
+    echo "== Windows $arch: unit tests under Wine"
+    (cd "$dir" && ctest --output-on-failure)
+    echo "== Windows $arch: bench"
+    check_windows_bench "$arch"
+    echo "== Windows $arch: protocol tests driving wine tolgar.exe"
+    protocol_tests_under_wine "$arch"
+    echo "== Windows $arch: a short game against stockfish"
+    python3 "$root/tests/games/match.py" --launcher wine --engine "$dir/tolgar.exe" \
+      --games 1 --time 10000 --inc 100 --max-plies 40
+  done
+  echo "== bundles"
+  package_all
+  test_bundles
+  stop_wine
+}
+
+project_version() {
+  sed -n 's/^project(Tolgar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
+# Copies what a user needs into a fresh folder: engine, tool, book, names,
+# README, the project's licence files and those of the runtime linked in.
+stage_bundle() {
+  local from=$1 suffix=$2 into=$3 licences=("${@:4}") f
+  rm -rf "$into"
+  mkdir -p "$into/ECO"
+  cp "$from/tolgar$suffix" "$from/tolgar-tool$suffix" "$from/ECO.dat" "$into/"
+  cp "$from/ECO/ECONames.txt" "$into/ECO/"
+  cp "$root/README.md" "$into/"
+  for f in "$root"/LICENSE* "$root"/COPYING*; do
+    [ -e "$f" ] && cp "$f" "$into/"
+  done
+  if [ ${#licences[@]} -gt 0 ]; then
+    mkdir -p "$into/licences"
+    for f in "${licences[@]}"; do cp "/usr/share/doc/$f/copyright" "$into/licences/$f.txt"; done
+  fi
+}
+
+package_all() {
+  local version dist stage arch name
+  version=$(project_version)
+  dist="$root/dist"
+  stage="$dist/stage"
+  mkdir -p "$dist"
+  rm -rf "$stage"
+  for arch in "${windows_targets[@]}"; do
+    name="tolgar-$version-windows-$arch"
+    # The .exe files link the MinGW-w64 C runtime, winpthreads and GCC's
+    # runtime statically; their terms travel with them.
+    stage_bundle "$(windows_build_dir "$arch")" .exe "$stage/$name" mingw-w64-common gcc-mingw-w64-base
+    rm -f "$dist/$name.zip"
+    (cd "$stage" && cmake -E tar cf "$dist/$name.zip" --format=zip "$name")
+  done
+  name="tolgar-$version-linux-x86_64"
+  stage_bundle "$build" "" "$stage/$name"
+  tar -C "$stage" -czf "$dist/$name.tar.gz" "$name"
+  rm -rf "$stage"
+  ls -l "$dist"
+}
+
+test_bundles() {
+  local version arch
+  version=$(project_version)
+  for arch in "${windows_targets[@]}"; do
+    python3 "$root/tests/bundle/bundle_test.py" --archive "$root/dist/tolgar-$version-windows-$arch.zip" \
+      --engine tolgar.exe --launcher wine --probe-tool "$build/tolgar-tool" \
+      --expect tolgar-tool.exe README.md licences/mingw-w64-common.txt
+  done
+  python3 "$root/tests/bundle/bundle_test.py" --archive "$root/dist/tolgar-$version-linux-x86_64.tar.gz" \
+    --engine tolgar --probe-tool "$build/tolgar-tool" --expect tolgar-tool README.md
+}
