@@ -44,16 +44,19 @@ stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 # The last line of bench is "nodes N time MS nps R"; only N is compared.
 bench_nodes() { "$@" | awk '$1 == "nodes" { print $2 }'; }
 
+# The Linux totals, measured once for both targets, by table size.
+declare -A linux_bench=()
+
 check_windows_bench() {
-  local arch=$1 dir mode native windows
+  local arch=$1 dir hash args windows
   dir=$(windows_build_dir "$arch")
-  for mode in "--hash 0" ""; do
-    # shellcheck disable=SC2086
-    native=$(bench_nodes "$build/tolgar-tool" bench $mode)
-    # shellcheck disable=SC2086
-    windows=$(bench_nodes wine "$dir/tolgar-tool.exe" bench $mode)
-    echo "bench ${mode:-(default)}: Linux $native nodes, Windows $arch $windows nodes"
-    if [ -z "$native" ] || [ "$native" != "$windows" ]; then
+  for hash in 0 default; do
+    args=(bench)
+    [ "$hash" = default ] || args+=(--hash "$hash")
+    [ -n "${linux_bench[$hash]:-}" ] || linux_bench[$hash]=$(bench_nodes "$build/tolgar-tool" "${args[@]}")
+    windows=$(bench_nodes wine "$dir/tolgar-tool.exe" "${args[@]}")
+    echo "bench, hash $hash: Linux ${linux_bench[$hash]} nodes, Windows $arch $windows nodes"
+    if [ -z "$windows" ] || [ "${linux_bench[$hash]}" != "$windows" ]; then
       echo "FAIL: Windows $arch bench differs from Linux" >&2
       return 1
     fi
