@@ -33,10 +33,15 @@ build_windows() {
 }
 
 start_wine() {
-  # The first program makes the prefix; then one server stays up for every
-  # run below, as starting it per program costs seconds.
-  wine cmd /c exit >/dev/null 2>&1 || true
+  # The first program makes the prefix; once its server has gone, one server
+  # is started that stays up for every run below, as starting it per program
+  # costs seconds. Wine's own background services start with the first
+  # program and keep its output open, so that program writes nowhere: a test
+  # whose output they held would never see its end.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  wineserver -w
   wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
