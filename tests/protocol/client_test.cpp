@@ -77,7 +77,7 @@ class Client : public ::testing::Test {
     return engine.ReadUntil("bestmove", 120000);
   }
 
-  EngineProcess engine{TOLGAR_BINARY};
+  EngineProcess engine;
 };
 
 class LastLine : public Client, public ::testing::WithParamInterface<SearchCase> {};
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Clients, Sequence, ::testing::ValuesIn(kSequences),
 TEST_F(Client, StopOrQuitAfterAHeldGoEndsBothSearches) {
   for (const char* last : {"stop", "quit"}) {
     SCOPED_TRACE(last);
-    EngineProcess fresh(TOLGAR_BINARY);
+    EngineProcess fresh;
     fresh.ReadLine();
     fresh.Send("setoption name OwnBook value false");
     fresh.Send("position startpos");
