@@ -8,6 +8,7 @@
 
 #include "engine/options/options.h"
 #include "engine/report/console.h"
+#include "platform/special_files.h"
 #include "temp_dir.h"
 
 namespace tolgar {
@@ -202,10 +203,7 @@ TEST_F(BookTest, AnotherBookFileNameLoadsAgain) {
 
 // What no regular file holds gives an empty book, never a wait or a crash.
 TEST_F(BookTest, DirectoryAndPipeAreNotRead) {
-  const std::string fifo = dir_ + "pipe.dat";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  written_.push_back(fifo);
-  for (const std::string& path : {dir_, fifo}) {
+  for (const std::string& path : testing::NonRegularFiles(dir_)) {
     captured.clear();
     UseBookFile(path);
     LoadBook();
