@@ -3,7 +3,7 @@
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/rules/generator.h"
-#include "engine/rules/make.h"
+#include "engine/rules/legal.h"
 #include "engine/search/root.h"
 
 namespace tolgar {
@@ -20,10 +20,11 @@ std::string LineText(int32_t entry) {
     const uint16_t index = line.moves[k];
     if (index >= generator.moveCount) break;
     Move* move = board.listStart + index;
-    text += MoveText(*move);
-    text += ' ';
+    const std::string moveText = MoveText(*move);
     board.currentMove = move;
-    MakeCurrentMove();
+    if (!MakeIfLegal()) break;
+    text += moveText;
+    text += ' ';
     SwitchSide();
   }
   CopyPosition(saved, board.search);

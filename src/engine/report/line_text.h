@@ -8,7 +8,8 @@
 namespace tolgar {
 
 // Every move followed by one blank; stops at an index the position does not
-// have. The search position is as it was afterwards.
+// have or at a move it may not play (so also after a mate). The search
+// position is as it was afterwards.
 std::string LineText(int32_t entry);
 
 }  // namespace tolgar

@@ -19,16 +19,21 @@ Position savedPosition;
 
 bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.type == kCastleQueenSide; }
 
+// Generates without storing, so the move list stays as it is.
+bool KingAttacked(int side) {
+  generator.storeFlag = false;
+  GenerateMoves();
+  generator.storeFlag = true;
+  return generator.inCheck[side];
+}
+
 // Makes the move without switching sides and answers whether the mover's king
 // is then safe. Leaves the trial position on the board.
 bool KingSafeAfter(int mover) {
   MakeCurrentMove();
   board.search.st.epSquare = 0;
   ComputeKeys(board.search);
-  generator.storeFlag = false;
-  GenerateMoves();
-  generator.storeFlag = true;
-  return !generator.inCheck[mover];
+  return !KingAttacked(mover);
 }
 
 uint16_t BookWeightAfterMove() {
@@ -39,6 +44,14 @@ uint16_t BookWeightAfterMove() {
 }
 
 }  // namespace
+
+bool MakeIfLegal() {
+  const int mover = board.search.st.side;
+  const bool royal = !game.opt.kingsNotRoyal;
+  if (royal && generator.inCheck[mover] && IsCastling(*board.currentMove)) return false;
+  MakeCurrentMove();
+  return !royal || !KingAttacked(mover);
+}
 
 void FilterLegalMoves() {
   CopyPosition(board.search, savedPosition);

@@ -19,6 +19,11 @@ struct LegalFilter {
 extern LegalFilter legal;
 
 void FilterLegalMoves();
+// Makes board.currentMove on the search position without switching sides and
+// answers whether the move was legal there: no castling out of check, and
+// the mover's king cannot be taken afterwards. Reads the generator's outputs
+// for the position before the move and leaves the move list as it is.
+bool MakeIfLegal();
 void BuildDrawSignatures();
 // 0 not recognised, 1 recognised but a side score is 750 or more, 2 drawn.
 int RecognizeLowMaterial(const Position& position, uint16_t moverScore, uint16_t otherScore);

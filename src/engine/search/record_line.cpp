@@ -16,8 +16,10 @@ namespace {
 constexpr int32_t kMateBase = 32766;
 
 // Reads the line back from the table's node entries, replaying it from the
-// root; answers the number of moves collected. A stored move the position
-// does not have (a colliding entry) ends the walk.
+// root; answers the number of moves collected. The slot may hold another
+// position's entry, or a move entry of the same board with the other side to
+// move: a stored move the position does not have, or may not play, ends the
+// walk. So does a mate, after which no move is legal.
 int32_t WalkTable(PvLine& line) {
   Position saved;
   CopyPosition(board.search, saved);
@@ -30,15 +32,15 @@ int32_t WalkTable(PvLine& line) {
     // The side is not switched yet: this is how node entries are keyed.
     const PositionState& st = board.search.st;
     const HashEntry* entry = FindEntry(st.indexKey, st.checkKey);
-    if (entry == nullptr || entry->move == kNoMove) break;
+    if (entry == nullptr || !IsNodeEntry(*entry) || entry->move == kNoMove) break;
     const uint16_t move = entry->move;
     SwitchSide();
     GenerateMoves();
     if (move >= generator.moveCount) break;
+    board.currentMove = board.listStart + move;
+    if (!MakeIfLegal()) break;
     line.moves[count++] = move;
     if (count == kPvMoves) break;
-    board.currentMove = board.listStart + move;
-    MakeCurrentMove();
   }
   CopyPosition(saved, board.search);
   return count;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/control.h"
 #include "engine/game/types.h"
@@ -35,6 +36,9 @@ constexpr int32_t kIterationPlyMargin = 6;
 constexpr int32_t kPollMilliseconds = 40;
 // A list needs this much room before a child's moves are generated into it.
 constexpr int32_t kListRoom = kRootMoveCapacity;
+// A window no score falls outside of: a table bound never decides against it.
+constexpr int32_t kNoAlpha = std::numeric_limits<int32_t>::min();
+constexpr int32_t kNoBeta = std::numeric_limits<int32_t>::max();
 
 // What a node keeps for its own duration.
 struct Frame {
@@ -43,6 +47,7 @@ struct Frame {
   uint8_t epSquare = 0;
   bool castling[4] = {};
   int32_t best = kNoMove;
+  int16_t entryAlpha = 0;  // the window's lower edge as the parent set it
   bool raised = false;
   bool cutOff = false;
   bool searched = false;
@@ -142,7 +147,10 @@ bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeOnLineRepetition, p);
     return true;
   }
-  const ProbeResult hit = ProbeTable(p, node.depth);
+  // A root move's window is set only once the move is to be searched, so at
+  // the root no bound can be judged against it: only an exact entry decides.
+  const bool root = p == 1;
+  const ProbeResult hit = ProbeTable(p, node.depth, root ? kNoAlpha : node.alpha, root ? kNoBeta : node.beta);
   if (hit.hit) {
     child.alpha = hit.score;
     child.outcome = hit.outcome;
@@ -306,7 +314,7 @@ void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child,
   if (isNull || !(v > node.alpha || n == 0)) return;
   f.best = index;
   f.raised = true;
-  StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome);
+  StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome, ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
   node.lineEnd = child.lineEnd;
@@ -398,7 +406,8 @@ void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
   Search& s = search;
   const bool running = !Stopped();
   if (running && !f.cutOff && f.raised && p >= 2)
-    StoreNodeResult(p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome);
+    StoreNodeResult(p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome,
+                    ResultKind(node.alpha, f.entryAlpha, node.beta));
   if (running) {
     if (p == 2) {
       s.status.moveNumber[1] = -1;
@@ -510,6 +519,7 @@ void SearchNode() {
   f.epSquare = st.epSquare;
   std::memcpy(f.castling, st.castling, sizeof f.castling);
   node.savedKey = KeyPair{st.indexKey, st.checkKey};
+  f.entryAlpha = node.alpha;
   PollClock();
   if (!Stopped()) {
     // Move numbers from `tried` on hold only moves below the threshold.

@@ -107,7 +107,7 @@ void ReportSize(uint32_t elapsed) {
   InfoString(text);
 }
 
-void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome) {
+void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t state) {
   TransTable& t = transTable;
   if (t.size == 0) return;
   if (outcome == kOutcomeLineRepetition || outcome == kOutcomeHalfmoveLimit) return;
@@ -127,7 +127,7 @@ void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t out
   entry.score = stored;
   entry.move = move;
   entry.depth = plies;
-  entry.state = kEntryOccupied;
+  entry.state = state;
 }
 
 }  // namespace
@@ -170,26 +170,31 @@ void ClearTable() {
   InfoString(std::string(kClearedText) + Duration(elapsed));
 }
 
-ProbeResult ProbeTable(int32_t ply, int32_t depth) {
+ProbeResult ProbeTable(int32_t ply, int32_t depth, int32_t alpha, int32_t beta) {
   const TransTable& t = transTable;
   ProbeResult miss{false, 0, 0};
   if (t.size == 0) return miss;
   const PositionState& st = board.search.st;
   const HashEntry& entry = t.entries[st.indexKey & t.mask];
-  if (entry.state == 0 || entry.checkKey != st.checkKey) return miss;
+  if (entry.state == 0 || IsNodeEntry(entry) || entry.checkKey != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
   int16_t score = entry.score;
   if (st.side != 0) score = static_cast<int16_t>(-score);
   score = MateShifted(score, ply);
+  const uint8_t kind = entry.state & kEntryKindMask;
+  const int32_t moverScore = -static_cast<int32_t>(score);
+  const bool decides = kind == kEntryExact || (kind == kEntryLower && moverScore >= beta) ||
+                       (kind == kEntryUpper && moverScore <= alpha);
+  if (!decides) return miss;
   return ProbeResult{true, score, static_cast<uint8_t>(255 - entry.depth)};
 }
 
-void StoreMoveResult(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome) {
-  Store(ply, depth, move, score, outcome);
+void StoreMoveResult(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind) {
+  Store(ply, depth, move, score, outcome, kind);
 }
 
-void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome) {
-  Store(ply, depth, bestMove, alpha, outcome);
+void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
+  Store(ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
 }
 
 const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey) {

@@ -57,5 +57,45 @@ TEST_F(LineTextTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
   }
 }
 
+// Lines are built from pseudo-legal move lists, so an index can name a move
+// the position may not play: the text ends before it.
+TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
+  const struct {
+    const char* position;
+    const char* moves[3];
+    const char* text;
+  } cases[] = {
+      // The knight on e7 is pinned by the rook on e1.
+      {"4k3/4n2p/8/8/8/8/8/3RRK2 w - - 0 1", {"f1g1", "e8f8", "g1h1"}, "f1g1 e8f8 g1h1 "},
+      {"4k3/4n2p/8/8/8/8/8/3RRK2 w - - 0 1", {"f1g1", "e7c6", "g1h1"}, "f1g1 "},
+      // A check left unanswered.
+      {"4k3/4n2p/8/8/8/8/8/3RRK2 w - - 0 1", {"d1d8", "h7h6", "f1g1"}, "d1d8 "},
+      // After a mate every move is illegal.
+      {kMateInOne, {"a1a8", "h7h6", "a8b8"}, "a1a8 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position + std::string(" ") + c.moves[1]);
+    SetPosition(c.position);
+    GoDepth(1);
+    PvLine& line = rootDriver.lines[0];
+    CopyPosition(board.root[0], board.search);
+    line.moveCount = 3;
+    for (int k = 0; k < 3; ++k) {
+      board.listStart = board.stack;
+      GenerateMoves();
+      line.moves[k] = kNoMove;
+      for (int32_t i = 0; i < generator.moveCount; ++i)
+        if (MoveText(board.stack[i]) == c.moves[k]) line.moves[k] = static_cast<uint16_t>(i);
+      ASSERT_NE(line.moves[k], kNoMove) << c.moves[k] << " is not generated";
+      board.currentMove = board.stack + line.moves[k];
+      MakeCurrentMove();
+      SwitchSide();
+    }
+    CopyPosition(game.position, board.search);
+    board.listStart = board.stack;
+    EXPECT_EQ(LineText(0), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace tolgar::search_test

@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <utility>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,42 +10,89 @@
 namespace tolgar::search_test {
 namespace {
 
-using RecordLineTest = SearchTest;
+struct WalkCase {
+  const char* name;
+  const char* position;
+  const char* rootMove;
+  const char* stored;  // the reply the table names; nullptr: index 300, which no list has
+  bool nodeEntry;      // false: a move entry of the same key
+  const char* pv;
+};
 
-// A table entry whose move the position does not have (a colliding entry)
-// ends the walk through the table: the line keeps only the moves before it.
-TEST_F(RecordLineTest, WalkStopsAtAMoveThePositionDoesNotHave) {
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+std::string WalkName(const testing::TestParamInfo<WalkCase>& info) { return info.param.name; }
+
+class RecordLineTest : public SearchTest, public testing::WithParamInterface<WalkCase> {};
+
+// The walk through the table reads node entries only and keeps a stored
+// move only when the position has it and may play it: a colliding entry, a
+// move entry of the same key, a pinned piece's move or any move after a mate
+// ends the line.
+TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
+  const WalkCase& c = GetParam();
   SetOption(kHash, 1);
-  SetPosition("startpos");
+  SetPosition(c.position);
   GoDepth(1);
-  const int32_t rootIndex = rootDriver.order[0];
+  ClearTable();
+  int32_t rootIndex = -1;
+  for (int32_t j = 0; j < rootDriver.moveCount; ++j)
+    if (MoveText(board.rootMoves[j]) == c.rootMove) rootIndex = j;
+  ASSERT_GE(rootIndex, 0);
   // The position after the root move, keyed as node entries are.
   CopyPosition(board.root[0], board.search);
   board.listStart = board.rootMoves;
   GenerateMoves();
   board.currentMove = &board.rootMoves[legal.generatedIndex[rootIndex]];
   MakeCurrentMove();
-  const uint16_t kForeignMove = 300;
-  StoreNodeResult(2, 4 * kPlyUnits, kForeignMove, 0, kOutcomeSearched);
+  uint16_t stored = 300;
+  if (c.stored != nullptr) {
+    SwitchSide();
+    board.listStart = board.stack + rootDriver.moveCount;
+    GenerateMoves();
+    stored = kNoMove;
+    for (int32_t i = 0; i < generator.moveCount; ++i)
+      if (MoveText(board.listStart[i]) == c.stored) stored = static_cast<uint16_t>(i);
+    ASSERT_NE(stored, kNoMove);
+    SwitchSide();
+  }
+  if (c.nodeEntry)
+    StoreNodeResult(2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+  else
+    StoreMoveResult(2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
   const HashEntry* entry = FindEntry(board.search.st.indexKey, board.search.st.checkKey);
   ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(entry->move, kForeignMove);
+  ASSERT_EQ(entry->move, stored);
   CopyPosition(game.position, board.search);
 
   board.listStart = board.stack + rootDriver.moveCount;
   search.line[1].chosenMove = rootIndex;
   search.line[2].lineEnd = 3;
+  // Only a move among the best writes its line: make it the best.
+  for (int32_t n = 0; n < rootDriver.moveCount; ++n)
+    if (rootDriver.order[n] == rootIndex) std::swap(rootDriver.order[n], rootDriver.order[0]);
   const int32_t before = rootDriver.lineCount;
   Captured().clear();
   RecordLine(kExact);
   ASSERT_EQ(rootDriver.lineCount, before + 1);
-  EXPECT_EQ(rootDriver.lines[static_cast<size_t>(before)].moveCount, 1);
-  const std::string root = MoveText(board.rootMoves[legal.generatedIndex[rootIndex]]);
   ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(Lines()[0].substr(Lines()[0].find(" pv ")), " pv " + root + " ");
+  EXPECT_EQ(Lines()[0].substr(Lines()[0].find(" pv ")), std::string(" pv ") + c.pv);
   EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
   board.listStart = board.stack;
 }
+
+// Black's knight on e7 is pinned to its king by the rook on e1.
+constexpr char kPinned[] = "4k3/4n2p/8/8/8/8/8/3RRK2 w - - 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecordLineTest,
+    testing::Values(WalkCase{"LegalReplyIsKept", kPinned, "f1g1", "e8f8", true, "f1g1 e8f8 "},
+                    WalkCase{"IndexThePositionDoesNotHave", kPinned, "f1g1", nullptr, true, "f1g1 "},
+                    WalkCase{"MoveEntryOfTheSameKey", kPinned, "f1g1", "e8f8", false, "f1g1 "},
+                    WalkCase{"PinnedPieceMoves", kPinned, "f1g1", "e7c6", true, "f1g1 "},
+                    WalkCase{"CheckLeftUnanswered", kPinned, "d1d8", "h7h6", true, "d1d8 "},
+                    WalkCase{"NothingAfterMate", kMateInOne, "a1a8", "h7h6", true, "a1a8 "}),
+    WalkName);
 
 }  // namespace
 }  // namespace tolgar::search_test

@@ -60,7 +60,7 @@ TEST_F(RootTest, StartPositionNodeCounts) {
   };
   const Case cases[] = {
       {0, 1, 21, "e2e3"},     {0, 2, 483, "e2e3"},     {0, 3, 3199, "e2e3"},    {0, 4, 28762, "e2e3"},
-      {0, 5, 157498, "e2e4"}, {16, 3, 2714, "g1f3"},   {16, 4, 26574, "e2e3"},  {16, 5, 166524, "d2d3"},
+      {0, 5, 157498, "e2e4"}, {16, 3, 3195, "e2e3"},   {16, 4, 27914, "e2e3"},  {16, 5, 151047, "e2e4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("hash " + std::to_string(c.hash) + " depth " + std::to_string(c.depth));
@@ -189,10 +189,8 @@ TEST_F(RootTest, MultiPvLinesCarryTheirRank) {
 }
 
 // Every pruning rule and report on: the searched position comes back
-// unchanged and the best move is legal; without a table every line is legal.
-// (A line read back from the table can take a move entry for the node entry
-// of the same board with the other side to move, so only the best move is
-// checked with a table.)
+// unchanged, and the best move and every pv, current and refutation line are
+// legal, with and without a table.
 TEST_F(RootTest, AllRulesOnKeepThePositionIntactAndTheMovesLegal) {
   const char* const kPositions[] = {
       "startpos",
@@ -224,10 +222,11 @@ TEST_F(RootTest, AllRulesOnKeepThePositionIntactAndTheMovesLegal) {
       for (const std::string& line : Lines()) {
         if (line.find(" pv ") == std::string::npos) continue;
         ++pvLines;
-        if (hash == 0) {
-          EXPECT_TRUE(PvIsLegal(line)) << line;
-        }
+        EXPECT_TRUE(PvIsLegal(line)) << line;
       }
+      for (const char* prefix : {"info currline ", "info refutation "})
+        for (const std::string& line : LinesStartingWith(prefix))
+          EXPECT_TRUE(MovesAreLegal(line.substr(std::string(prefix).size()))) << line;
       EXPECT_GT(pvLines, 1);
     }
   }

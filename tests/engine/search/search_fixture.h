@@ -173,13 +173,16 @@ class SearchTest : public ::testing::Test {
     return lines;
   }
 
-  // The moves after "pv", each legal in turn from the game position until
-  // a position without legal moves: a line read back from the table may go
-  // on past a mate with the entry of the mated node.
+  // The moves after "pv", each legal in turn from the game position; a
+  // position without legal moves ends the line.
   static bool PvIsLegal(const std::string& line) {
     const size_t at = line.find(" pv ");
     if (at == std::string::npos) return true;
-    std::istringstream words(line.substr(at + 4));
+    return MovesAreLegal(line.substr(at + 4));
+  }
+
+  static bool MovesAreLegal(const std::string& moves) {
+    std::istringstream words(moves);
     Position saved;
     CopyPosition(board.search, saved);
     CopyPosition(game.position, board.search);
@@ -211,7 +214,6 @@ class SearchTest : public ::testing::Test {
     board.listStart = board.rootMoves;
     GenerateMoves();
     FilterLegalMoves();
-    if (legal.rootMoveCount == 0) return true;
     for (int32_t j = 0; j < legal.rootMoveCount; ++j) {
       if (MoveText(board.rootMoves[j]) != text) continue;
       board.currentMove = &board.rootMoves[j];

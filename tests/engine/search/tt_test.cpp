@@ -18,6 +18,8 @@ constexpr uint32_t kHash1Request = 104857;    // "Hash" 1 in entries
 constexpr uint32_t kHash16Request = 1677721;  // "Hash" 16 in entries
 constexpr uint32_t kRoomyLimit = 4194304;
 constexpr int32_t kPly = 256;                 // one ply in depth units
+// A window every score lies inside: only an exact entry decides for it.
+constexpr int32_t kWide = 40000;
 
 std::string captured;
 
@@ -150,7 +152,7 @@ TEST_F(TransTableTest, ClearWithoutTableStillReportsZeroTime) {
 TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
   Allocate(kHash1Request);
   At(7, 70, 1);
-  StoreMoveResult(3, 2 * kPly, 4, 10, 0);
+  StoreMoveResult(3, 2 * kPly, 4, 10, 0, kEntryExact);
   ASSERT_NE(FindEntry(7, 70), nullptr);
   console.debug = true;
   ClearTable();
@@ -166,7 +168,7 @@ TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
   transTable.limit = 65536;
   Allocate(kHash1Request);  // 65,536 within this limit
   At(5, 50, 1);
-  StoreMoveResult(3, 2 * kPly, 9, 123, 0);
+  StoreMoveResult(3, 2 * kPly, 9, 123, 0, kEntryExact);
   transTable.limit = kRoomyLimit;
   Allocate(kHash1Request);  // grows to 131,072
   ASSERT_EQ(transTable.size, 131072u);
@@ -207,10 +209,12 @@ TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly
   for (const ScoreCase& c : cases) {
     SCOPED_TRACE(c.score);
     At(11, 1100, c.storeSide);
-    StoreNodeResult(c.storePly, 3 * kPly, 2, c.score, 0);
+    StoreNodeResult(c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
+    EXPECT_EQ(transTable.entries[11].score, c.written);
+    StoreMoveResult(c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
     EXPECT_EQ(transTable.entries[11].score, c.written);
     At(11, 1100, c.probeSide);
-    ProbeResult probe = ProbeTable(c.probePly, 3 * kPly);
+    ProbeResult probe = ProbeTable(c.probePly, 3 * kPly, -kWide, kWide);
     ASSERT_TRUE(probe.hit);
     EXPECT_EQ(probe.score, c.probed);
   }
@@ -221,31 +225,31 @@ TEST_F(TransTableTest, DeeperOrEqualStoreReplacesWhateverPositionHoldsTheSlot) {
   const uint32_t slot = 42;
   const uint32_t otherIndex = slot + transTable.size;  // same slot, other position
   At(slot, 1, 1);
-  StoreMoveResult(2, 3 * kPly, 1, 10, 0);
+  StoreMoveResult(2, 3 * kPly, 1, 10, 0, kEntryLower);
   At(otherIndex, 2, 1);
-  StoreMoveResult(2, 2 * kPly + 255, 2, 20, 0);  // two plies: dropped
+  StoreMoveResult(2, 2 * kPly + 255, 2, 20, 0, kEntryExact);  // two plies: dropped
   ASSERT_NE(FindEntry(slot, 1), nullptr);
   EXPECT_EQ(FindEntry(otherIndex, 2), nullptr);
-  StoreNodeResult(2, 3 * kPly, 3, 30, 0);  // three plies: replaces
+  StoreNodeResult(2, 3 * kPly, 3, 30, 0, kEntryUpper);  // three plies: replaces
   EXPECT_EQ(FindEntry(slot, 1), nullptr);
   const HashEntry* entry = FindEntry(otherIndex, 2);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->move, 3);
   EXPECT_EQ(entry->depth, 3);
-  EXPECT_EQ(entry->state, kEntryOccupied);
+  EXPECT_EQ(entry->state, kEntryUpper | kEntryNode);
   EXPECT_EQ(transTable.filled, 1u);
 }
 
 TEST_F(TransTableTest, PathDependentOutcomesAreNeverStored) {
   Allocate(kHash1Request);
   At(3, 30, 1);
-  StoreMoveResult(2, kPly, 1, 0, 9);
-  StoreNodeResult(2, kPly, 1, 0, 16);
-  StoreNodeResult(2, kPly, 1, 0, 9);
-  StoreMoveResult(2, kPly, 1, 0, 16);
+  StoreMoveResult(2, kPly, 1, 0, 9, kEntryExact);
+  StoreNodeResult(2, kPly, 1, 0, 16, kEntryExact);
+  StoreNodeResult(2, kPly, 1, 0, 9, kEntryExact);
+  StoreMoveResult(2, kPly, 1, 0, 16, kEntryExact);
   EXPECT_EQ(FindEntry(3, 30), nullptr);
   EXPECT_EQ(transTable.filled, 0u);
-  StoreMoveResult(2, kPly, 1, 0, 255 - 4);  // a table hit's result is fine
+  StoreMoveResult(2, kPly, 1, 0, 255 - 4, kEntryExact);  // a table hit's result is fine
   EXPECT_NE(FindEntry(3, 30), nullptr);
   EXPECT_EQ(transTable.filled, 1u);
 }
@@ -267,8 +271,8 @@ TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
     SCOPED_TRACE(testing::Message() << c.storedDepth << " " << c.probeDepth);
     ClearTable();
     At(77, 770, 1);
-    StoreMoveResult(2, c.storedDepth, 1, 5, 0);
-    ProbeResult probe = ProbeTable(2, c.probeDepth);
+    StoreMoveResult(2, c.storedDepth, 1, 5, 0, kEntryExact);
+    ProbeResult probe = ProbeTable(2, c.probeDepth, -kWide, kWide);
     EXPECT_EQ(probe.hit, c.hit);
     if (c.hit) {
       EXPECT_EQ(probe.outcome, 255 - transTable.entries[77].depth);
@@ -278,16 +282,103 @@ TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
 
 TEST_F(TransTableTest, ProbeMissesOtherPositionsAndWithoutTable) {
   At(8, 80, 1);
-  EXPECT_FALSE(ProbeTable(2, 0).hit);
-  StoreMoveResult(2, 0, 1, 5, 0);  // no table: nothing happens
+  EXPECT_FALSE(ProbeTable(2, 0, -kWide, kWide).hit);
+  StoreMoveResult(2, 0, 1, 5, 0, kEntryExact);  // no table: nothing happens
   EXPECT_EQ(FindEntry(8, 80), nullptr);
   Allocate(kHash1Request);
-  StoreMoveResult(2, 0, 1, 5, 0);
-  EXPECT_TRUE(ProbeTable(2, 0).hit);
+  StoreMoveResult(2, 0, 1, 5, 0, kEntryExact);
+  EXPECT_TRUE(ProbeTable(2, 0, -kWide, kWide).hit);
   At(8, 81, 1);
-  EXPECT_FALSE(ProbeTable(2, 0).hit);
+  EXPECT_FALSE(ProbeTable(2, 0, -kWide, kWide).hit);
   At(9, 80, 1);
-  EXPECT_FALSE(ProbeTable(2, 0).hit);
+  EXPECT_FALSE(ProbeTable(2, 0, -kWide, kWide).hit);
+}
+
+struct KindCase {
+  int32_t result;
+  int32_t alpha;
+  int32_t beta;
+  uint8_t kind;
+};
+
+// The mover's result against the window it was searched with.
+TEST_F(TransTableTest, ResultKindFollowsTheWindow) {
+  const KindCase cases[] = {
+      {10, 0, 20, kEntryExact},  {1, 0, 2, kEntryExact},   {0, 0, 20, kEntryUpper},   {-50, 0, 20, kEntryUpper},
+      {20, 0, 20, kEntryLower},  {90, 0, 20, kEntryLower}, {5, 4, 5, kEntryLower},    {4, 4, 5, kEntryUpper},
+      {32766, -32767, 32767, kEntryExact},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.result << " in (" << c.alpha << ", " << c.beta << ")");
+    EXPECT_EQ(ResultKind(c.result, c.alpha, c.beta), c.kind);
+  }
+}
+
+struct WindowCase {
+  const char* name;
+  uint8_t kind;
+  int16_t moverScore;  // what the move is worth to the side that made it
+  int32_t alpha;       // the probing node's window
+  int32_t beta;
+  bool hit;
+};
+
+// A bound answers only when it settles the move for the window: a lower
+// bound at or above beta cuts off, an upper bound at or below alpha cannot
+// raise alpha; anything else must be searched.
+TEST_F(TransTableTest, ProbeHitsOnlyWhenTheEntrySettlesTheWindow) {
+  const WindowCase cases[] = {
+      {"exact inside", kEntryExact, 10, 0, 20, true},
+      {"exact below", kEntryExact, -30, 0, 20, true},
+      {"exact above", kEntryExact, 30, 0, 20, true},
+      {"lower at beta", kEntryLower, 20, 0, 20, true},
+      {"lower above beta", kEntryLower, 25, 0, 20, true},
+      {"lower inside", kEntryLower, 19, 0, 20, false},
+      {"lower below alpha", kEntryLower, -5, 0, 20, false},
+      {"upper at alpha", kEntryUpper, 0, 0, 20, true},
+      {"upper below alpha", kEntryUpper, -40, 0, 20, true},
+      {"upper inside", kEntryUpper, 1, 0, 20, false},
+      {"upper above beta", kEntryUpper, 50, 0, 20, false},
+      {"null window fail high", kEntryLower, 8, 7, 8, true},
+      {"null window lower short of beta", kEntryLower, 7, 7, 8, false},
+      {"lower mate", kEntryLower, 32700, 100, 32767, false},
+      {"upper wide window", kEntryUpper, -100, -kWide, kWide, false},
+      {"lower wide window", kEntryLower, 100, -kWide, kWide, false},
+  };
+  Allocate(kHash1Request);
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t side : {0, 1}) {
+      ClearTable();
+      // Stored with the children's side to move as the search holds it.
+      At(31, 310, side);
+      StoreMoveResult(4, 2 * kPly, 6, c.moverScore, 0, c.kind);
+      const ProbeResult probe = ProbeTable(4, 2 * kPly, c.alpha, c.beta);
+      EXPECT_EQ(probe.hit, c.hit) << "side " << side;
+      if (probe.hit) {
+        EXPECT_EQ(-probe.score, c.moverScore) << "side " << side;
+      }
+    }
+  }
+}
+
+// Node entries share the key of the same board with the other side to move,
+// so their score must never be taken for that position's.
+TEST_F(TransTableTest, ProbeNeverTakesANodeEntry) {
+  Allocate(kHash1Request);
+  At(12, 120, 0);
+  for (uint8_t kind : {kEntryExact, kEntryLower, kEntryUpper}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    StoreNodeResult(3, 4 * kPly, 5, 0, 0, kind);
+    const HashEntry* entry = FindEntry(12, 120);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(IsNodeEntry(*entry));
+    EXPECT_FALSE(ProbeTable(3, 0, -kWide, kWide).hit);
+    EXPECT_FALSE(ProbeTable(3, 0, kWide, -kWide).hit);  // a window every bound would settle
+    StoreMoveResult(3, 4 * kPly, 5, 0, 0, kind);
+    EXPECT_FALSE(IsNodeEntry(*FindEntry(12, 120)));
+    EXPECT_TRUE(ProbeTable(3, 0, kWide, -kWide).hit);
+  }
 }
 
 struct FillCase {
