@@ -136,7 +136,7 @@ def play(white, black, referee, opening, args):
         if move not in legal:
             return None, "%s played %r after %s" % (mover.name, move, " ".join(moves))
         clock[side] -= used
-        if clock[side] < 0:
+        if clock[side] < -args.time_margin:
             return (0 if side == 0 else 1), "%s lost on time" % mover.name
         clock[side] += args.inc
         moves.append(move)
@@ -164,6 +164,8 @@ def main():
     parser.add_argument("--inc", type=int, default=50, help="ms added per move")
     parser.add_argument("--max-plies", type=int, default=300)
     parser.add_argument("--grace", type=float, default=2.0)
+    parser.add_argument("--time-margin", type=int, default=0,
+                        help="ms a clock may run below zero before the game is lost (a loaded machine)")
     args = parser.parse_args()
     if not args.referee:
         print("stockfish not found", file=sys.stderr)
