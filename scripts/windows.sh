@@ -2,7 +2,8 @@
 # MinGW-w64, checks them under Wine, and writes the release bundles.
 # Expects $root and $build (a native Release build) and install_missing.
 
-windows_targets=(x86_64 i686)
+# TOLGAR_WINDOWS_TARGETS="x86_64" (or "i686") limits the work to one target.
+read -r -a windows_targets <<< "${TOLGAR_WINDOWS_TARGETS:-x86_64 i686}"
 windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgtest-dev wine wine64 wine32:i386)
 
 # Wine quietly, without the .NET and HTML engine installers, in a prefix of
@@ -72,10 +73,10 @@ protocol_tests_under_wine() {
   local arch=$1 dir filter
   dir=$(windows_build_dir "$arch")
   # A 32-bit process has no room for the 2.5 GB table that "Hash" 2048 asks
-  # for; it gets the largest that fits, which that test does not expect.
+  # for; it gets the largest that fits, which those two tests do not expect.
   # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
   filter="-Book.FilesThatAreNoBookAreReported"
-  [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum"
+  [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum:BadOptionValue.HashPast32BitsIsClampedNotWrapped"
   TOLGAR_TEST_LAUNCHER=wine TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf \
     TOLGAR_TEST_ENGINE_DIR="$(winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')" \
     "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter"

@@ -116,7 +116,7 @@ class BadInputTest : public ::testing::TestWithParam<BadInput> {
     engine.ReadLine();  // banner
     engine.Send("setoption name OwnBook value false");
   }
-  EngineProcess engine{TOLGAR_BINARY};
+  EngineProcess engine;
 };
 
 // Notes come without "debug on": the client must hear that its input was changed.
@@ -172,7 +172,7 @@ class NumberTest : public ::testing::TestWithParam<NumberCase> {
     engine.Send("setoption name OwnBook value false");
     engine.Send("debug on");
   }
-  EngineProcess engine{TOLGAR_BINARY};
+  EngineProcess engine;
 };
 
 TEST_P(NumberTest, TimeNotes) {
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Go, NumberTest, ::testing::ValuesIn(kNumberCases),
                          [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 TEST(BadOptionValue, HashPast32BitsIsClampedNotWrapped) {
-  EngineProcess engine(TOLGAR_BINARY);
+  EngineProcess engine;
   engine.ReadLine();
   engine.Send("debug on");
   engine.Send("setoption name Hash value 4294967297");
