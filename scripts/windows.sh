@@ -40,6 +40,8 @@ start_wine() {
   # program and keep its output open, so that program writes nowhere: a test
   # whose output they held would never see its end.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # A persistent server left by an interrupted run would never go by itself.
+  wineserver -k >/dev/null 2>&1 || true
   wineserver -w
   wineserver -p
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
