@@ -422,18 +422,25 @@ void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
   board.listStart = f.list;
 }
 
-}  // namespace
-
-// Falling ordering key (rising when the goal is reversed), generation order
-// among equal keys, after the line memory's move when it names one of ours.
-void OrderMoves(int32_t p, const Move* list, int32_t count) {
-  uint16_t* order = search.order[p];
+// The line memory's move for this ply, if the list has it; the memory is
+// spent either way, so it leads only the first ordering after it was set.
+int32_t TakeMemoryMove(int32_t p, int32_t count) {
   uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
   int32_t first = -1;
   if (memory != kNoMove) {
     if (memory < count) first = memory;
     memory = kNoMove;
   }
+  return first;
+}
+
+}  // namespace
+
+// Falling ordering key (rising when the goal is reversed), generation order
+// among equal keys, after the line memory's move when it names one of ours.
+void OrderMoves(int32_t p, const Move* list, int32_t count) {
+  uint16_t* order = search.order[p];
+  const int32_t first = TakeMemoryMove(p, count);
   int32_t filled = 0;
   if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
   const int32_t sorted = filled;
@@ -453,12 +460,7 @@ void OrderMoves(int32_t p, const Move* list, int32_t count) {
 
 int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last) {
   uint16_t* order = search.order[p];
-  uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
-  int32_t first = -1;
-  if (memory != kNoMove) {
-    if (memory < count) first = memory;
-    memory = kNoMove;
-  }
+  const int32_t first = TakeMemoryMove(p, count);
   int32_t filled = 0;
   if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
   const int32_t sorted = filled;
