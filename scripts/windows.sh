@@ -74,7 +74,7 @@ check_windows_bench() {
 protocol_tests_under_wine() {
   local arch=$1 dir filter
   dir=$(windows_build_dir "$arch")
-  # A 32-bit process has no room for the 2.5 GB table that "Hash" 2048 asks
+  # A 32-bit process has no room for the 2.66 GB table that "Hash" 2048 asks
   # for; it gets the largest that fits, which those two tests do not expect.
   # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
   filter="-Book.FilesThatAreNoBookAreReported"

@@ -100,9 +100,10 @@ TEST_F(Shell, HashIsClampedToItsMaximum) {
   engine.Send("debug on");
   engine.Send("setoption name Hash value 99999");
   std::string line = engine.ReadLine(60000);
-  // 2048 MB asks for 214,748,364 entries, which the table rounds to 2^28.
+  // 2048 MB asks for 214,748,364 entries, which the table rounds to 2^28,
+  // in 44,739,243 lines of 64 bytes and one line more to align them.
   EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
-  EXPECT_NE(line.find(" positions in 2.5 GB / "), std::string::npos) << line;
+  EXPECT_NE(line.find(" positions in 2.66 GB / "), std::string::npos) << line;
   engine.Send("setoption name Hash value 0");
   EXPECT_EQ(engine.ReadLine(60000).rfind("info string Hash freed at ", 0), 0u);
 }

@@ -129,6 +129,19 @@ void MovePieceKeyed(int from, int to) {
   Key(p.st, piece, to);
 }
 
+uint32_t IndexKeyAfter(const Move& move) {
+  const PositionState& st = board.search.st;
+  uint32_t key = st.indexKey;
+  if (st.epSquare != 0) key ^= board.enPassantKey.index;
+  const int piece = move.piece;
+  int arrived = piece;
+  if (move.type > kOrdinary && move.type < kDrop) arrived = piece < 0 ? -move.type : move.type;
+  if (move.type != kDrop) key ^= board.PieceKey(piece, move.from).index;
+  key ^= board.PieceKey(arrived, move.to).index;
+  if (move.captured != kEmpty) key ^= board.PieceKey(move.captured, move.to).index;
+  return key;
+}
+
 void MakeMove(const Move& move) {
   Position& p = board.search;
   PositionState& st = p.st;

@@ -14,6 +14,11 @@ void UnmakeMove(const Move& move);
 void MakeCurrentMove();
 void UnmakeCurrentMove();
 void MovePieceKeyed(int from, int to);
+// The search position's index key after `move`, as far as the pieces that
+// move, the captured piece and the lost en-passant square tell it; castling
+// rights, the rook of a castling, a new en-passant square and the victim of
+// an en-passant capture are left out. Good enough to fetch a table line early.
+uint32_t IndexKeyAfter(const Move& move);
 
 struct RulesEntry {
   void (*generate)();

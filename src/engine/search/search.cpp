@@ -23,6 +23,13 @@ Search search;
 
 namespace {
 
+// The table line of a move's child, loaded while the moves before it are
+// searched: its probe comes right after the move is made, far too soon for
+// a load from memory.
+inline void PrefetchChild(const Move& move) {
+  if (transTable.size != 0) PrefetchSlot(IndexKeyAfter(move));
+}
+
 // Below the horizon only moves whose ordering key reaches a threshold are
 // tried: 130 at depth 0, rising by 4 per ply (one step per 64 depth units).
 constexpr int32_t kQuiescenceBase = 130;
@@ -530,7 +537,11 @@ void SearchNode() {
     bool completed = true;
     for (int32_t n = node.moveNumber; n < tried; ++n) {
       node.moveNumber = n;
-      if (n == 0 && p >= 2) tried = OrderNodeMoves(p, node, f.list, last);
+      if (n == 0 && p >= 2) {
+        tried = OrderNodeMoves(p, node, f.list, last);
+        if (tried > 0) PrefetchChild(f.list[s.order[p][0]]);
+      }
+      if (n >= 0 && n + 1 < tried && p >= 2) PrefetchChild(f.list[s.order[p][n + 1]]);
       if (!TryMove(p, n, node, f)) {
         completed = false;
         break;

@@ -17,7 +17,6 @@ TransTable transTable;
 
 namespace {
 
-constexpr uint32_t kEntryBytes = sizeof(HashEntry);
 constexpr int16_t kMateBound = 32734;
 constexpr uint8_t kOutcomeLineRepetition = 9;
 constexpr uint8_t kOutcomeHalfmoveLimit = 16;
@@ -63,32 +62,60 @@ uint32_t FittedSize(uint32_t requested, uint32_t limit) {
 
 bool TableMayHoldEntries() { return transTable.filled > 0 || transTable.mayHoldEntries; }
 
+uint64_t LineCount(uint64_t count) { return (count + kLineEntries - 1) / kLineEntries; }
+
+// The block for `count` entries: their lines and one line of room to align them.
+uint64_t BlockBytes(uint64_t count) { return count == 0 ? 0 : (LineCount(count) + 1) * kLineBytes; }
+
+TableLine* FirstLine(void* block) {
+  uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  uintptr_t aligned = (address + kLineBytes - 1) & ~uintptr_t{kLineBytes - 1};
+  return reinterpret_cast<TableLine*>(aligned);
+}
+
+// Places of the last line beyond the last slot stay zero, so that a table
+// that grows again finds nothing there.
+void ClearPlacesBeyond(uint32_t count) {
+  for (uint32_t place = count % kLineEntries; place != 0 && place < kLineEntries; ++place)
+    transTable.lines[count / kLineEntries].entry[place] = HashEntry{};
+}
+
 // Replaces the block by one of `count` entries keeping the leading ones;
 // false leaves the table as it was.
 bool Reallocate(uint32_t count) {
   TransTable& t = transTable;
   if (count == t.size) return true;
   if (count == 0) {
-    std::free(t.entries);
-    t.entries = nullptr;
+    std::free(t.block);
+    t.block = nullptr;
+    t.lines = nullptr;
     return true;
   }
-  if (count > std::numeric_limits<size_t>::max() / kEntryBytes) return false;
-  size_t bytes = size_t{count} * kEntryBytes;
+  const uint64_t bytes = BlockBytes(count);
+  if (bytes > std::numeric_limits<size_t>::max()) return false;
+  const size_t lineBytes = static_cast<size_t>(LineCount(count) * kLineBytes);
   if (count < t.size) {
-    void* block = std::realloc(t.entries, bytes);
+    // realloc keeps the leading bytes but not the alignment: the lines move
+    // to the new block's first boundary, which the spare line leaves room for.
+    const size_t offset = static_cast<size_t>(reinterpret_cast<char*>(t.lines) - static_cast<char*>(t.block));
+    void* block = std::realloc(t.block, static_cast<size_t>(bytes));
     if (block == nullptr) return false;
-    t.entries = static_cast<HashEntry*>(block);
+    t.block = block;
+    t.lines = FirstLine(block);
+    std::memmove(static_cast<void*>(t.lines), static_cast<char*>(block) + offset, lineBytes);
+    ClearPlacesBeyond(count);
     return true;
   }
   // Growing: a zeroed fresh block leaves the new pages untouched until the
   // search reaches them, so even a large table is ready at once.
-  void* block = std::calloc(count, kEntryBytes);
+  void* block = std::calloc(static_cast<size_t>(bytes), 1);
   if (block == nullptr) return false;
   if (t.size > 0 && TableMayHoldEntries())
-    std::memcpy(block, t.entries, size_t{t.size} * kEntryBytes);
-  std::free(t.entries);
-  t.entries = static_cast<HashEntry*>(block);
+    std::memcpy(static_cast<void*>(FirstLine(block)), static_cast<const void*>(t.lines),
+                static_cast<size_t>(LineCount(t.size) * kLineBytes));
+  std::free(t.block);
+  t.block = block;
+  t.lines = FirstLine(block);
   return true;
 }
 
@@ -99,9 +126,9 @@ void ReportSize(uint32_t elapsed) {
   text += " / ";
   text += Count(t.limit);
   text += " positions in ";
-  text += FormatBytes(static_cast<int64_t>(t.size) * kEntryBytes);
+  text += FormatBytes(static_cast<int64_t>(t.blockBytes));
   text += " / ";
-  text += FormatBytes(static_cast<int64_t>(t.limit) * kEntryBytes);
+  text += FormatBytes(static_cast<int64_t>(BlockBytes(t.limit)));
   text += " allocated at ";
   text += Duration(elapsed);
   InfoString(text);
@@ -112,7 +139,7 @@ void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t out
   if (t.size == 0) return;
   if (outcome == kOutcomeLineRepetition || outcome == kOutcomeHalfmoveLimit) return;
   const PositionState& st = board.search.st;
-  HashEntry& entry = t.entries[st.indexKey & t.mask];
+  HashEntry& entry = SlotEntry(st.indexKey & t.mask);
   uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
   if (entry.state != 0) {
     if (entry.depth > plies) return;
@@ -133,7 +160,7 @@ void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t out
 }  // namespace
 
 void SetTableLimit() {
-  uint64_t spare = platform::AvailableMemory() / 2 / kEntryBytes + transTable.size;
+  uint64_t spare = platform::AvailableMemory() / 2 / kLineBytes * kLineEntries + transTable.size;
   constexpr uint64_t kMaxLimit = std::numeric_limits<uint32_t>::max();
   transTable.limit = static_cast<uint32_t>(spare < kMaxLimit ? spare : kMaxLimit);
 }
@@ -148,7 +175,7 @@ bool ResizeTable(uint32_t requested) {
   t.filled = 0;
   t.mayHoldEntries = heldEntries && count > 0 && t.size > 0;
   t.size = count;
-  t.blockBytes = uint64_t{count} * kEntryBytes;
+  t.blockBytes = BlockBytes(count);
   if (count > 0) {
     t.mask = count - 1;
     ReportSize(elapsed);
@@ -163,7 +190,7 @@ void ClearTable() {
   TransTable& t = transTable;
   uint32_t start = platform::TickCount();
   if (t.size > 0 && TableMayHoldEntries())
-    std::memset(static_cast<void*>(t.entries), 0, size_t{t.size} * kEntryBytes);
+    std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
   t.filled = 0;
   t.mayHoldEntries = false;
   uint32_t elapsed = platform::TickCount() - start;
@@ -175,7 +202,7 @@ ProbeResult ProbeTable(int32_t ply, int32_t depth, int32_t alpha, int32_t beta) 
   ProbeResult miss{false, 0, 0};
   if (t.size == 0) return miss;
   const PositionState& st = board.search.st;
-  const HashEntry& entry = t.entries[st.indexKey & t.mask];
+  const HashEntry& entry = SlotEntry(st.indexKey & t.mask);
   if (entry.state == 0 || IsNodeEntry(entry) || entry.checkKey != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
   int16_t score = entry.score;
@@ -200,7 +227,7 @@ void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alph
 const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey) {
   const TransTable& t = transTable;
   if (t.size == 0) return nullptr;
-  const HashEntry& entry = t.entries[indexKey & t.mask];
+  const HashEntry& entry = SlotEntry(indexKey & t.mask);
   if (entry.state == 0 || entry.checkKey != checkKey) return nullptr;
   return &entry;
 }

@@ -1,4 +1,6 @@
-// The transposition table: one block of 10-byte entries, one entry per slot.
+// The transposition table: 10-byte entries, one per slot, six to a 64-byte
+// line so that no entry straddles two cache lines and a probe costs at most
+// one line fill.
 #pragma once
 
 #include <cstdint>
@@ -35,13 +37,24 @@ inline uint8_t ResultKind(int32_t result, int32_t alpha, int32_t beta) {
 }
 inline bool IsNodeEntry(const HashEntry& entry) { return (entry.state & kEntryNode) != 0; }
 
+// Slot i is place i % 6 of line i / 6: a key finds the slot it always had,
+// only the address of the slot moved.
+constexpr uint32_t kLineEntries = 6;
+constexpr uint32_t kLineBytes = 64;
+struct alignas(kLineBytes) TableLine {
+  HashEntry entry[kLineEntries];
+};
+static_assert(sizeof(TableLine) == kLineBytes, "six entries fill one cache line");
+
 struct TransTable {
-  HashEntry* entries = nullptr;
+  TableLine* lines = nullptr;  // the first line boundary inside the block
+  void* block = nullptr;       // what the allocator handed out
   uint32_t size = 0;   // n: 0 or a power of two
   uint32_t mask = 0;
   uint32_t limit = 0;
   uint32_t filled = 0;
-  // Bytes of the block the allocator handed out (size x 10).
+  // Bytes of the block the allocator handed out: whole lines for the slots
+  // and one line more, from which the lines are aligned.
   uint64_t blockBytes = 0;
   // False while every entry is known to be zero, so a clear of a fresh
   // table need not touch (and thereby commit) its pages.
@@ -49,6 +62,19 @@ struct TransTable {
 };
 
 extern TransTable transTable;
+
+inline HashEntry& SlotEntry(uint32_t slot) {
+  return transTable.lines[slot / kLineEntries].entry[slot % kLineEntries];
+}
+
+// Starts loading the line of a key that a probe or a store will want soon;
+// a wrong guess costs only the load.
+inline void PrefetchSlot(uint32_t indexKey) {
+  const TransTable& t = transTable;
+  // The whole line, as the slot lies within it (and GCC drops a prefetch of
+  // the packed entry's own address).
+  if (t.size != 0) __builtin_prefetch(&t.lines[(indexKey & t.mask) / kLineEntries]);
+}
 
 struct ProbeResult {
   bool hit;

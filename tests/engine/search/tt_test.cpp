@@ -79,17 +79,18 @@ struct SizeCase {
   uint32_t request;
   uint32_t limit;
   uint32_t size;
+  uint64_t bytes;  // whole 64-byte lines of six entries, and one to align them
 };
 
-TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedAsTenBytesAnEntry) {
+TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedInAlignedLines) {
   const SizeCase cases[] = {
-      {kHash1Request, kRoomyLimit, 131072},    // 2r div 3 + 1 = 69,905
-      {kHash16Request, kRoomyLimit, 2097152},  // Hash 16: 20 MB
-      {131072, 100000, 65536},                 // 131,072 halved to fit
-      {1, kRoomyLimit, 1},
-      {3, kRoomyLimit, 4},                     // 2r div 3 + 1 = 3
-      {0x80000000u, kRoomyLimit, 1},           // 2r wraps to 0 in 32 bits
-      {kHash1Request, 0, 0},                   // no memory: the table is freed
+      {kHash1Request, kRoomyLimit, 131072, 1398208},    // 2r div 3 + 1 = 69,905; 21,846 lines
+      {kHash16Request, kRoomyLimit, 2097152, 22369728},  // Hash 16: 349,526 lines
+      {131072, 100000, 65536, 699136},                   // 131,072 halved to fit
+      {1, kRoomyLimit, 1, 128},
+      {3, kRoomyLimit, 4, 128},                          // 2r div 3 + 1 = 3
+      {0x80000000u, kRoomyLimit, 1, 128},                // 2r wraps to 0 in 32 bits
+      {kHash1Request, 0, 0, 0},                          // no memory: the table is freed
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.request);
@@ -97,13 +98,18 @@ TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedAsTenBy
     Allocate(c.request);
     EXPECT_EQ(transTable.size, c.size);
     EXPECT_EQ(transTable.mask, c.size == 0 ? 0u : c.size - 1);
-    EXPECT_EQ(TableBytes(), uint64_t{c.size} * 10);
+    EXPECT_EQ(TableBytes(), c.bytes);
     if (c.size == 0) {
-      EXPECT_EQ(transTable.entries, nullptr);
+      EXPECT_EQ(transTable.block, nullptr);
+      EXPECT_EQ(transTable.lines, nullptr);
     } else {
-      ASSERT_NE(transTable.entries, nullptr);
-      EXPECT_GE(platform::UsableSize(transTable.entries), size_t{c.size} * 10);
-      EXPECT_EQ(transTable.entries[c.size - 1].state, 0);
+      ASSERT_NE(transTable.block, nullptr);
+      EXPECT_GE(platform::UsableSize(transTable.block), c.bytes);
+      const auto start = reinterpret_cast<uintptr_t>(transTable.block);
+      const auto line = reinterpret_cast<uintptr_t>(transTable.lines);
+      EXPECT_EQ(line % kLineBytes, 0u);
+      EXPECT_LE(line + (c.size + kLineEntries - 1) / kLineEntries * kLineBytes, start + c.bytes);
+      EXPECT_EQ(SlotEntry(c.size - 1).state, 0);
     }
     FreeTable();
   }
@@ -132,10 +138,10 @@ void ExpectMessage(const std::string& before) {
 TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
   console.debug = true;
   Allocate(kHash1Request);
-  ExpectMessage("Hash tables 131,072 / 4,194,304 positions in 1.25 MB / 40 MB allocated at ");
+  ExpectMessage("Hash tables 131,072 / 4,194,304 positions in 1.33 MB / 42.6 MB allocated at ");
   captured.clear();
   Allocate(kHash16Request);
-  ExpectMessage("Hash tables 2,097,152 / 4,194,304 positions in 20 MB / 40 MB allocated at ");
+  ExpectMessage("Hash tables 2,097,152 / 4,194,304 positions in 21.3 MB / 42.6 MB allocated at ");
   captured.clear();
   Allocate(0);
   ExpectMessage("Hash freed at ");
@@ -158,7 +164,7 @@ TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
   ClearTable();
   ExpectMessage("Hash cleared at ");
   EXPECT_EQ(FindEntry(7, 70), nullptr);
-  EXPECT_EQ(transTable.entries[7].state, 0);
+  EXPECT_EQ(SlotEntry(7).state, 0);
   EXPECT_EQ(transTable.filled, 0u);
   EXPECT_EQ(HashFull(), 0u);
   EXPECT_EQ(transTable.size, 131072u);
@@ -177,10 +183,20 @@ TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->move, 9);
   EXPECT_EQ(kept->score, 123);
-  for (uint32_t slot = 65536; slot < 131072; ++slot) ASSERT_EQ(transTable.entries[slot].state, 0);
+  for (uint32_t slot = 65536; slot < 131072; ++slot) ASSERT_EQ(SlotEntry(slot).state, 0);
+  // Slot 1,025 shares a line with slot 1,023: the last line of a 1,024-entry table.
+  At(1025, 51, 1);
+  StoreMoveResult(3, 2 * kPly, 8, 45, 0, kEntryExact);
   transTable.limit = 1024;
   Allocate(kHash1Request);  // shrinks to 1,024
   ASSERT_EQ(transTable.size, 1024u);
+  ASSERT_NE(FindEntry(5, 50), nullptr);
+  EXPECT_EQ(FindEntry(5, 50)->move, 9);
+  At(5, 50, 1);
+  EXPECT_TRUE(ProbeTable(3, 2 * kPly, -kWide, kWide).hit);
+  transTable.limit = kRoomyLimit;
+  Allocate(kHash1Request);  // grows again: what the shrink dropped stays gone
+  EXPECT_EQ(FindEntry(1025, 51), nullptr);
   ASSERT_NE(FindEntry(5, 50), nullptr);
   EXPECT_EQ(FindEntry(5, 50)->move, 9);
 }
@@ -210,9 +226,9 @@ TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly
     SCOPED_TRACE(c.score);
     At(11, 1100, c.storeSide);
     StoreNodeResult(c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
-    EXPECT_EQ(transTable.entries[11].score, c.written);
+    EXPECT_EQ(SlotEntry(11).score, c.written);
     StoreMoveResult(c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
-    EXPECT_EQ(transTable.entries[11].score, c.written);
+    EXPECT_EQ(SlotEntry(11).score, c.written);
     At(11, 1100, c.probeSide);
     ProbeResult probe = ProbeTable(c.probePly, 3 * kPly, -kWide, kWide);
     ASSERT_TRUE(probe.hit);
@@ -275,7 +291,7 @@ TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
     ProbeResult probe = ProbeTable(2, c.probeDepth, -kWide, kWide);
     EXPECT_EQ(probe.hit, c.hit);
     if (c.hit) {
-      EXPECT_EQ(probe.outcome, 255 - transTable.entries[77].depth);
+      EXPECT_EQ(probe.outcome, 255 - SlotEntry(77).depth);
     }
   }
 }
