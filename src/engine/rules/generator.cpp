@@ -3,11 +3,11 @@
 // that the mover's king safety and ordering keys see its complete attack map.
 #include "engine/rules/generator.h"
 
-#include <bit>
 #include <cstring>
 
 #include "engine/eval/weights.h"
 #include "engine/options/options.h"
+#include "engine/rules/generator_parts.h"
 
 namespace tolgar {
 
@@ -29,12 +29,8 @@ constexpr int kZoneLow = 18;
 constexpr int kZoneHigh = 19;
 
 constexpr int kCompulsoryCapture = 2;
-constexpr int kKeyCaptureBase = 128;
-constexpr int kKeyQuietBase = 127;
-constexpr int kKeyMaterialDivisor = 32;
 constexpr int kHandBonusMinCount = 2;
 constexpr int kHandBonusExtra = 100;
-constexpr int kMaxPromotion = 17;
 constexpr int kLastBonusEntry = kBoardCells - 1;
 
 // Shogi kinds and the promotions they can make.
@@ -57,10 +53,10 @@ inline int Abs(int x) { return x < 0 ? -x : x; }
 
 // What a pass needs to know about the game's rules, read at run time from
 // the game options: any board size, drops, compulsory captures, kings that
-// are not royal, no promotion.
+// are not royal, no promotion. Standard chess has passes of its own
+// (standard_passes.cpp); these serve every other game and check them.
 template <int S>
 struct AnyRules {
-  static constexpr bool kStandardBoard = false;
   bool royal = !game.opt.kingsNotRoyal;
   bool promote = game.opt.promotionAllowed;
   bool drops = game.opt.dropsAllowed;
@@ -73,80 +69,6 @@ struct AnyRules {
   }
   int D(int i) const { return d[i]; }
 };
-
-// Standard chess on 8 x 8 (ten-cell rows: a wall column on each side) with
-// royal kings, promotion, no drops, free captures, and a move list wanted:
-// what nearly every search runs. Fixing these at compile time lets the
-// compiler drop every test of a rule that this game never meets. The
-// direction table is the one the board set-up builds for this size.
-template <int S>
-struct StandardRules {
-  static constexpr bool kStandardBoard = true;
-  static constexpr bool royal = true;
-  static constexpr bool promote = true;
-  static constexpr bool drops = false;
-  static constexpr bool moverStores = true;
-  static constexpr uint8_t captureMode = 1;
-  static constexpr int16_t kDirs[2][kDirections] = {
-      {9, 11, -11, -9, 10, -1, 1, -10, 19, 21, 8, 12, -12, -8, -21, -19, 31, 48, 91, 98},
-      {-11, -9, 9, 11, -10, -1, 1, 10, -21, -19, -12, -8, 8, 12, 19, 21, 71, 88, 21, 28}};
-  static constexpr int D(int i) { return kDirs[S][i]; }
-};
-
-constexpr int kStandardWidth = 8;
-constexpr int kStandardStride = 10;
-constexpr int kStandardFirstSquare = 21;
-
-// The square list of 8 x 8 walks the ranks from the last down; within a rank
-// the upper half goes outside in, the lower half centre out. kRankFiles gives
-// the file of each place in a rank, kRankPlaces turns a rank's occupancy bits
-// (bit = file) into bits by place, so the pieces can be taken in list order
-// without looking at a single empty square.
-constexpr uint8_t kRankFiles[2][kStandardWidth] = {{3, 4, 2, 5, 1, 6, 0, 7}, {7, 0, 6, 1, 5, 2, 4, 3}};
-
-struct RankPlaceTable {
-  uint8_t bits[2][256] = {};
-  constexpr RankPlaceTable() {
-    for (int half = 0; half < 2; ++half) {
-      for (int mask = 0; mask < 256; ++mask) {
-        for (int place = 0; place < kStandardWidth; ++place) {
-          if ((mask >> kRankFiles[half][place]) & 1) bits[half][mask] |= static_cast<uint8_t>(1 << place);
-        }
-      }
-    }
-  }
-};
-constexpr RankPlaceTable kRankPlaces;
-
-// Per side and rank, one bit per file holding a piece of that side.
-struct Occupancy {
-  uint8_t rank[2][kStandardWidth];
-};
-
-// Eight cells at once: the top bit of each byte tells whether the cell is
-// nonzero; a gather by multiplication packs the eight top bits into a byte.
-constexpr uint64_t kByteLow = 0x0101010101010101ull;
-constexpr uint64_t kByteTop = kByteLow * 0x80;
-constexpr uint64_t kByteRest = kByteLow * 0x7f;
-constexpr uint64_t kGatherTops = 0x0102040810204080ull;
-
-inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest) | v) & kByteTop; }
-inline uint8_t PackTops(uint64_t tops) { return static_cast<uint8_t>(((tops >> 7) * kGatherTops) >> 56); }
-
-Occupancy ReadOccupancy(const PieceCode* b) {
-  static_assert(std::endian::native == std::endian::little, "cells are read eight at a time, file 0 lowest");
-  Occupancy o;
-  for (int r = 0; r < kStandardWidth; ++r) {
-    uint64_t cells;
-    std::memcpy(&cells, b + kStandardFirstSquare + r * kStandardStride, sizeof cells);
-    const uint64_t black = cells & kByteTop;  // negative codes
-    // Positive codes other than the wall code: a wall on a playable square only blocks.
-    const uint64_t white = NonzeroBytes(cells) & ~cells & NonzeroBytes(cells ^ (kByteLow * kWall));
-    o.rank[0][r] = PackTops(white);
-    o.rank[1][r] = PackTops(black);
-  }
-  return o;
-}
 
 // The working state of one pass. It lives on the stack so that the compiler
 // can keep it in registers: stores into the byte-typed move records and
@@ -182,18 +104,7 @@ struct Pass {
   bool InZone(int t) const { return t >= D(kZoneLow) && t <= D(kZoneHigh); }
 
   [[gnu::always_inline]] uint8_t OrderingKey(int from, int to, PieceCode piece, PieceCode content, int8_t type) const {
-    int vm = material[Abs(piece)];
-    int key;
-    if (content != kEmpty) {
-      int vc = material[Abs(content)];
-      key = kKeyCaptureBase + (Theirs(to) ? (vc - vm) / kKeyMaterialDivisor : vc / kKeyMaterialDivisor);
-    } else if (int c = Theirs(to)) {
-      key = kKeyQuietBase - 2 * c - vm / kKeyMaterialDivisor;
-    } else {
-      key = kKeyQuietBase + centre[to] - centre[from];
-    }
-    if (type >= 1 && type <= kMaxPromotion) key += (material[type] - vm) / kKeyMaterialDivisor;
-    return static_cast<uint8_t>(key);
+    return generation::OrderingKey(material, Abs(piece), Abs(content), Theirs(to), centre[from], centre[to], type);
   }
 
   [[gnu::always_inline]] void Record(int from, int to, PieceCode piece, int8_t type = kOrdinary) {
@@ -425,15 +336,11 @@ struct Pass {
     }
   }
 
-  [[gnu::always_inline]] void Run(const Occupancy* occupancy) {
+  [[gnu::always_inline]] void Run() {
     const PositionState& st = board.search.st;
     if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
     if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
-    if constexpr (Rules::kStandardBoard) {
-      WalkRanks(occupancy->rank[S]);
-    } else {
-      WalkSquareList();
-    }
+    WalkSquareList();
     if (rules.drops && capState < kCompulsoryCapture) Drops();
   }
 
@@ -455,47 +362,12 @@ struct Pass {
     }
   }
 
-  // The same order on 8 x 8, visiting only occupied squares.
-  [[gnu::always_inline]] void WalkRanks(const uint8_t* occupied) {
-    const int last = kStandardWidth - 1;
-    for (int i = 0; i <= last; ++i) {
-      const int rank = S == 0 ? last - i : i;
-      const int half = rank >= kStandardWidth / 2 ? 1 : 0;
-      unsigned places = kRankPlaces.bits[half][occupied[rank]];
-      while (places != 0) {
-        int place;
-        if (S == 0) {
-          place = std::countr_zero(places);
-          places &= places - 1;
-        } else {
-          place = std::bit_width(places) - 1;
-          places ^= 1u << place;
-        }
-        const int sq = kStandardFirstSquare + rank * kStandardStride + kRankFiles[half][place];
-        Piece(sq, b[sq]);
-      }
-    }
-  }
-};
-
-Move* RoomEnd(Move* start) {
-  if (start >= board.rootMoves && start < board.rootMoves + kRootMoveCapacity) {
-    return board.rootMoves + kRootMoveCapacity;
-  }
-  return board.stack + kMoveStackCapacity;
-}
-
-// The running totals the two passes share.
-struct PassTotals {
-  uint8_t bestKey = 0;
-  Move* write = nullptr;
-  const Occupancy* occupancy = nullptr;
 };
 
 // One pass for side S; answers its side score.
-template <int S, bool kOpponent, class Rules>
-int32_t RunPass(PassTotals& totals) {
-  Pass<S, kOpponent, Rules> p;
+template <int S, bool kOpponent>
+int32_t RunPass(generation::PassResults& totals) {
+  Pass<S, kOpponent, AnyRules<S>> p;
   p.b = board.search.board;
   p.own = generator.attacks[S];
   p.theirs = generator.attacks[1 - S];
@@ -505,11 +377,11 @@ int32_t RunPass(PassTotals& totals) {
   p.centre = weights.centre;
   p.base = board.listStart;
   p.write = board.listStart;
-  p.end = RoomEnd(board.listStart);
+  p.end = generation::RoomEnd(board.listStart);
   p.pawnBonus = options.Value(kPawnStructure);
   p.epSquare = board.search.st.epSquare;
   p.bestKey = totals.bestKey;
-  p.Run(totals.occupancy);
+  p.Run();
   if (p.kingTaken) generator.inCheck[1 - S] = true;
   generator.captureState[S] = p.capState;
   totals.bestKey = p.bestKey;
@@ -517,53 +389,61 @@ int32_t RunPass(PassTotals& totals) {
   return p.score;
 }
 
-// The opponent's pass, then the mover's; answers both side scores.
-template <int S, template <int> class Rules>
-void RunPasses(PassTotals& totals, int32_t& opponent, int32_t& mover) {
-  opponent = RunPass<1 - S, true, Rules<1 - S>>(totals);
-  mover = RunPass<S, false, Rules<S>>(totals);
+// The opponent's pass, then the mover's.
+template <int S>
+void RunPasses(generation::PassResults& totals) {
+  totals.opponentScore = RunPass<1 - S, true>(totals);
+  totals.moverScore = RunPass<S, false>(totals);
 }
 
-// Whether the game and the request fit StandardRules.
+constexpr int kStandardWidth = 8;
+
+// Whether the game and the request fit the standard-chess passes.
 bool StandardGame() {
   return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
          !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && generator.storeFlag &&
          !generator.generalOnly;
 }
 
-}  // namespace
-
-void GenerateMoves() {
+// Both passes; without `withMoves` a standard game may leave its list to
+// CompleteMoves.
+void Generate(bool withMoves) {
   Generator& g = generator;
-  // Only playable squares are ever counted; the rest stays zero.
-  const size_t first = static_cast<size_t>(board.firstSquare);
-  const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;
-  std::memset(g.attacks[0] + first, 0, span);
-  std::memset(g.attacks[1] + first, 0, span);
   g.inCheck[0] = g.inCheck[1] = false;
   g.captureState[0] = g.captureState[1] = 0;
-  PassTotals totals;
+  generation::PassResults totals;
   totals.write = board.listStart;
-  int32_t opponent = 0;
-  int32_t mover = 0;
   const int side = board.search.st.side;
-  if (StandardGame()) {
-    const Occupancy occupancy = ReadOccupancy(board.search.board);
-    totals.occupancy = &occupancy;
-    if (side == 0) RunPasses<0, StandardRules>(totals, opponent, mover);
-    else RunPasses<1, StandardRules>(totals, opponent, mover);
-  } else {
-    if (side == 0) RunPasses<0, AnyRules>(totals, opponent, mover);
-    else RunPasses<1, AnyRules>(totals, opponent, mover);
+  if (!StandardGame() || !generation::RunStandardPasses(totals, withMoves)) {
+    // Only playable squares are ever counted; the rest stays zero.
+    const size_t first = static_cast<size_t>(board.firstSquare);
+    const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;
+    std::memset(g.attacks[0] + first, 0, span);
+    std::memset(g.attacks[1] + first, 0, span);
+    if (side == 0) RunPasses<0>(totals);
+    else RunPasses<1>(totals);
   }
 
   if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - board.listStart);
   int bonusIndex = g.moveCount < kLastBonusEntry ? g.moveCount : kLastBonusEntry;
   g.bestKey = totals.bestKey;
-  g.moverScore = static_cast<int16_t>(mover);
-  g.opponentScore = static_cast<int16_t>(opponent);
-  g.staticScore = static_cast<int16_t>(mover - opponent + weights.mobilityBonus[bonusIndex]);
+  g.moverScore = static_cast<int16_t>(totals.moverScore);
+  g.opponentScore = static_cast<int16_t>(totals.opponentScore);
+  g.staticScore = static_cast<int16_t>(totals.moverScore - totals.opponentScore + weights.mobilityBonus[bonusIndex]);
   g.moverCaptureState = g.captureState[side];
+  g.movesPending = !totals.listWritten;
+}
+
+}  // namespace
+
+void GenerateMoves() { Generate(true); }
+
+void GenerateSummary() { Generate(false); }
+
+void CompleteMoves() {
+  if (!generator.movesPending) return;
+  generation::WritePendingMoves();
+  generator.movesPending = false;
 }
 
 }  // namespace tolgar

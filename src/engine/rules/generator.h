@@ -20,13 +20,22 @@ struct Generator {
   int16_t staticScore = 0;
   // While false nothing is written to the move buffer and the count keeps its value.
   bool storeFlag = true;
-  // Standard chess takes a path compiled for its rules; this sends every
-  // game through the general path, so that the two can be compared.
+  // Standard chess takes passes of its own, built on sets of squares; this
+  // sends every game through the general passes, so that the two can be
+  // compared.
   bool generalOnly = false;
+  // GenerateSummary left the list and the maps for CompleteMoves.
+  bool movesPending = false;
 };
 
 extern Generator generator;
 
 void GenerateMoves();
+// The same outputs but the move list and the attack maps, which standard
+// chess leaves until CompleteMoves is called for the same position: most
+// positions the search generates are scored and left, never searched.
+void GenerateSummary();
+// Writes the list and the maps GenerateSummary left, if it left them.
+void CompleteMoves();
 
 }  // namespace tolgar

@@ -129,7 +129,9 @@ void MakeRealMove(Move* move) {
 bool GenerateChild(int32_t p, LineEntry& child) {
   const int32_t used = static_cast<int32_t>(board.listStart - board.stack);
   if (kMoveStackCapacity - used >= kListRoom) {
-    GenerateMoves();
+    // Most children are scored and left; SearchChild completes the list of
+    // those that are searched.
+    GenerateSummary();
     child.staticScore = generator.staticScore;
     return true;
   }
@@ -280,6 +282,7 @@ void SetChildWindow(LineEntry& child, int16_t alpha, int16_t beta) {
 // Calls SearchNode for the child; false when the search was stopped.
 bool SearchChild(int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
   f.searched = true;
+  CompleteMoves();
   child.moveCount = static_cast<uint16_t>(generator.moveCount);
   if (p == 1) RootWindow(n);
   if (isNull) {

@@ -1,0 +1,62 @@
+// What the generator's two implementations share: the ordering key of a
+// move, where a move list must end, and the results of a pair of passes.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/game/board.h"
+
+namespace tolgar::generation {
+
+constexpr int kKeyCaptureBase = 128;
+constexpr int kKeyQuietBase = 127;
+constexpr int kKeyMaterialDivisor = 32;
+constexpr int kMaxPromotion = 17;
+
+// Captures by the gain (by the value taken where the square is not
+// defended), quiet moves onto attacked squares by how hard they are hit,
+// other quiet moves toward the centre; a promotion adds its gain. The
+// divisions truncate toward zero, and the key wraps to a byte.
+[[gnu::always_inline]] inline uint8_t OrderingKey(const int16_t* material, int movingKind, int takenKind, int attackers,
+                                                  int centreFrom, int centreTo, int type) {
+  const int vm = material[movingKind];
+  int key;
+  if (takenKind != 0) {
+    const int vc = material[takenKind];
+    key = kKeyCaptureBase + (attackers != 0 ? (vc - vm) / kKeyMaterialDivisor : vc / kKeyMaterialDivisor);
+  } else if (attackers != 0) {
+    key = kKeyQuietBase - 2 * attackers - vm / kKeyMaterialDivisor;
+  } else {
+    key = kKeyQuietBase + centreTo - centreFrom;
+  }
+  if (type >= 1 && type <= kMaxPromotion) key += (material[type] - vm) / kKeyMaterialDivisor;
+  return static_cast<uint8_t>(key);
+}
+
+// The list of the root position has its own buffer.
+inline Move* RoomEnd(Move* start) {
+  if (start >= board.rootMoves && start < board.rootMoves + kRootMoveCapacity) {
+    return board.rootMoves + kRootMoveCapacity;
+  }
+  return board.stack + kMoveStackCapacity;
+}
+
+struct PassResults {
+  Move* write = nullptr;  // one past the last move of the list
+  uint8_t bestKey = 0;
+  int32_t opponentScore = 0;
+  int32_t moverScore = 0;
+  bool listWritten = true;  // false: the list and the maps await WritePendingMoves
+};
+
+// Standard chess on 8 x 8 from sets of squares. False, having written
+// nothing, when the board holds what only the general passes know: a wall
+// on a playable square or a piece beyond the chess kinds. Without
+// `withMoves` the move list and the attack maps are left for
+// WritePendingMoves, unless the list would not fit its room.
+bool RunStandardPasses(PassResults& results, bool withMoves);
+// Writes the list and the maps the last RunStandardPasses left, for the
+// search position it saw.
+void WritePendingMoves();
+
+}  // namespace tolgar::generation

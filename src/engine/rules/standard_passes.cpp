@@ -1,0 +1,727 @@
+// The generator's passes for standard chess on 8 x 8, from sets of squares.
+// They give the general passes' results exactly: the same attack counts,
+// side scores, flags, and the same moves in the same order. Counting and
+// scoring work on whole sets with no branch per square; only the mover's
+// moves are written one by one, piece by piece in the general walk's order.
+// The assumptions: royal kings, promotion, no drops, free captures, and a
+// board of chess pieces only (RunStandardPasses declines anything else).
+#include <algorithm>
+#include <cstring>
+
+#include "engine/eval/weights.h"
+#include "engine/options/options.h"
+#include "engine/rules/bitboards.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/generator_parts.h"
+
+namespace tolgar::generation {
+
+namespace {
+
+using namespace bitboards;
+
+// The direction tables set-up builds for 8 x 8: diagonals, lines, knight
+// jumps, then the double-step band and the promotion zone of each side.
+constexpr int16_t kDirs[2][kDirections] = {
+    {9, 11, -11, -9, 10, -1, 1, -10, 19, 21, 8, 12, -12, -8, -21, -19, 31, 48, 91, 98},
+    {-11, -9, 9, 11, -10, -1, 1, 10, -21, -19, -12, -8, 8, 12, 19, 21, 71, 88, 21, 28}};
+constexpr int kForward = 4;
+constexpr int kFileDown = 5;
+constexpr int kFileUp = 6;
+constexpr int kFirstKnightJump = 8;
+constexpr int kLastKnightJump = 15;
+constexpr int kKingSteps = 8;
+constexpr int kPlanes = 5;  // no square is reached by more than 16 pieces of a side
+
+// Per side: the rank a pawn promotes on, and the ranks from which a step
+// forward may be followed by a second.
+constexpr Squares kZone[2] = {Rank(7), Rank(0)};
+constexpr Squares kBand[2] = {Rank(1) | Rank(2), Rank(5) | Rank(6)};
+
+struct LineOrder {
+  uint8_t line[2][8] = {};
+  constexpr LineOrder() {
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < 8; ++i) line[s][i] = static_cast<uint8_t>(LineIndex(kDirs[s][i]));
+    }
+  }
+};
+constexpr LineOrder kLineOrder;
+
+// Eight bits to eight bytes of 0 or 1.
+struct Spread {
+  uint64_t bytes[256] = {};
+  constexpr Spread() {
+    for (int v = 0; v < 256; ++v) {
+      for (int b = 0; b < 8; ++b) {
+        if ((v >> b) & 1) bytes[v] |= uint64_t{1} << (8 * b);
+      }
+    }
+  }
+};
+constexpr Spread kSpread;
+
+// The walk of the general passes: side 0 from the last rank down, side 1 up;
+// within a rank the upper half of the board goes outside in, the lower half
+// centre out (side 1 reversed). kRankPlaces turns a rank's occupancy (bit =
+// file) into bits by place in that order.
+constexpr uint8_t kRankFiles[2][kFiles] = {{3, 4, 2, 5, 1, 6, 0, 7}, {7, 0, 6, 1, 5, 2, 4, 3}};
+
+struct RankPlaceTable {
+  uint8_t bits[2][256] = {};
+  constexpr RankPlaceTable() {
+    for (int half = 0; half < 2; ++half) {
+      for (int mask = 0; mask < 256; ++mask) {
+        for (int place = 0; place < kFiles; ++place) {
+          if ((mask >> kRankFiles[half][place]) & 1) bits[half][mask] |= static_cast<uint8_t>(1 << place);
+        }
+      }
+    }
+  }
+};
+constexpr RankPlaceTable kRankPlaces;
+
+// Attack counts of many squares at once, one bit plane per binary digit.
+struct Counter {
+  Squares plane[kPlanes] = {};
+
+  void Add(Squares s, int from = 0) {
+    for (int j = from; j < kPlanes; ++j) {
+      const Squares carry = plane[j] & s;
+      plane[j] ^= s;
+      s = carry;
+    }
+  }
+  void Add(const Counter& other) {
+    for (int j = 0; j < kPlanes; ++j) {
+      if (other.plane[j] != 0) Add(other.plane[j], j);
+    }
+  }
+  Squares Any() const { return plane[0] | plane[1] | plane[2] | plane[3] | plane[4]; }
+  // Squares counted more than once.
+  Squares Several() const { return plane[1] | plane[2] | plane[3] | plane[4]; }
+  int At(int sq) const {
+    int n = 0;
+    for (int j = 0; j < kPlanes; ++j) n |= static_cast<int>((plane[j] >> sq) & 1) << j;
+    return n;
+  }
+  // The lowest count among the squares of s, all of them counted.
+  int Least(Squares s) const {
+    const Squares high = plane[2] | plane[3] | plane[4];
+    if ((s & plane[0] & ~plane[1] & ~high) != 0) return 1;
+    if ((s & plane[1] & ~plane[0] & ~high) != 0) return 2;
+    if ((s & plane[0] & plane[1] & ~high) != 0) return 3;
+    int least = kPlanes << kPlanes;
+    for (; s != 0; s &= s - 1) least = std::min(least, At(Lowest(s)));
+    return least;
+  }
+  // The sum of the counts over the squares of s.
+  int32_t Sum(Squares s) const {
+    int32_t sum = 0;
+    for (int j = 0; j < kPlanes; ++j) sum += Count(plane[j] & s) << j;
+    return sum;
+  }
+  // Writes the counts into the board-array map; the two wall cells after
+  // each row come out zero, as the general passes leave them.
+  void Store(uint8_t* map) const {
+    int planes = kPlanes;
+    while (planes > 0 && plane[planes - 1] == 0) --planes;
+    for (int r = 0; r < kFiles; ++r) {
+      uint64_t row = 0;
+      for (int j = 0; j < planes; ++j) row += kSpread.bytes[(plane[j] >> (kFiles * r)) & 0xff] << j;
+      uint8_t* cells = map + kFirstCell + r * kStride;
+      std::memcpy(cells, &row, sizeof row);
+      if (r + 1 < kFiles) cells[kFiles] = cells[kFiles + 1] = 0;
+    }
+  }
+};
+
+// The pieces of the search position as sets, with each side's material.
+// Consecutive positions of a search differ in a rank or two, so the sets
+// are kept from call to call and only the ranks whose cells changed are
+// read again.
+struct PieceSets {
+  Squares kind[2][kChessKinds + 1] = {};  // [side][kind]; kind 0 unused
+  Squares side[2] = {};
+  Squares empty = 0;
+  int32_t material[2] = {};
+  // The cells each rank held when it was read; `known` bit r: rank r read.
+  uint64_t rows[kFiles] = {};
+  int32_t rankMaterial[kFiles][2] = {};
+  unsigned known = 0;
+  unsigned foreign = 0;  // ranks holding a wall or a piece beyond the chess kinds
+};
+
+// Eight cells at once: the top bit of each byte tells whether it is nonzero.
+constexpr uint64_t kByteLow = 0x0101010101010101ull;
+constexpr uint64_t kByteTop = kByteLow * 0x80;
+constexpr uint64_t kByteRest = kByteLow * 0x7f;
+constexpr uint64_t kGatherTops = 0x0102040810204080ull;
+inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest) | v) & kByteTop; }
+inline unsigned PackTops(uint64_t tops) { return static_cast<unsigned>(((tops >> 7) * kGatherTops) >> 56); }
+
+void ReadRank(PieceSets& p, int r, uint64_t cells) {
+  const Squares others = ~Rank(r);
+  for (int s = 0; s < 2; ++s) {
+    for (int k = 1; k <= kChessKinds; ++k) p.kind[s][k] &= others;
+    p.material[s] -= p.rankMaterial[r][s];
+    p.rankMaterial[r][s] = 0;
+  }
+  p.foreign &= ~(1u << r);
+  for (unsigned files = PackTops(NonzeroBytes(cells)); files != 0; files &= files - 1) {
+    const int f = std::countr_zero(files);
+    const int code = static_cast<int8_t>(cells >> (8 * f));
+    const int side = code < 0 ? 1 : 0;
+    const int kind = code < 0 ? -code : code;
+    if (kind > kChessKinds) {
+      p.foreign |= 1u << r;
+      continue;
+    }
+    p.kind[side][kind] |= Bit(r * kFiles + f);
+    p.rankMaterial[r][side] += EvalWeights::kMaterial[kind];
+  }
+  for (int s = 0; s < 2; ++s) p.material[s] += p.rankMaterial[r][s];
+  p.rows[r] = cells;
+  p.known |= 1u << r;
+}
+
+bool ReadPieces(const PieceCode* b, PieceSets& p) {
+  bool changed = false;
+  for (int r = 0; r < kFiles; ++r) {
+    uint64_t cells;
+    std::memcpy(&cells, b + kFirstCell + r * kStride, sizeof cells);
+    if (cells == p.rows[r] && (p.known >> r) & 1) continue;
+    ReadRank(p, r, cells);
+    changed = true;
+  }
+  if (p.foreign != 0) return false;
+  if (changed) {
+    for (int s = 0; s < 2; ++s) {
+      p.side[s] = 0;
+      for (int k = 1; k <= kChessKinds; ++k) p.side[s] |= p.kind[s][k];
+    }
+    p.empty = ~(p.side[0] | p.side[1]);
+  }
+  return true;
+}
+
+template <int S>
+Squares Forward(Squares s) {
+  return S == 0 ? s << kFiles : s >> kFiles;
+}
+
+// The centre weight of a square, as the evaluation's table has it for 8 x 8:
+// 1 on the edge up to 4 in the middle, and the squares of each weight.
+struct Rings {
+  uint8_t centre[kSquares] = {};
+  Squares of[5] = {};
+  constexpr Rings() {
+    for (int sq = 0; sq < kSquares; ++sq) {
+      const int f = sq % kFiles, r = sq / kFiles;
+      const int dx = f <= 3 ? f : 7 - f, dy = r <= 3 ? r : 7 - r;
+      centre[sq] = static_cast<uint8_t>(1 + (dx < dy ? dx : dy));
+      of[centre[sq]] |= Bit(sq);
+    }
+  }
+};
+constexpr Rings kRings;
+
+// Centre weight of the most central square of a non-empty set.
+inline int MostCentral(Squares s) {
+  if ((s & kRings.of[4]) != 0) return 4;
+  if ((s & kRings.of[3]) != 0) return 3;
+  return (s & kRings.of[2]) != 0 ? 2 : 1;
+}
+
+// Victims by falling value: the best capture of a set is of its first kind.
+constexpr int kVictimOrder[kChessKinds] = {kQueen, kRook, kKing, kKnight, kBishop, kPawn};
+// No quiet move without a promotion has a key above this.
+constexpr int kBestQuietKey = kKeyQuietBase + 3;
+// Sets one side's pieces can attack with: two of pawns, one a piece, one a
+// square behind a king a slider attacks.
+constexpr int kMaxAttackSets = 2 + 2 * kSquares;
+
+// A side's attacks as the list of the sets each attacker reaches; a square's
+// count is the number of sets holding it. The union and the squares in two
+// sets or more are kept as the sets come in.
+struct AttackLog {
+  Squares sets[kMaxAttackSets];
+  int size = 0;
+  Squares once = 0;
+  Squares twice = 0;
+
+  void Add(Squares s) {
+    sets[size++] = s;
+    twice |= once & s;
+    once |= s;
+  }
+  int At(int sq) const {
+    int n = 0;
+    for (int i = 0; i < size; ++i) n += static_cast<int>((sets[i] >> sq) & 1);
+    return n;
+  }
+  // The lowest count among the squares of s, all of them attacked.
+  int Least(Squares s) const {
+    if ((s & ~twice) != 0) return 1;
+    int least = kMaxAttackSets;
+    for (; s != 0; s &= s - 1) least = std::min(least, At(Lowest(s)));
+    return least;
+  }
+  // The counts into the board-array map; the two wall cells after each row
+  // come out zero, as the general passes leave them.
+  void Store(uint8_t* map) const {
+    Counter counter;
+    for (int i = 0; i < size; ++i) counter.Add(sets[i]);
+    counter.Store(map);
+  }
+};
+
+// One side's pass. The opponent's pass (kMover false) runs first and writes
+// no move: it sees no attack counts of the other side. The mover's pass
+// then counts its moves and finds their best ordering key from the sets;
+// WriteMoves writes the moves themselves, in the general walk's order.
+template <int S, bool kMover>
+struct Pass {
+  static constexpr int kSign = S == 0 ? 1 : -1;
+
+  const PieceCode* b;
+  const PieceSets& sets;
+  const AttackLog* opponent;  // mover only
+  const int16_t* material = EvalWeights::kMaterial;
+  const int16_t* threat = weights.threat;
+  const int16_t* mobility = weights.mobility;
+  const uint8_t* centre = weights.centre;
+  Squares own;
+  Squares enemy;
+  Squares occupied;
+  Squares theirs = 0;  // squares the opponent attacks, mover only
+  AttackLog* log;
+  Squares reachAll = 0;  // by every piece but the king
+  Squares kingCaptures = 0;
+  int32_t score = 0;
+  int32_t moves = 0;
+  int bestKey = 0;
+  // Quiet targets of the mover's pieces, keyed once the captures are known.
+  struct Quiet {
+    Squares targets;
+    uint8_t sq;
+    uint8_t kind;
+  };
+  Quiet quiet[kSquares];
+  int quietCount = 0;
+  // WriteMoves only.
+  const uint8_t* theirMap = nullptr;
+  Move* write = nullptr;
+  Move* end = nullptr;
+  int epCell = 0;
+
+  Pass(const PieceCode* cells, const PieceSets& s, const AttackLog* opponentLog, AttackLog* ownLog)
+      : b(cells), sets(s), opponent(opponentLog), own(s.side[S]), enemy(s.side[1 - S]), occupied(~s.empty),
+        log(ownLog) {
+    if constexpr (kMover) theirs = opponent->once;
+  }
+
+  static int D(int i) { return kDirs[S][i]; }
+  static int Rel(int code) { return S == 0 ? code : -code; }
+  static int Square(int cell) {
+    const int rest = cell - kFirstCell;
+    return rest / kStride * kFiles + rest % kStride;
+  }
+  static int CentreOf(int sq) { return kRings.centre[sq]; }
+  int KindAt(int sq) const {
+    const int code = b[kTables.cell[sq]];
+    return code < 0 ? -code : code;
+  }
+  // The threat weights of the pieces on the squares of s.
+  int32_t Weigh(Squares s) const {
+    int32_t sum = 0;
+    for (; s != 0; s &= s - 1) sum += threat[KindAt(Lowest(s))];
+    return sum;
+  }
+  void Best(int key) { bestKey = std::max(bestKey, key); }
+
+  // ---- Keys from sets (mover): the formulas of OrderingKey, taken at
+  // their best over a set of targets.
+  int BestVictim(Squares s) const {
+    for (int k : kVictimOrder) {
+      if ((s & sets.kind[1 - S][k]) != 0) return k;
+    }
+    return kPawn;
+  }
+  void CaptureKeys(Squares captures, int kind, int bonus = 0) {
+    if (captures == 0) return;
+    const Squares free = captures & ~theirs, guarded = captures & theirs;
+    if (free != 0) Best(OrderingKey(material, kind, BestVictim(free), 0, 0, 0, kOrdinary) + bonus);
+    if (guarded != 0) Best(OrderingKey(material, kind, BestVictim(guarded), 1, 0, 0, kOrdinary) + bonus);
+  }
+  // Quiet moves of one piece: onto a square the opponent does not attack
+  // the key is at least 124, onto one it does at most 122.
+  void QuietKeys(const Quiet& q) {
+    const Squares free = q.targets & ~theirs;
+    if (free != 0) {
+      Best(kKeyQuietBase + MostCentral(free) - CentreOf(q.sq));
+    } else {
+      Best(OrderingKey(material, q.kind, 0, opponent->Least(q.targets), 0, 0, kOrdinary));
+    }
+  }
+
+  // ---- Pawns as sets: attack counts, mobility, promotions, the structure
+  // bonus for a pawn guarded by one and for each pawn beside one; for the
+  // mover also the number of their moves and their best key.
+  void Pawns(int pawnBonus) {
+    const Squares pawns = sets.kind[S][kPawn];
+    const Squares towardFileA = S == 0 ? (pawns & ~kFileA) << 7 : (pawns & ~kFileA) >> 9;
+    const Squares towardFileH = S == 0 ? (pawns & ~kFileH) << 9 : (pawns & ~kFileH) >> 7;
+    log->Add(towardFileA);
+    log->Add(towardFileH);
+    reachAll |= towardFileA | towardFileH;
+    score += Weigh(towardFileA & enemy) + Weigh(towardFileH & enemy);
+    const Squares beside = ((pawns & ~kFileH) << 1) & pawns;
+    score += pawnBonus * (Count(towardFileA & pawns) + Count(towardFileH & pawns) + 2 * Count(beside));
+    const Squares step = Forward<S>(pawns) & sets.empty;
+    const Squares plain = step & ~kZone[S];
+    const Squares promoting = step & kZone[S];
+    const Squares twice = Forward<S>(plain & kBand[S]) & sets.empty;
+    score += 2 * material[kPawn] * Count(promoting) + mobility[kPawn] * (Count(plain) + Count(twice));
+    if constexpr (kMover) {
+      constexpr int kPromotions = kQueen - kKnight + 1;
+      const int queenGain = (material[kQueen] - material[kPawn]) / kKeyMaterialDivisor;
+      const Squares captures = (towardFileA | towardFileH) & enemy;
+      moves += Count(towardFileA & enemy) + Count(towardFileH & enemy) + Count(plain) + Count(twice);
+      moves += (kPromotions - 1) * Count(towardFileA & enemy & kZone[S]) +
+               (kPromotions - 1) * Count(towardFileH & enemy & kZone[S]) + kPromotions * Count(promoting);
+      CaptureKeys(captures & ~kZone[S], kPawn);
+      CaptureKeys(captures & kZone[S], kPawn, queenGain);
+      PushKeys(promoting, kFiles, queenGain);
+      if (bestKey <= kBestQuietKey) {
+        PushKeys(plain, kFiles, 0);
+        PushKeys(twice, 2 * kFiles, 0);
+      }
+      EnPassant(towardFileA, towardFileH);
+    }
+  }
+
+  // Pawn steps onto the targets, from `back` squares behind them.
+  void PushKeys(Squares targets, int back, int bonus) {
+    if (targets == 0) return;
+    const Squares free = targets & ~theirs;
+    if (free == 0) {
+      Best(OrderingKey(material, kPawn, 0, opponent->Least(targets), 0, 0, kOrdinary) + bonus);
+      return;
+    }
+    int gain = -kSquares;
+    for (Squares t = free; t != 0; t &= t - 1) {
+      const int to = Lowest(t);
+      gain = std::max(gain, CentreOf(to) - CentreOf(S == 0 ? to - back : to + back));
+    }
+    Best(kKeyQuietBase + gain + bonus);
+  }
+
+  void EnPassant(Squares towardFileA, Squares towardFileH) {
+    const int cell = board.search.st.epSquare;
+    if (cell < kFirstCell || b[cell] != kEmpty) return;
+    const int ep = Square(cell);
+    if (ep < 0 || ep >= kSquares || kTables.cell[ep] != cell) return;
+    if (((towardFileA | towardFileH) & Bit(ep)) == 0) return;
+    const int attackers = opponent->At(ep);
+    if ((towardFileA & Bit(ep)) != 0) EnPassantKey(ep, S == 0 ? ep - 7 : ep + 9, attackers);
+    if ((towardFileH & Bit(ep)) != 0) EnPassantKey(ep, S == 0 ? ep - 9 : ep + 7, attackers);
+  }
+  void EnPassantKey(int ep, int from, int attackers) {
+    ++moves;
+    Best(OrderingKey(material, kPawn, 0, attackers, CentreOf(from), CentreOf(ep), kEnPassant));
+  }
+
+  // A piece's attacks and mobility; for the mover its moves, its best
+  // capture key, and its quiet targets for later.
+  void Reached(int sq, Squares reach, int kind) {
+    log->Add(reach);
+    reachAll |= reach;
+    const Squares captures = reach & enemy;
+    score += mobility[kind] * Count(reach & sets.empty) + Weigh(captures);
+    if constexpr (kMover) {
+      moves += Count(reach & ~own);
+      CaptureKeys(captures, kind);
+      const Squares quietTargets = reach & sets.empty;
+      if (quietTargets != 0) quiet[quietCount++] = Quiet{quietTargets, static_cast<uint8_t>(sq), static_cast<uint8_t>(kind)};
+    }
+  }
+
+  void Slider(int sq, int kind, int first, int last) {
+    Squares reach = 0;
+    const Squares enemyKings = sets.kind[1 - S][kKing];
+    for (int i = first; i <= last; ++i) {
+      const int line = kLineOrder.line[S][i];
+      int blocker;
+      const Squares along = Reach(line, sq, occupied, blocker);
+      reach |= along;
+      // The king must not escape along the line it is attacked on.
+      if ((along & enemyKings) != 0) [[unlikely]] {
+        const Squares behind = kTables.ray[line][blocker];
+        if (behind != 0) log->Add(Bit(kLineSteps[line] > 0 ? Lowest(behind) : Highest(behind)));
+      }
+    }
+    Reached(sq, reach, kind);
+  }
+
+  // The opponent's king: nothing it attacks is attacked back as far as this
+  // pass knows.
+  void OpponentKing(int sq) {
+    const Squares reach = kTables.king[sq];
+    log->Add(reach);
+    kingCaptures |= reach & enemy;
+    score += mobility[kKing] * Count(reach & sets.empty) + Weigh(reach & own);
+  }
+
+  // The mover's king steps only onto squares the opponent does not attack.
+  void MoverKing(int sq) {
+    const Squares reach = kTables.king[sq];
+    log->Add(reach);
+    const Squares allowed = reach & ~own & ~theirs;
+    const bool attacked = (theirs & Bit(sq)) != 0;
+    score += Weigh(reach & own);
+    if (attacked) {
+      generator.inCheck[S] = true;
+      score -= mobility[kKing];
+      if ((opponent->twice & Bit(sq)) != 0) score -= kDoubleCheckPenalty;
+      score -= Weigh(reach & theirs & enemy);
+    } else {
+      score += mobility[kKing] * Count(allowed & sets.empty);
+    }
+    kingCaptures |= allowed & enemy;
+    moves += Count(allowed);
+    CaptureKeys(allowed & enemy, kKing);
+    if ((allowed & sets.empty) != 0) Best(kKeyQuietBase + MostCentral(allowed & sets.empty) - CentreOf(sq));
+    if (!attacked) Castlings(sq, allowed & sets.empty);
+  }
+
+  void Castlings(int sq, Squares steps) {
+    const PositionState& st = board.search.st;
+    const int from = kTables.cell[sq];
+    if (st.castling[CastleIndex(S, false)] && sq % kFiles < kFiles - 1 && (steps & Bit(sq + 1)) != 0)
+      CastlingKey(sq, from + 2 * D(kFileUp), board.rookHome[S][0] - 1);
+    if (st.castling[CastleIndex(S, true)] && sq % kFiles > 0 && (steps & Bit(sq - 1)) != 0)
+      CastlingKey(sq, from + 2 * D(kFileDown), board.rookHome[S][1] + 1);
+  }
+  void CastlingKey(int sq, int to, int rookNeighbour) {
+    if (b[to] != kEmpty || b[rookNeighbour] != kEmpty || (theirs & Bit(Square(to))) != 0) return;
+    ++moves;
+    Best(kKeyQuietBase + CentreOf(Square(to)) - CentreOf(sq));
+  }
+
+  // Everything but the moves themselves.
+  void Survey() {
+    const PositionState& st = board.search.st;
+    if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
+    if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
+    score += sets.material[S];
+    Pawns(options.Value(kPawnStructure));
+    for (Squares s = sets.kind[S][kKnight]; s != 0; s &= s - 1) Reached(Lowest(s), kTables.knight[Lowest(s)], kKnight);
+    for (Squares s = sets.kind[S][kBishop]; s != 0; s &= s - 1) Slider(Lowest(s), kBishop, 0, 3);
+    for (Squares s = sets.kind[S][kRook]; s != 0; s &= s - 1) Slider(Lowest(s), kRook, 4, 7);
+    for (Squares s = sets.kind[S][kQueen]; s != 0; s &= s - 1) Slider(Lowest(s), kQueen, 0, 7);
+    for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) {
+      if constexpr (kMover) MoverKing(Lowest(s));
+      else OpponentKing(Lowest(s));
+    }
+    if constexpr (kMover) {
+      // Quiet keys only matter when no capture or promotion beats them all.
+      if (bestKey <= kBestQuietKey) {
+        for (int i = 0; i < quietCount; ++i) QuietKeys(quiet[i]);
+      }
+    }
+    const Squares captures = (reachAll & enemy) | kingCaptures;
+    generator.captureState[S] = captures != 0 ? 1 : 0;
+    if ((captures & sets.kind[1 - S][kKing]) != 0) generator.inCheck[1 - S] = true;
+  }
+
+  // ---- The moves one by one (mover), reading the opponent's map.
+  [[gnu::always_inline]] void Record(int from, int to, int piece, int8_t type = kOrdinary) {
+    if (write == end) return;
+    const int content = b[to];
+    const uint8_t key = OrderingKey(material, Rel(piece), -Rel(content), theirMap[to], centre[from], centre[to], type);
+    const uint64_t record = key | uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(to)} << 16 |
+                            uint64_t{static_cast<uint8_t>(piece)} << 24 | uint64_t{static_cast<uint8_t>(content)} << 32 |
+                            uint64_t{static_cast<uint8_t>(type)} << 40;
+    std::memcpy(static_cast<void*>(write++), &record, sizeof record);
+  }
+
+  [[gnu::always_inline]] void RecordPromotions(int from, int to, int piece) {
+    for (int8_t t = kQueen; t >= kKnight; --t) Record(from, to, piece, t);
+  }
+
+  void PawnMoves(int from, int piece) {
+    for (int i = 0; i < 2; ++i) {
+      const int t = from + D(i);
+      const int c = b[t];
+      if (c == kWall) continue;
+      if (Rel(c) < 0) {
+        if (kZone[S] & Bit(Square(t))) RecordPromotions(from, t, piece);
+        else Record(from, t, piece);
+      } else if (c == kEmpty && t == epCell) {
+        Record(from, t, piece, kEnPassant);
+      }
+    }
+    const int t = from + D(kForward);
+    if (b[t] != kEmpty) return;
+    if (kZone[S] & Bit(Square(t))) {
+      RecordPromotions(from, t, piece);
+      return;
+    }
+    Record(from, t, piece);
+    if ((kBand[S] & Bit(Square(t))) && b[t + D(kForward)] == kEmpty) Record(from, t + D(kForward), piece, kDoubleStep);
+  }
+
+  void KnightMoves(int from, int piece) {
+    for (int i = kFirstKnightJump; i <= kLastKnightJump; ++i) {
+      const int t = from + D(i);
+      const int c = b[t];
+      if (c != kWall && Rel(c) <= 0) Record(from, t, piece);
+    }
+  }
+
+  // Along each line, nearest square first.
+  void SliderMoves(int sq, int piece, int first, int last) {
+    const int from = kTables.cell[sq];
+    for (int i = first; i <= last; ++i) {
+      const int line = kLineOrder.line[S][i];
+      int blocker;
+      Squares targets = Reach(line, sq, occupied, blocker) & ~own;
+      if (kLineSteps[line] > 0) {
+        for (; targets != 0; targets &= targets - 1) Record(from, kTables.cell[Lowest(targets)], piece);
+      } else {
+        for (; targets != 0; targets ^= Bit(Highest(targets))) Record(from, kTables.cell[Highest(targets)], piece);
+      }
+    }
+  }
+
+  void KingMoves(int from, int piece) {
+    const bool attacked = theirMap[from] > 0;
+    const PositionState& st = board.search.st;
+    for (int i = 0; i < kKingSteps; ++i) {
+      const int t = from + D(i);
+      const int c = b[t];
+      if (c == kWall || Rel(c) > 0 || theirMap[t] > 0) continue;
+      Record(from, t, piece);
+      if (c != kEmpty || attacked) continue;
+      if (i == kFileUp && st.castling[CastleIndex(S, false)]) {
+        Castle(t + D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
+      } else if (i == kFileDown && st.castling[CastleIndex(S, true)]) {
+        Castle(t + D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
+      }
+    }
+  }
+
+  void Castle(int to, int rookNeighbour, int8_t type, int piece, int from) {
+    if (theirMap[to] == 0 && b[to] == kEmpty && b[rookNeighbour] == kEmpty) Record(from, to, piece, type);
+  }
+
+  void PieceMoves(int sq, int piece) {
+    const int from = kTables.cell[sq];
+    switch (Rel(piece)) {
+      case kPawn: PawnMoves(from, piece); break;
+      case kKnight: KnightMoves(from, piece); break;
+      case kBishop: SliderMoves(sq, piece, 0, 3); break;
+      case kRook: SliderMoves(sq, piece, 4, 7); break;
+      case kQueen: SliderMoves(sq, piece, 0, 7); break;
+      default: KingMoves(from, piece); break;
+    }
+  }
+
+  // The mover's pieces in the general walk's order, so that the moves come
+  // out in the same order. Answers one past the last move written.
+  Move* WriteMoves(Move* start, const uint8_t* opponentMap) {
+    theirMap = opponentMap;
+    write = start;
+    end = RoomEnd(start);
+    epCell = board.search.st.epSquare;
+    constexpr int kLast = kFiles - 1;
+    for (int i = 0; i <= kLast; ++i) {
+      const int rank = S == 0 ? kLast - i : i;
+      const int half = rank >= kFiles / 2 ? 1 : 0;
+      unsigned places = kRankPlaces.bits[half][(own >> (kFiles * rank)) & 0xff];
+      while (places != 0) {
+        int place;
+        if (S == 0) {
+          place = std::countr_zero(places);
+          places &= places - 1;
+        } else {
+          place = std::bit_width(places) - 1;
+          places ^= 1u << place;
+        }
+        const int sq = rank * kFiles + kRankFiles[half][place];
+        PieceMoves(sq, b[kTables.cell[sq]]);
+      }
+    }
+    return write;
+  }
+};
+
+// The pieces as last read, and what a summary leaves for WritePendingMoves.
+struct StandardPassState {
+  PieceSets sets;
+  AttackLog logs[2];  // [side]
+  int side = 0;
+  Move* list = nullptr;
+};
+
+StandardPassState passState;
+
+template <int S>
+void RunPair(PassResults& results, bool withMoves) {
+  StandardPassState& state = passState;
+  const PieceCode* b = board.search.board;
+  AttackLog& theirs = state.logs[1 - S];
+  AttackLog& ours = state.logs[S];
+  theirs.size = 0;
+  theirs.once = theirs.twice = 0;
+  ours.size = 0;
+  ours.once = ours.twice = 0;
+  Pass<1 - S, false> opponent(b, state.sets, nullptr, &theirs);
+  opponent.Survey();
+  results.opponentScore = opponent.score;
+  Pass<S, true> mover(b, state.sets, &theirs, &ours);
+  mover.Survey();
+  results.moverScore = mover.score;
+  results.bestKey = static_cast<uint8_t>(std::max<int>(results.bestKey, mover.bestKey));
+  const int32_t room = static_cast<int32_t>(RoomEnd(board.listStart) - board.listStart);
+  results.write = board.listStart + std::min(mover.moves, room);
+  results.listWritten = withMoves || mover.moves > room;
+  if (!results.listWritten) return;
+  theirs.Store(generator.attacks[1 - S]);
+  ours.Store(generator.attacks[S]);
+  mover.WriteMoves(board.listStart, generator.attacks[1 - S]);
+  if (mover.moves > room) {
+    // A full list keeps only the keys of the moves it holds.
+    uint8_t best = 0;
+    for (const Move* m = board.listStart; m < results.write; ++m) best = std::max(best, m->key);
+    results.bestKey = best;
+  }
+}
+
+template <int S>
+void WritePending() {
+  StandardPassState& state = passState;
+  state.logs[1 - S].Store(generator.attacks[1 - S]);
+  Pass<S, true>(board.search.board, state.sets, &state.logs[1 - S], &state.logs[S])
+      .WriteMoves(state.list, generator.attacks[1 - S]);
+}
+
+}  // namespace
+
+bool RunStandardPasses(PassResults& results, bool withMoves) {
+  StandardPassState& state = passState;
+  if (!ReadPieces(board.search.board, state.sets)) return false;
+  state.side = board.search.st.side;
+  state.list = board.listStart;
+  if (state.side == 0) RunPair<0>(results, withMoves);
+  else RunPair<1>(results, withMoves);
+  return true;
+}
+
+void WritePendingMoves() {
+  if (passState.side == 0) WritePending<0>();
+  else WritePending<1>();
+}
+
+}  // namespace tolgar::generation
