@@ -98,19 +98,13 @@ struct Counter {
     }
   }
   Squares Any() const { return plane[0] | plane[1] | plane[2] | plane[3] | plane[4]; }
-  // Squares counted more than once.
-  Squares Several() const { return plane[1] | plane[2] | plane[3] | plane[4]; }
   int At(int sq) const {
     int n = 0;
     for (int j = 0; j < kPlanes; ++j) n |= static_cast<int>((plane[j] >> sq) & 1) << j;
     return n;
   }
-  // The lowest count among the squares of s, all of them counted.
+  // The lowest count among the squares of s.
   int Least(Squares s) const {
-    const Squares high = plane[2] | plane[3] | plane[4];
-    if ((s & plane[0] & ~plane[1] & ~high) != 0) return 1;
-    if ((s & plane[1] & ~plane[0] & ~high) != 0) return 2;
-    if ((s & plane[0] & plane[1] & ~high) != 0) return 3;
     int least = kPlanes << kPlanes;
     for (; s != 0; s &= s - 1) least = std::min(least, At(Lowest(s)));
     return least;
@@ -137,19 +131,42 @@ struct Counter {
 };
 
 // The pieces of the search position as sets, with each side's material.
-// Consecutive positions of a search differ in a rank or two, so the sets
-// are kept from call to call and only the ranks whose cells changed are
-// read again.
+// Consecutive positions of a search differ in a few squares, so the sets are
+// kept from call to call and only the cells that changed are read again.
+// Zero rows and empty sets agree, so the first call reads every piece.
 struct PieceSets {
   Squares kind[2][kChessKinds + 1] = {};  // [side][kind]; kind 0 unused
   Squares side[2] = {};
-  Squares empty = 0;
+  Squares empty = ~Squares{0};
+  Squares foreign = 0;  // walls and pieces beyond the chess kinds
   int32_t material[2] = {};
-  // The cells each rank held when it was read; `known` bit r: rank r read.
-  uint64_t rows[kFiles] = {};
-  int32_t rankMaterial[kFiles][2] = {};
-  unsigned known = 0;
-  unsigned foreign = 0;  // ranks holding a wall or a piece beyond the chess kinds
+  int8_t code[kSquares] = {};  // chess pieces only
+  uint8_t kindAt[kSquares] = {};
+  uint64_t rows[kFiles] = {};  // the cells of each rank as last read
+
+  void Take(int sq) {
+    const int c = code[sq];
+    foreign &= ~Bit(sq);
+    if (c == 0) return;
+    const int s = c < 0 ? 1 : 0, k = c < 0 ? -c : c;
+    kind[s][k] &= ~Bit(sq);
+    side[s] &= ~Bit(sq);
+    material[s] -= EvalWeights::kMaterial[k];
+    code[sq] = 0;
+    kindAt[sq] = 0;
+  }
+  void Put(int sq, int c) {
+    const int s = c < 0 ? 1 : 0, k = c < 0 ? -c : c;
+    if (k > kChessKinds) {
+      foreign |= Bit(sq);
+      return;
+    }
+    kind[s][k] |= Bit(sq);
+    side[s] |= Bit(sq);
+    material[s] += EvalWeights::kMaterial[k];
+    code[sq] = static_cast<int8_t>(c);
+    kindAt[sq] = static_cast<uint8_t>(k);
+  }
 };
 
 // Eight cells at once: the top bit of each byte tells whether it is nonzero.
@@ -160,49 +177,21 @@ constexpr uint64_t kGatherTops = 0x0102040810204080ull;
 inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest) | v) & kByteTop; }
 inline unsigned PackTops(uint64_t tops) { return static_cast<unsigned>(((tops >> 7) * kGatherTops) >> 56); }
 
-void ReadRank(PieceSets& p, int r, uint64_t cells) {
-  const Squares others = ~Rank(r);
-  for (int s = 0; s < 2; ++s) {
-    for (int k = 1; k <= kChessKinds; ++k) p.kind[s][k] &= others;
-    p.material[s] -= p.rankMaterial[r][s];
-    p.rankMaterial[r][s] = 0;
-  }
-  p.foreign &= ~(1u << r);
-  for (unsigned files = PackTops(NonzeroBytes(cells)); files != 0; files &= files - 1) {
-    const int f = std::countr_zero(files);
-    const int code = static_cast<int8_t>(cells >> (8 * f));
-    const int side = code < 0 ? 1 : 0;
-    const int kind = code < 0 ? -code : code;
-    if (kind > kChessKinds) {
-      p.foreign |= 1u << r;
-      continue;
-    }
-    p.kind[side][kind] |= Bit(r * kFiles + f);
-    p.rankMaterial[r][side] += EvalWeights::kMaterial[kind];
-  }
-  for (int s = 0; s < 2; ++s) p.material[s] += p.rankMaterial[r][s];
-  p.rows[r] = cells;
-  p.known |= 1u << r;
-}
-
 bool ReadPieces(const PieceCode* b, PieceSets& p) {
-  bool changed = false;
   for (int r = 0; r < kFiles; ++r) {
     uint64_t cells;
     std::memcpy(&cells, b + kFirstCell + r * kStride, sizeof cells);
-    if (cells == p.rows[r] && (p.known >> r) & 1) continue;
-    ReadRank(p, r, cells);
-    changed = true;
-  }
-  if (p.foreign != 0) return false;
-  if (changed) {
-    for (int s = 0; s < 2; ++s) {
-      p.side[s] = 0;
-      for (int k = 1; k <= kChessKinds; ++k) p.side[s] |= p.kind[s][k];
+    for (unsigned files = PackTops(NonzeroBytes(cells ^ p.rows[r])); files != 0; files &= files - 1) {
+      const int f = std::countr_zero(files);
+      const int sq = r * kFiles + f;
+      p.Take(sq);
+      const int c = static_cast<int8_t>(cells >> (8 * f));
+      if (c != kEmpty) p.Put(sq, c);
     }
-    p.empty = ~(p.side[0] | p.side[1]);
+    p.rows[r] = cells;
   }
-  return true;
+  p.empty = ~(p.side[0] | p.side[1] | p.foreign);
+  return p.foreign == 0;
 }
 
 template <int S>
@@ -235,46 +224,78 @@ inline int MostCentral(Squares s) {
 
 // Victims by falling value: the best capture of a set is of its first kind.
 constexpr int kVictimOrder[kChessKinds] = {kQueen, kRook, kKing, kKnight, kBishop, kPawn};
-// No quiet move without a promotion has a key above this.
+// No quiet move without a promotion has a key above the first; none onto an
+// attacked square one above the second.
 constexpr int kBestQuietKey = kKeyQuietBase + 3;
-// Sets one side's pieces can attack with: two of pawns, one a piece, one a
-// square behind a king a slider attacks.
-constexpr int kMaxAttackSets = 2 + 2 * kSquares;
-
-// A side's attacks as the list of the sets each attacker reaches; a square's
-// count is the number of sets holding it. The union and the squares in two
-// sets or more are kept as the sets come in.
+constexpr int kBestAttackedQuietKey = kKeyQuietBase - 5;
+// A side's attacked squares, and those attacked twice or more.
 struct AttackLog {
-  Squares sets[kMaxAttackSets];
-  int size = 0;
   Squares once = 0;
   Squares twice = 0;
 
   void Add(Squares s) {
-    sets[size++] = s;
     twice |= once & s;
     once |= s;
   }
-  int At(int sq) const {
-    int n = 0;
-    for (int i = 0; i < size; ++i) n += static_cast<int>((sets[i] >> sq) & 1);
-    return n;
-  }
-  // The lowest count among the squares of s, all of them attacked.
-  int Least(Squares s) const {
-    if ((s & ~twice) != 0) return 1;
-    int least = kMaxAttackSets;
-    for (; s != 0; s &= s - 1) least = std::min(least, At(Lowest(s)));
-    return least;
-  }
-  // The counts into the board-array map; the two wall cells after each row
-  // come out zero, as the general passes leave them.
-  void Store(uint8_t* map) const {
-    Counter counter;
-    for (int i = 0; i < size; ++i) counter.Add(sets[i]);
-    counter.Store(map);
-  }
 };
+
+// What a slider reaches along its lines first to last; `behind` receives the
+// square behind each enemy king it attacks, which that king must not step
+// onto.
+template <int S>
+[[gnu::noinline]] Squares Behind(int sq, int first, int last, Squares occupied, Squares enemyKings) {
+  Squares behind = 0;
+  for (int i = first; i <= last; ++i) {
+    const int line = kLineOrder.line[S][i];
+    int blocker;
+    if ((Reach(line, sq, occupied, blocker) & enemyKings) == 0) continue;
+    const Squares beyond = kTables.ray[line][blocker];
+    if (beyond != 0) behind |= Bit(kLineSteps[line] > 0 ? Lowest(beyond) : Highest(beyond));
+  }
+  return behind;
+}
+
+template <int S>
+Squares SliderReach(int sq, int first, int last, Squares occupied, Squares enemyKings, Squares& behind) {
+  Squares reach = 0;
+  for (int i = first; i <= last; ++i) {
+    int blocker;
+    reach |= Reach(kLineOrder.line[S][i], sq, occupied, blocker);
+  }
+  if ((reach & enemyKings) != 0) [[unlikely]] behind = Behind<S>(sq, first, last, occupied, enemyKings);
+  return reach;
+}
+
+template <int S>
+Squares TowardFileA(Squares pawns) {
+  return S == 0 ? (pawns & ~kFileA) << 7 : (pawns & ~kFileA) >> 9;
+}
+template <int S>
+Squares TowardFileH(Squares pawns) {
+  return S == 0 ? (pawns & ~kFileH) << 9 : (pawns & ~kFileH) >> 7;
+}
+
+// Side S's attack counts square by square: for the maps, and for the few
+// keys that depend on how often a square is attacked.
+template <int S>
+Counter CountAttacks(const PieceSets& sets) {
+  Counter counter;
+  const Squares occupied = ~sets.empty;
+  const Squares enemyKings = sets.kind[1 - S][kKing];
+  counter.Add(TowardFileA<S>(sets.kind[S][kPawn]));
+  counter.Add(TowardFileH<S>(sets.kind[S][kPawn]));
+  for (Squares s = sets.kind[S][kKnight]; s != 0; s &= s - 1) counter.Add(kTables.knight[Lowest(s)]);
+  for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) counter.Add(kTables.king[Lowest(s)]);
+  constexpr int kLines[3][3] = {{kBishop, 0, 3}, {kRook, 4, 7}, {kQueen, 0, 7}};
+  for (const auto& l : kLines) {
+    for (Squares s = sets.kind[S][l[0]]; s != 0; s &= s - 1) {
+      Squares behind = 0;
+      counter.Add(SliderReach<S>(Lowest(s), l[1], l[2], occupied, enemyKings, behind));
+      if (behind != 0) counter.Add(behind);
+    }
+  }
+  return counter;
+}
 
 // One side's pass. The opponent's pass (kMover false) runs first and writes
 // no move: it sees no attack counts of the other side. The mover's pass
@@ -287,6 +308,8 @@ struct Pass {
   const PieceCode* b;
   const PieceSets& sets;
   const AttackLog* opponent;  // mover only
+  Counter theirCounts;        // the opponent's counts, once asked for
+  bool counted = false;
   const int16_t* material = EvalWeights::kMaterial;
   const int16_t* threat = weights.threat;
   const int16_t* mobility = weights.mobility;
@@ -295,7 +318,7 @@ struct Pass {
   Squares enemy;
   Squares occupied;
   Squares theirs = 0;  // squares the opponent attacks, mover only
-  AttackLog* log;
+  AttackLog log;
   Squares reachAll = 0;  // by every piece but the king
   Squares kingCaptures = 0;
   int32_t score = 0;
@@ -309,15 +332,15 @@ struct Pass {
   };
   Quiet quiet[kSquares];
   int quietCount = 0;
+  Squares pawnsAttackedOnly = 0;  // pawn steps of groups with no free square
   // WriteMoves only.
   const uint8_t* theirMap = nullptr;
   Move* write = nullptr;
   Move* end = nullptr;
   int epCell = 0;
 
-  Pass(const PieceCode* cells, const PieceSets& s, const AttackLog* opponentLog, AttackLog* ownLog)
-      : b(cells), sets(s), opponent(opponentLog), own(s.side[S]), enemy(s.side[1 - S]), occupied(~s.empty),
-        log(ownLog) {
+  Pass(const PieceCode* cells, const PieceSets& s, const AttackLog* opponentLog)
+      : b(cells), sets(s), opponent(opponentLog), own(s.side[S]), enemy(s.side[1 - S]), occupied(~s.empty) {
     if constexpr (kMover) theirs = opponent->once;
   }
 
@@ -328,9 +351,13 @@ struct Pass {
     return rest / kStride * kFiles + rest % kStride;
   }
   static int CentreOf(int sq) { return kRings.centre[sq]; }
-  int KindAt(int sq) const {
-    const int code = b[kTables.cell[sq]];
-    return code < 0 ? -code : code;
+  int KindAt(int sq) const { return sets.kindAt[sq]; }
+  const Counter& TheirCounts() {
+    if (!counted) {
+      theirCounts = CountAttacks<1 - S>(sets);
+      counted = true;
+    }
+    return theirCounts;
   }
   // The threat weights of the pieces on the squares of s.
   int32_t Weigh(Squares s) const {
@@ -356,13 +383,21 @@ struct Pass {
   }
   // Quiet moves of one piece: onto a square the opponent does not attack
   // the key is at least 124, onto one it does at most 122.
-  void QuietKeys(const Quiet& q) {
-    const Squares free = q.targets & ~theirs;
-    if (free != 0) {
-      Best(kKeyQuietBase + MostCentral(free) - CentreOf(q.sq));
-    } else {
-      Best(OrderingKey(material, q.kind, 0, opponent->Least(q.targets), 0, 0, kOrdinary));
+  void QuietKeys() {
+    bool attackedOnly = pawnsAttackedOnly != 0;
+    for (int i = 0; i < quietCount; ++i) {
+      const Squares free = quiet[i].targets & ~theirs;
+      if (free != 0) Best(kKeyQuietBase + MostCentral(free) - CentreOf(quiet[i].sq));
+      else attackedOnly = true;
     }
+    if (!attackedOnly || bestKey > kBestAttackedQuietKey) return;
+    for (int i = 0; i < quietCount; ++i) {
+      if ((quiet[i].targets & ~theirs) == 0) Best(AttackedQuietKey(quiet[i].kind, quiet[i].targets));
+    }
+    if (pawnsAttackedOnly != 0) Best(AttackedQuietKey(kPawn, pawnsAttackedOnly));
+  }
+  int AttackedQuietKey(int kind, Squares targets) {
+    return OrderingKey(material, kind, 0, TheirCounts().Least(targets), 0, 0, kOrdinary);
   }
 
   // ---- Pawns as sets: attack counts, mobility, promotions, the structure
@@ -370,10 +405,10 @@ struct Pass {
   // mover also the number of their moves and their best key.
   void Pawns(int pawnBonus) {
     const Squares pawns = sets.kind[S][kPawn];
-    const Squares towardFileA = S == 0 ? (pawns & ~kFileA) << 7 : (pawns & ~kFileA) >> 9;
-    const Squares towardFileH = S == 0 ? (pawns & ~kFileH) << 9 : (pawns & ~kFileH) >> 7;
-    log->Add(towardFileA);
-    log->Add(towardFileH);
+    const Squares towardFileA = TowardFileA<S>(pawns);
+    const Squares towardFileH = TowardFileH<S>(pawns);
+    log.Add(towardFileA);
+    log.Add(towardFileH);
     reachAll |= towardFileA | towardFileH;
     score += Weigh(towardFileA & enemy) + Weigh(towardFileH & enemy);
     const Squares beside = ((pawns & ~kFileH) << 1) & pawns;
@@ -406,7 +441,8 @@ struct Pass {
     if (targets == 0) return;
     const Squares free = targets & ~theirs;
     if (free == 0) {
-      Best(OrderingKey(material, kPawn, 0, opponent->Least(targets), 0, 0, kOrdinary) + bonus);
+      if (bonus == 0) pawnsAttackedOnly |= targets;
+      else Best(AttackedQuietKey(kPawn, targets) + bonus);
       return;
     }
     int gain = -kSquares;
@@ -423,7 +459,7 @@ struct Pass {
     const int ep = Square(cell);
     if (ep < 0 || ep >= kSquares || kTables.cell[ep] != cell) return;
     if (((towardFileA | towardFileH) & Bit(ep)) == 0) return;
-    const int attackers = opponent->At(ep);
+    const int attackers = TheirCounts().At(ep);
     if ((towardFileA & Bit(ep)) != 0) EnPassantKey(ep, S == 0 ? ep - 7 : ep + 9, attackers);
     if ((towardFileH & Bit(ep)) != 0) EnPassantKey(ep, S == 0 ? ep - 9 : ep + 7, attackers);
   }
@@ -435,7 +471,7 @@ struct Pass {
   // A piece's attacks and mobility; for the mover its moves, its best
   // capture key, and its quiet targets for later.
   void Reached(int sq, Squares reach, int kind) {
-    log->Add(reach);
+    log.Add(reach);
     reachAll |= reach;
     const Squares captures = reach & enemy;
     score += mobility[kind] * Count(reach & sets.empty) + Weigh(captures);
@@ -448,19 +484,9 @@ struct Pass {
   }
 
   void Slider(int sq, int kind, int first, int last) {
-    Squares reach = 0;
-    const Squares enemyKings = sets.kind[1 - S][kKing];
-    for (int i = first; i <= last; ++i) {
-      const int line = kLineOrder.line[S][i];
-      int blocker;
-      const Squares along = Reach(line, sq, occupied, blocker);
-      reach |= along;
-      // The king must not escape along the line it is attacked on.
-      if ((along & enemyKings) != 0) [[unlikely]] {
-        const Squares behind = kTables.ray[line][blocker];
-        if (behind != 0) log->Add(Bit(kLineSteps[line] > 0 ? Lowest(behind) : Highest(behind)));
-      }
-    }
+    Squares behind = 0;
+    const Squares reach = SliderReach<S>(sq, first, last, occupied, sets.kind[1 - S][kKing], behind);
+    if (behind != 0) log.Add(behind);
     Reached(sq, reach, kind);
   }
 
@@ -468,7 +494,7 @@ struct Pass {
   // pass knows.
   void OpponentKing(int sq) {
     const Squares reach = kTables.king[sq];
-    log->Add(reach);
+    log.Add(reach);
     kingCaptures |= reach & enemy;
     score += mobility[kKing] * Count(reach & sets.empty) + Weigh(reach & own);
   }
@@ -476,7 +502,7 @@ struct Pass {
   // The mover's king steps only onto squares the opponent does not attack.
   void MoverKing(int sq) {
     const Squares reach = kTables.king[sq];
-    log->Add(reach);
+    log.Add(reach);
     const Squares allowed = reach & ~own & ~theirs;
     const bool attacked = (theirs & Bit(sq)) != 0;
     score += Weigh(reach & own);
@@ -526,9 +552,7 @@ struct Pass {
     }
     if constexpr (kMover) {
       // Quiet keys only matter when no capture or promotion beats them all.
-      if (bestKey <= kBestQuietKey) {
-        for (int i = 0; i < quietCount; ++i) QuietKeys(quiet[i]);
-      }
+      if (bestKey <= kBestQuietKey) QuietKeys();
     }
     const Squares captures = (reachAll & enemy) | kingCaptures;
     generator.captureState[S] = captures != 0 ? 1 : 0;
@@ -660,7 +684,7 @@ struct Pass {
 // The pieces as last read, and what a summary leaves for WritePendingMoves.
 struct StandardPassState {
   PieceSets sets;
-  AttackLog logs[2];  // [side]
+  AttackLog opponent;
   int side = 0;
   Move* list = nullptr;
 };
@@ -671,16 +695,11 @@ template <int S>
 void RunPair(PassResults& results, bool withMoves) {
   StandardPassState& state = passState;
   const PieceCode* b = board.search.board;
-  AttackLog& theirs = state.logs[1 - S];
-  AttackLog& ours = state.logs[S];
-  theirs.size = 0;
-  theirs.once = theirs.twice = 0;
-  ours.size = 0;
-  ours.once = ours.twice = 0;
-  Pass<1 - S, false> opponent(b, state.sets, nullptr, &theirs);
+  Pass<1 - S, false> opponent(b, state.sets, nullptr);
   opponent.Survey();
+  state.opponent = opponent.log;
   results.opponentScore = opponent.score;
-  Pass<S, true> mover(b, state.sets, &theirs, &ours);
+  Pass<S, true> mover(b, state.sets, &state.opponent);
   mover.Survey();
   results.moverScore = mover.score;
   results.bestKey = static_cast<uint8_t>(std::max<int>(results.bestKey, mover.bestKey));
@@ -688,8 +707,8 @@ void RunPair(PassResults& results, bool withMoves) {
   results.write = board.listStart + std::min(mover.moves, room);
   results.listWritten = withMoves || mover.moves > room;
   if (!results.listWritten) return;
-  theirs.Store(generator.attacks[1 - S]);
-  ours.Store(generator.attacks[S]);
+  CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
+  CountAttacks<S>(state.sets).Store(generator.attacks[S]);
   mover.WriteMoves(board.listStart, generator.attacks[1 - S]);
   if (mover.moves > room) {
     // A full list keeps only the keys of the moves it holds.
@@ -702,9 +721,8 @@ void RunPair(PassResults& results, bool withMoves) {
 template <int S>
 void WritePending() {
   StandardPassState& state = passState;
-  state.logs[1 - S].Store(generator.attacks[1 - S]);
-  Pass<S, true>(board.search.board, state.sets, &state.logs[1 - S], &state.logs[S])
-      .WriteMoves(state.list, generator.attacks[1 - S]);
+  CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
+  Pass<S, true>(board.search.board, state.sets, &state.opponent).WriteMoves(state.list, generator.attacks[1 - S]);
 }
 
 }  // namespace

@@ -394,9 +394,37 @@ class GeneratorPathsTest : public RulesTest {
     return o;
   }
 
+  // What the search reads before it decides to search a position: all but
+  // the list and the maps. Then the list the search completes.
+  static Outputs SummaryThenList() {
+    GenerateSummary();
+    Outputs o{};
+    o.moveCount = generator.moveCount;
+    o.moverScore = generator.moverScore;
+    o.opponentScore = generator.opponentScore;
+    o.staticScore = generator.staticScore;
+    o.bestKey = generator.bestKey;
+    o.moverCaptureState = generator.moverCaptureState;
+    o.inCheck[0] = generator.inCheck[0];
+    o.inCheck[1] = generator.inCheck[1];
+    o.captureState[0] = generator.captureState[0];
+    o.captureState[1] = generator.captureState[1];
+    CompleteMoves();
+    o.moves.assign(board.listStart, board.listStart + generator.moveCount);
+    return o;
+  }
+
+  static bool SameSummary(const Outputs& a, const Outputs& b) {
+    Outputs c = b;
+    c.attacks = a.attacks;
+    return a == c;
+  }
+
   // Compares the paths here and below; answers the nodes compared.
   static int CompareTree(int depth, const std::string& context) {
     const Outputs general = GenerateBy(true);
+    const Outputs summary = SummaryThenList();
+    EXPECT_TRUE(SameSummary(general, summary)) << "summary: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
     if (!(fast == general) || depth <= 1) return 1;
@@ -432,6 +460,9 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2},     // castling, side 1 to move
       {"4k3/8/8/8/8/8/8/R_2K3 w - - 0 1", 2},          // a wall square
       {"2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1", 3},
+      {"8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},          // en passant onto an attacked square
+      {"3r3k/4P3/8/8/8/1p6/2p5/N3K3 w - - 0 1", 3},      // a promotion step and a knight's steps attacked
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2},       // both castlings on both sides
   };
   for (const Case& c : cases) {
     Load(c.text);
