@@ -1,6 +1,7 @@
 #include "engine/search/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -46,6 +47,11 @@ constexpr int32_t kListRoom = kRootMoveCapacity;
 // A window no score falls outside of: a table bound never decides against it.
 constexpr int32_t kNoAlpha = std::numeric_limits<int32_t>::min();
 constexpr int32_t kNoBeta = std::numeric_limits<int32_t>::max();
+
+// Ordering keys are bytes; a bit set of 256 bits says which occur in a list.
+constexpr int32_t kKeyValues = 256;
+constexpr int32_t kWordBits = 64;
+constexpr int32_t kKeyWords = kKeyValues / kWordBits;
 
 // What a node keeps for its own duration.
 struct Frame {
@@ -432,6 +438,13 @@ void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
   board.listStart = f.list;
 }
 
+// Turns the count of moves with `key` into the place of the first of them.
+inline int32_t PlaceKey(uint16_t* next, int32_t key, int32_t place) {
+  const int32_t moves = next[key];
+  next[key] = static_cast<uint16_t>(place);
+  return place + moves;
+}
+
 // The line memory's move for this ply, if the list has it; the memory is
 // spent either way, so it leads only the first ordering after it was set.
 int32_t TakeMemoryMove(int32_t p, int32_t count) {
@@ -448,23 +461,40 @@ int32_t TakeMemoryMove(int32_t p, int32_t count) {
 
 // Falling ordering key (rising when the goal is reversed), generation order
 // among equal keys, after the line memory's move when it names one of ours.
+// A counting sort: keys are bytes and a list holds only a dozen or so
+// distinct ones, so the occurring keys are walked through a bit set.
 void OrderMoves(int32_t p, const Move* list, int32_t count) {
   uint16_t* order = search.order[p];
   const int32_t first = TakeMemoryMove(p, count);
   int32_t filled = 0;
   if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
-  const int32_t sorted = filled;
-  const bool rising = game.opt.goalReversed;
+  uint16_t next[kKeyValues];  // the moves of each key, then where they go
+  uint64_t present[kKeyWords] = {};
   for (int32_t i = 0; i < count; ++i) {
     if (i == first) continue;
     const uint8_t key = list[i].key;
-    int32_t j = filled;
-    while (j > sorted && (rising ? list[order[j - 1]].key > key : list[order[j - 1]].key < key)) {
-      order[j] = order[j - 1];
-      --j;
+    const uint64_t bit = uint64_t{1} << (key % kWordBits);
+    if ((present[key / kWordBits] & bit) == 0) {
+      present[key / kWordBits] |= bit;
+      next[key] = 0;
     }
-    order[j] = static_cast<uint16_t>(i);
-    ++filled;
+    ++next[key];
+  }
+  if (game.opt.goalReversed) {
+    for (int32_t w = 0; w < kKeyWords; ++w)
+      for (uint64_t bits = present[w]; bits != 0; bits &= bits - 1)
+        filled = PlaceKey(next, w * kWordBits + std::countr_zero(bits), filled);
+  } else {
+    for (int32_t w = kKeyWords - 1; w >= 0; --w)
+      for (uint64_t bits = present[w]; bits != 0;) {
+        const int32_t top = static_cast<int32_t>(std::bit_width(bits)) - 1;
+        bits ^= uint64_t{1} << top;
+        filled = PlaceKey(next, w * kWordBits + top, filled);
+      }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (i == first) continue;
+    order[next[list[i].key]++] = static_cast<uint16_t>(i);
   }
 }
 
@@ -475,15 +505,15 @@ int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t thre
   if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
   const int32_t sorted = filled;
   // The last of the full order: the lowest key, generated last among equals.
-  last = first;
-  int32_t lastKey = 256;
+  // Kept in locals, which the compiler updates without branches.
+  int32_t lowest = first;
+  int32_t lowestKey = kKeyValues;
   for (int32_t i = 0; i < count; ++i) {
     if (i == first) continue;
     const uint8_t key = list[i].key;
-    if (key <= lastKey) {
-      lastKey = key;
-      last = i;
-    }
+    const bool lower = key <= lowestKey;
+    lowestKey = lower ? key : lowestKey;
+    lowest = lower ? i : lowest;
     if (key < threshold) continue;
     int32_t j = filled;
     while (j > sorted && list[order[j - 1]].key < key) {
@@ -493,6 +523,7 @@ int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t thre
     order[j] = static_cast<uint16_t>(i);
     ++filled;
   }
+  last = lowest;
   return filled;
 }
 

@@ -48,25 +48,30 @@ TEST_F(SearchNodeTest, LineMemoryIndexOutsideTheListIsIgnored) {
   }
 }
 
-// With the goal reversed the lowest key comes first; equal keys keep
-// generation order all the same.
-TEST_F(SearchNodeTest, ReversedGoalOrdersByRisingKey) {
+// Falling key, or rising with the goal reversed; equal keys keep generation
+// order either way. The position's keys run from 94 to 135, so they cross
+// from one 64-key word of a bit set to the next (127 and 128 both occur).
+TEST_F(SearchNodeTest, MovesAreOrderedByKeyInGenerationOrderAmongEquals) {
   SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   CopyPosition(game.position, board.search);
   board.listStart = board.stack;
   GenerateMoves();
   const int32_t count = generator.moveCount;
-  std::vector<uint16_t> expected(static_cast<size_t>(count));
-  std::iota(expected.begin(), expected.end(), uint16_t{0});
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](uint16_t a, uint16_t b) { return board.stack[a].key < board.stack[b].key; });
   const int32_t kPly = 4;
-  search.line[1].chosenMove = 0;
-  rootDriver.memory[0][kPly] = kNoMove;
-  game.opt.goalReversed = true;
-  OrderMoves(kPly, board.stack, count);
-  game.opt.goalReversed = false;
-  EXPECT_EQ(std::vector<uint16_t>(search.order[kPly], search.order[kPly] + count), expected);
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "goal reversed" : "normal goal");
+    std::vector<uint16_t> expected(static_cast<size_t>(count));
+    std::iota(expected.begin(), expected.end(), uint16_t{0});
+    std::stable_sort(expected.begin(), expected.end(), [reversed](uint16_t a, uint16_t b) {
+      return reversed ? board.stack[a].key < board.stack[b].key : board.stack[a].key > board.stack[b].key;
+    });
+    search.line[1].chosenMove = 0;
+    rootDriver.memory[0][kPly] = kNoMove;
+    game.opt.goalReversed = reversed;
+    OrderMoves(kPly, board.stack, count);
+    game.opt.goalReversed = false;
+    EXPECT_EQ(std::vector<uint16_t>(search.order[kPly], search.order[kPly] + count), expected);
+  }
 }
 
 // Below the horizon a node tries only moves whose key reaches its threshold.
