@@ -415,6 +415,10 @@ void Generate(bool withMoves) {
   totals.write = board.listStart;
   const int side = board.search.st.side;
   if (!StandardGame() || !generation::RunStandardPasses(totals, withMoves)) {
+    totals = generation::PassResults{};
+    totals.write = board.listStart;
+    g.inCheck[0] = g.inCheck[1] = false;
+    g.captureState[0] = g.captureState[1] = 0;
     // Only playable squares are ever counted; the rest stays zero.
     const size_t first = static_cast<size_t>(board.firstSquare);
     const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;

@@ -135,6 +135,10 @@ struct Counter {
 // kept from call to call and only the cells that changed are read again.
 // Zero rows and empty sets agree, so the first call reads every piece.
 struct PieceSets {
+  // Squares by piece code + kCodes: side 1's kinds below, side 0's above;
+  // the middle set (code 0) collects nothing anyone reads.
+  static constexpr int kCodes = kChessKinds;
+  Squares byCode[2 * kCodes + 1] = {};
   Squares kind[2][kChessKinds + 1] = {};  // [side][kind]; kind 0 unused
   Squares side[2] = {};
   Squares empty = ~Squares{0};
@@ -144,28 +148,33 @@ struct PieceSets {
   uint8_t kindAt[kSquares] = {};
   uint64_t rows[kFiles] = {};  // the cells of each rank as last read
 
-  void Take(int sq) {
-    const int c = code[sq];
+  // Replaces what square sq held by code c.
+  void Change(int sq, int c) {
+    const int old = code[sq];
+    byCode[old + kCodes] ^= Bit(sq);
+    material[old < 0 ? 1 : 0] -= EvalWeights::kMaterial[old < 0 ? -old : old];
     foreign &= ~Bit(sq);
-    if (c == 0) return;
-    const int s = c < 0 ? 1 : 0, k = c < 0 ? -c : c;
-    kind[s][k] &= ~Bit(sq);
-    side[s] &= ~Bit(sq);
-    material[s] -= EvalWeights::kMaterial[k];
-    code[sq] = 0;
-    kindAt[sq] = 0;
-  }
-  void Put(int sq, int c) {
-    const int s = c < 0 ? 1 : 0, k = c < 0 ? -c : c;
-    if (k > kChessKinds) {
+    const int k = c < 0 ? -c : c;
+    if (k > kChessKinds) [[unlikely]] {
       foreign |= Bit(sq);
+      code[sq] = 0;
+      kindAt[sq] = 0;
       return;
     }
-    kind[s][k] |= Bit(sq);
-    side[s] |= Bit(sq);
-    material[s] += EvalWeights::kMaterial[k];
+    byCode[c + kCodes] ^= Bit(sq);
+    material[c < 0 ? 1 : 0] += EvalWeights::kMaterial[k];
     code[sq] = static_cast<int8_t>(c);
     kindAt[sq] = static_cast<uint8_t>(k);
+  }
+  void Gather() {
+    side[0] = side[1] = 0;
+    for (int k = 1; k <= kChessKinds; ++k) {
+      kind[0][k] = byCode[kCodes + k];
+      kind[1][k] = byCode[kCodes - k];
+      side[0] |= kind[0][k];
+      side[1] |= kind[1][k];
+    }
+    empty = ~(side[0] | side[1] | foreign);
   }
 };
 
@@ -178,19 +187,20 @@ inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest)
 inline unsigned PackTops(uint64_t tops) { return static_cast<unsigned>(((tops >> 7) * kGatherTops) >> 56); }
 
 bool ReadPieces(const PieceCode* b, PieceSets& p) {
+  bool changed = false;
   for (int r = 0; r < kFiles; ++r) {
     uint64_t cells;
     std::memcpy(&cells, b + kFirstCell + r * kStride, sizeof cells);
-    for (unsigned files = PackTops(NonzeroBytes(cells ^ p.rows[r])); files != 0; files &= files - 1) {
+    const uint64_t diff = cells ^ p.rows[r];
+    if (diff == 0) continue;
+    for (unsigned files = PackTops(NonzeroBytes(diff)); files != 0; files &= files - 1) {
       const int f = std::countr_zero(files);
-      const int sq = r * kFiles + f;
-      p.Take(sq);
-      const int c = static_cast<int8_t>(cells >> (8 * f));
-      if (c != kEmpty) p.Put(sq, c);
+      p.Change(r * kFiles + f, static_cast<int8_t>(cells >> (8 * f)));
     }
     p.rows[r] = cells;
+    changed = true;
   }
-  p.empty = ~(p.side[0] | p.side[1] | p.foreign);
+  if (changed) p.Gather();
   return p.foreign == 0;
 }
 
@@ -336,7 +346,6 @@ struct Pass {
   // WriteMoves only.
   const uint8_t* theirMap = nullptr;
   Move* write = nullptr;
-  Move* end = nullptr;
   int epCell = 0;
 
   Pass(const PieceCode* cells, const PieceSets& s, const AttackLog* opponentLog)
@@ -359,11 +368,18 @@ struct Pass {
     }
     return theirCounts;
   }
-  // The threat weights of the pieces on the squares of s.
+  // The threat weights of the enemy pieces on the squares of s.
   int32_t Weigh(Squares s) const {
+    if (s == 0) return 0;
     int32_t sum = 0;
-    for (; s != 0; s &= s - 1) sum += threat[KindAt(Lowest(s))];
+    for (int k = 1; k <= kChessKinds; ++k) sum += threat[k] * Count(s & sets.kind[1 - S][k]);
     return sum;
+  }
+  // Cover of a king by the side's own pieces around it.
+  int32_t Cover(Squares reach) const {
+    int32_t cover = 0;
+    for (int k = 1; k <= kChessKinds; ++k) cover += threat[k] * Count(reach & sets.kind[S][k]);
+    return cover;
   }
   void Best(int key) { bestKey = std::max(bestKey, key); }
 
@@ -496,7 +512,7 @@ struct Pass {
     const Squares reach = kTables.king[sq];
     log.Add(reach);
     kingCaptures |= reach & enemy;
-    score += mobility[kKing] * Count(reach & sets.empty) + Weigh(reach & own);
+    score += mobility[kKing] * Count(reach & sets.empty) + Cover(reach);
   }
 
   // The mover's king steps only onto squares the opponent does not attack.
@@ -505,7 +521,7 @@ struct Pass {
     log.Add(reach);
     const Squares allowed = reach & ~own & ~theirs;
     const bool attacked = (theirs & Bit(sq)) != 0;
-    score += Weigh(reach & own);
+    score += Cover(reach);
     if (attacked) {
       generator.inCheck[S] = true;
       score -= mobility[kKing];
@@ -561,7 +577,6 @@ struct Pass {
 
   // ---- The moves one by one (mover), reading the opponent's map.
   [[gnu::always_inline]] void Record(int from, int to, int piece, int8_t type = kOrdinary) {
-    if (write == end) return;
     const int content = b[to];
     const uint8_t key = OrderingKey(material, Rel(piece), -Rel(content), theirMap[to], centre[from], centre[to], type);
     const uint64_t record = key | uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(to)} << 16 |
@@ -604,19 +619,44 @@ struct Pass {
     }
   }
 
-  // Along each line, nearest square first.
-  void SliderMoves(int sq, int piece, int first, int last) {
+  // Along each line, nearest square first: the empty squares, then the
+  // piece taken at the end, if any. The keys are OrderingKey's, worked out
+  // with what is fixed for the piece taken out of the loop.
+  void SliderMoves(int sq, int piece, int kind, int first, int last) {
     const int from = kTables.cell[sq];
+    const int vm = material[kind];
+    const int quietAttacked = kKeyQuietBase - vm / kKeyMaterialDivisor;
+    const int quietFree = kKeyQuietBase - centre[from];
+    const uint64_t base = uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(piece)} << 24;
     for (int i = first; i <= last; ++i) {
       const int line = kLineOrder.line[S][i];
       int blocker;
-      Squares targets = Reach(line, sq, occupied, blocker) & ~own;
+      const Squares targets = Reach(line, sq, occupied, blocker) & ~own;
+      Squares quiet = targets & sets.empty;
       if (kLineSteps[line] > 0) {
-        for (; targets != 0; targets &= targets - 1) Record(from, kTables.cell[Lowest(targets)], piece);
+        for (; quiet != 0; quiet &= quiet - 1) QuietRecord(base, Lowest(quiet), quietAttacked, quietFree);
       } else {
-        for (; targets != 0; targets ^= Bit(Highest(targets))) Record(from, kTables.cell[Highest(targets)], piece);
+        for (; quiet != 0; quiet ^= Bit(Highest(quiet))) QuietRecord(base, Highest(quiet), quietAttacked, quietFree);
       }
+      if ((targets & enemy) != 0) CaptureRecord(base, blocker, vm);
     }
+  }
+
+  [[gnu::always_inline]] void QuietRecord(uint64_t base, int sq, int quietAttacked, int quietFree) {
+    const int to = kTables.cell[sq];
+    const int attackers = theirMap[to];
+    const int key = attackers != 0 ? quietAttacked - 2 * attackers : quietFree + centre[to];
+    const uint64_t record = base | static_cast<uint8_t>(key) | uint64_t{static_cast<uint8_t>(to)} << 16;
+    std::memcpy(static_cast<void*>(write++), &record, sizeof record);
+  }
+
+  [[gnu::always_inline]] void CaptureRecord(uint64_t base, int sq, int vm) {
+    const int to = kTables.cell[sq];
+    const int vc = material[sets.kindAt[sq]];
+    const int key = kKeyCaptureBase + (theirMap[to] != 0 ? (vc - vm) / kKeyMaterialDivisor : vc / kKeyMaterialDivisor);
+    const uint64_t record = base | static_cast<uint8_t>(key) | uint64_t{static_cast<uint8_t>(to)} << 16 |
+                            uint64_t{static_cast<uint8_t>(sets.code[sq])} << 32;
+    std::memcpy(static_cast<void*>(write++), &record, sizeof record);
   }
 
   void KingMoves(int from, int piece) {
@@ -645,9 +685,9 @@ struct Pass {
     switch (Rel(piece)) {
       case kPawn: PawnMoves(from, piece); break;
       case kKnight: KnightMoves(from, piece); break;
-      case kBishop: SliderMoves(sq, piece, 0, 3); break;
-      case kRook: SliderMoves(sq, piece, 4, 7); break;
-      case kQueen: SliderMoves(sq, piece, 0, 7); break;
+      case kBishop: SliderMoves(sq, piece, kBishop, 0, 3); break;
+      case kRook: SliderMoves(sq, piece, kRook, 4, 7); break;
+      case kQueen: SliderMoves(sq, piece, kQueen, 0, 7); break;
       default: KingMoves(from, piece); break;
     }
   }
@@ -657,7 +697,6 @@ struct Pass {
   Move* WriteMoves(Move* start, const uint8_t* opponentMap) {
     theirMap = opponentMap;
     write = start;
-    end = RoomEnd(start);
     epCell = board.search.st.epSquare;
     constexpr int kLast = kFiles - 1;
     for (int i = 0; i <= kLast; ++i) {
@@ -692,7 +731,7 @@ struct StandardPassState {
 StandardPassState passState;
 
 template <int S>
-void RunPair(PassResults& results, bool withMoves) {
+bool RunPair(PassResults& results, bool withMoves) {
   StandardPassState& state = passState;
   const PieceCode* b = board.search.board;
   Pass<1 - S, false> opponent(b, state.sets, nullptr);
@@ -703,19 +742,16 @@ void RunPair(PassResults& results, bool withMoves) {
   mover.Survey();
   results.moverScore = mover.score;
   results.bestKey = static_cast<uint8_t>(std::max<int>(results.bestKey, mover.bestKey));
-  const int32_t room = static_cast<int32_t>(RoomEnd(board.listStart) - board.listStart);
-  results.write = board.listStart + std::min(mover.moves, room);
-  results.listWritten = withMoves || mover.moves > room;
-  if (!results.listWritten) return;
+  // A list that would not fit its room is left to the general passes,
+  // which stop at its end.
+  if (mover.moves > RoomEnd(board.listStart) - board.listStart) return false;
+  results.write = board.listStart + mover.moves;
+  results.listWritten = withMoves;
+  if (!withMoves) return true;
   CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
   CountAttacks<S>(state.sets).Store(generator.attacks[S]);
   mover.WriteMoves(board.listStart, generator.attacks[1 - S]);
-  if (mover.moves > room) {
-    // A full list keeps only the keys of the moves it holds.
-    uint8_t best = 0;
-    for (const Move* m = board.listStart; m < results.write; ++m) best = std::max(best, m->key);
-    results.bestKey = best;
-  }
+  return true;
 }
 
 template <int S>
@@ -732,9 +768,7 @@ bool RunStandardPasses(PassResults& results, bool withMoves) {
   if (!ReadPieces(board.search.board, state.sets)) return false;
   state.side = board.search.st.side;
   state.list = board.listStart;
-  if (state.side == 0) RunPair<0>(results, withMoves);
-  else RunPair<1>(results, withMoves);
-  return true;
+  return state.side == 0 ? RunPair<0>(results, withMoves) : RunPair<1>(results, withMoves);
 }
 
 void WritePendingMoves() {
