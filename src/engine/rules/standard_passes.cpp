@@ -148,21 +148,23 @@ struct PieceSets {
   uint8_t kindAt[kSquares] = {};
   uint64_t rows[kFiles] = {};  // the cells of each rank as last read
 
-  // Replaces what square sq held by code c.
-  void Change(int sq, int c) {
+  // Replaces what square sq held by code c. The totals are the caller's
+  // locals: byte stores to `code` would otherwise make the compiler reload
+  // them after every change.
+  void Change(int sq, int c, int32_t (&mat)[2], Squares& strange) {
     const int old = code[sq];
     byCode[old + kCodes] ^= Bit(sq);
-    material[old < 0 ? 1 : 0] -= EvalWeights::kMaterial[old < 0 ? -old : old];
-    foreign &= ~Bit(sq);
+    mat[old < 0 ? 1 : 0] -= EvalWeights::kMaterial[old < 0 ? -old : old];
+    strange &= ~Bit(sq);
     const int k = c < 0 ? -c : c;
     if (k > kChessKinds) [[unlikely]] {
-      foreign |= Bit(sq);
+      strange |= Bit(sq);
       code[sq] = 0;
       kindAt[sq] = 0;
       return;
     }
     byCode[c + kCodes] ^= Bit(sq);
-    material[c < 0 ? 1 : 0] += EvalWeights::kMaterial[k];
+    mat[c < 0 ? 1 : 0] += EvalWeights::kMaterial[k];
     code[sq] = static_cast<int8_t>(c);
     kindAt[sq] = static_cast<uint8_t>(k);
   }
@@ -187,21 +189,28 @@ inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest)
 inline unsigned PackTops(uint64_t tops) { return static_cast<unsigned>(((tops >> 7) * kGatherTops) >> 56); }
 
 bool ReadPieces(const PieceCode* b, PieceSets& p) {
-  bool changed = false;
+  uint64_t cells[kFiles];
+  unsigned changedRows = 0;
   for (int r = 0; r < kFiles; ++r) {
-    uint64_t cells;
-    std::memcpy(&cells, b + kFirstCell + r * kStride, sizeof cells);
-    const uint64_t diff = cells ^ p.rows[r];
-    if (diff == 0) continue;
-    for (unsigned files = PackTops(NonzeroBytes(diff)); files != 0; files &= files - 1) {
-      const int f = std::countr_zero(files);
-      p.Change(r * kFiles + f, static_cast<int8_t>(cells >> (8 * f)));
-    }
-    p.rows[r] = cells;
-    changed = true;
+    std::memcpy(&cells[r], b + kFirstCell + r * kStride, sizeof cells[r]);
+    if (cells[r] != p.rows[r]) changedRows |= 1u << r;
   }
-  if (changed) p.Gather();
-  return p.foreign == 0;
+  if (changedRows == 0) return p.foreign == 0;
+  int32_t material[2] = {p.material[0], p.material[1]};
+  Squares foreign = p.foreign;
+  for (; changedRows != 0; changedRows &= changedRows - 1) {
+    const int r = std::countr_zero(changedRows);
+    for (unsigned files = PackTops(NonzeroBytes(cells[r] ^ p.rows[r])); files != 0; files &= files - 1) {
+      const int f = std::countr_zero(files);
+      p.Change(r * kFiles + f, static_cast<int8_t>(cells[r] >> (8 * f)), material, foreign);
+    }
+    p.rows[r] = cells[r];
+  }
+  p.material[0] = material[0];
+  p.material[1] = material[1];
+  p.foreign = foreign;
+  p.Gather();
+  return foreign == 0;
 }
 
 template <int S>
