@@ -401,8 +401,7 @@ constexpr int kStandardWidth = 8;
 // Whether the game and the request fit the standard-chess passes.
 bool StandardGame() {
   return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
-         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && generator.storeFlag &&
-         !generator.generalOnly;
+         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && !generator.generalOnly;
 }
 
 // Both passes; without `withMoves` a standard game may leave its list to
@@ -414,7 +413,13 @@ void Generate(bool withMoves) {
   generation::PassResults totals;
   totals.write = board.listStart;
   const int side = board.search.st.side;
-  if (!StandardGame() || !generation::RunStandardPasses(totals, withMoves)) {
+  if (StandardGame() && generation::RunStandardPasses(totals, withMoves && g.storeFlag)) {
+    if (!g.storeFlag) {
+      // As the general passes: no list, so no key either.
+      totals.bestKey = 0;
+      totals.listWritten = true;
+    }
+  } else {
     totals = generation::PassResults{};
     totals.write = board.listStart;
     g.inCheck[0] = g.inCheck[1] = false;

@@ -414,6 +414,27 @@ class GeneratorPathsTest : public RulesTest {
     return o;
   }
 
+  // A generation that stores nothing, as the legality checks run it.
+  static Outputs WithoutList(bool general) {
+    generator.storeFlag = false;
+    generator.generalOnly = general;
+    GenerateMoves();
+    generator.generalOnly = false;
+    generator.storeFlag = true;
+    Outputs o{};
+    o.moveCount = generator.moveCount;
+    o.moverScore = generator.moverScore;
+    o.opponentScore = generator.opponentScore;
+    o.staticScore = generator.staticScore;
+    o.bestKey = generator.bestKey;
+    o.moverCaptureState = generator.moverCaptureState;
+    o.inCheck[0] = generator.inCheck[0];
+    o.inCheck[1] = generator.inCheck[1];
+    o.captureState[0] = generator.captureState[0];
+    o.captureState[1] = generator.captureState[1];
+    return o;
+  }
+
   static bool SameSummary(const Outputs& a, const Outputs& b) {
     Outputs c = b;
     c.attacks = a.attacks;
@@ -425,6 +446,7 @@ class GeneratorPathsTest : public RulesTest {
     const Outputs general = GenerateBy(true);
     const Outputs summary = SummaryThenList();
     EXPECT_TRUE(SameSummary(general, summary)) << "summary: " << context;
+    EXPECT_TRUE(WithoutList(true) == WithoutList(false)) << "nothing stored: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
     if (!(fast == general) || depth <= 1) return 1;
