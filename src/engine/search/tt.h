@@ -71,9 +71,11 @@ inline HashEntry& SlotEntry(uint32_t slot) {
 // a wrong guess costs only the load.
 inline void PrefetchSlot(uint32_t indexKey) {
   const TransTable& t = transTable;
-  // The whole line, as the slot lies within it (and GCC drops a prefetch of
-  // the packed entry's own address).
+  // The whole line, as the slot lies within it. GCC 12 deletes a prefetch
+  // that it inlines into a caller as dead code; the empty volatile statement
+  // (which emits nothing) keeps it.
   if (t.size != 0) __builtin_prefetch(&t.lines[(indexKey & t.mask) / kLineEntries]);
+  asm volatile("");
 }
 
 struct ProbeResult {
