@@ -50,7 +50,7 @@ struct Tables {
         if (OnBoard(f + j[0], r + j[1])) knight[sq] |= Bit(sq + j[0] + kFiles * j[1]);
       }
       for (int line = 0; line < 8; ++line) {
-        const int df = Delta(kLineSteps[line]) , dr = (kLineSteps[line] - df) / kStride;
+        const int df = Delta(kLineSteps[line]), dr = (kLineSteps[line] - df) / kStride;
         if (OnBoard(f + df, r + dr)) king[sq] |= Bit(sq + df + kFiles * dr);
         for (int x = f + df, y = r + dr; OnBoard(x, y); x += df, y += dr) ray[line][sq] |= Bit(x + kFiles * y);
       }

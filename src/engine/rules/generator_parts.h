@@ -49,11 +49,12 @@ struct PassResults {
   bool listWritten = true;  // false: the list and the maps await WritePendingMoves
 };
 
-// Standard chess on 8 x 8 from sets of squares. False, having written
-// nothing, when the board holds what only the general passes know: a wall
-// on a playable square or a piece beyond the chess kinds. Without
-// `withMoves` the move list and the attack maps are left for
-// WritePendingMoves, unless the list would not fit its room.
+// Standard chess on 8 x 8 from sets of squares. False, with no move or map
+// written (the caller starts over with the general passes and their flags),
+// when the board holds what only the general passes know: a wall
+// on a playable square or a piece beyond the chess kinds, or a move list
+// that would not fit its room. Without `withMoves` the list and the attack
+// maps are left for WritePendingMoves.
 bool RunStandardPasses(PassResults& results, bool withMoves);
 // Writes the list and the maps the last RunStandardPasses left, for the
 // search position it saw.

@@ -85,19 +85,13 @@ constexpr RankPlaceTable kRankPlaces;
 struct Counter {
   Squares plane[kPlanes] = {};
 
-  void Add(Squares s, int from = 0) {
-    for (int j = from; j < kPlanes; ++j) {
+  void Add(Squares s) {
+    for (int j = 0; j < kPlanes; ++j) {
       const Squares carry = plane[j] & s;
       plane[j] ^= s;
       s = carry;
     }
   }
-  void Add(const Counter& other) {
-    for (int j = 0; j < kPlanes; ++j) {
-      if (other.plane[j] != 0) Add(other.plane[j], j);
-    }
-  }
-  Squares Any() const { return plane[0] | plane[1] | plane[2] | plane[3] | plane[4]; }
   int At(int sq) const {
     int n = 0;
     for (int j = 0; j < kPlanes; ++j) n |= static_cast<int>((plane[j] >> sq) & 1) << j;
@@ -108,12 +102,6 @@ struct Counter {
     int least = kPlanes << kPlanes;
     for (; s != 0; s &= s - 1) least = std::min(least, At(Lowest(s)));
     return least;
-  }
-  // The sum of the counts over the squares of s.
-  int32_t Sum(Squares s) const {
-    int32_t sum = 0;
-    for (int j = 0; j < kPlanes; ++j) sum += Count(plane[j] & s) << j;
-    return sum;
   }
   // Writes the counts into the board-array map; the two wall cells after
   // each row come out zero, as the general passes leave them.
@@ -322,8 +310,6 @@ Counter CountAttacks(const PieceSets& sets) {
 // WriteMoves writes the moves themselves, in the general walk's order.
 template <int S, bool kMover>
 struct Pass {
-  static constexpr int kSign = S == 0 ? 1 : -1;
-
   const PieceCode* b;
   const PieceSets& sets;
   const AttackLog* opponent;  // mover only

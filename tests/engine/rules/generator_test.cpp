@@ -369,18 +369,9 @@ class GeneratorPathsTest : public RulesTest {
     }
   };
 
-  static Outputs GenerateBy(bool general) {
-    Move* list = board.listStart;
-    // Stale records must not make a difference.
-    for (Move* m = list; m < list + 300 && m < board.stack + kMoveStackCapacity; ++m) *m = Move{};
-    generator.generalOnly = general;
-    GenerateMoves();
-    generator.generalOnly = false;
+  // The generator's outputs but the list and the maps.
+  static Outputs Flags() {
     Outputs o{};
-    o.moves.assign(list, list + generator.moveCount);
-    for (int side = 0; side < 2; ++side) {
-      for (int k = 0; k < board.squareCount; ++k) o.attacks.push_back(generator.attacks[side][board.squareList[k]]);
-    }
     o.moveCount = generator.moveCount;
     o.moverScore = generator.moverScore;
     o.opponentScore = generator.opponentScore;
@@ -394,21 +385,26 @@ class GeneratorPathsTest : public RulesTest {
     return o;
   }
 
+  static Outputs GenerateBy(bool general) {
+    Move* list = board.listStart;
+    // Stale records must not make a difference.
+    for (Move* m = list; m < list + 300 && m < board.stack + kMoveStackCapacity; ++m) *m = Move{};
+    generator.generalOnly = general;
+    GenerateMoves();
+    generator.generalOnly = false;
+    Outputs o = Flags();
+    o.moves.assign(list, list + generator.moveCount);
+    for (int side = 0; side < 2; ++side) {
+      for (int k = 0; k < board.squareCount; ++k) o.attacks.push_back(generator.attacks[side][board.squareList[k]]);
+    }
+    return o;
+  }
+
   // What the search reads before it decides to search a position: all but
   // the list and the maps. Then the list the search completes.
   static Outputs SummaryThenList() {
     GenerateSummary();
-    Outputs o{};
-    o.moveCount = generator.moveCount;
-    o.moverScore = generator.moverScore;
-    o.opponentScore = generator.opponentScore;
-    o.staticScore = generator.staticScore;
-    o.bestKey = generator.bestKey;
-    o.moverCaptureState = generator.moverCaptureState;
-    o.inCheck[0] = generator.inCheck[0];
-    o.inCheck[1] = generator.inCheck[1];
-    o.captureState[0] = generator.captureState[0];
-    o.captureState[1] = generator.captureState[1];
+    Outputs o = Flags();
     CompleteMoves();
     o.moves.assign(board.listStart, board.listStart + generator.moveCount);
     return o;
@@ -421,18 +417,7 @@ class GeneratorPathsTest : public RulesTest {
     GenerateMoves();
     generator.generalOnly = false;
     generator.storeFlag = true;
-    Outputs o{};
-    o.moveCount = generator.moveCount;
-    o.moverScore = generator.moverScore;
-    o.opponentScore = generator.opponentScore;
-    o.staticScore = generator.staticScore;
-    o.bestKey = generator.bestKey;
-    o.moverCaptureState = generator.moverCaptureState;
-    o.inCheck[0] = generator.inCheck[0];
-    o.inCheck[1] = generator.inCheck[1];
-    o.captureState[0] = generator.captureState[0];
-    o.captureState[1] = generator.captureState[1];
-    return o;
+    return Flags();
   }
 
   static bool SameSummary(const Outputs& a, const Outputs& b) {
