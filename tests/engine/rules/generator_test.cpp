@@ -347,8 +347,8 @@ TEST_F(GeneratorTest, StoreFlagOffWritesNothing) {
 namespace tolgar::rules_test {
 namespace {
 
-// Standard chess takes a path compiled for its rules; every other game the
-// general one. Both must give the same outputs, byte for byte, at every node
+// Standard chess takes passes built on sets of squares; every other game the
+// general ones. Both must give the same outputs, byte for byte, at every node
 // of the pseudo-legal tree below these positions.
 class GeneratorPathsTest : public RulesTest {
  protected:
@@ -478,7 +478,8 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
   }
 }
 
-// Shogi kinds on a standard board go through the compiled path as well.
+// Shogi kinds on a standard board: the set-based passes decline them, and
+// what answers instead must not differ from the general passes.
 TEST_F(GeneratorPathsTest, ShogiKindsOnTheStandardBoard) {
   for (int code = 7; code <= kMaxKind; ++code) {
     for (int side = 0; side < 2; ++side) {
