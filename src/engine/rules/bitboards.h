@@ -1,6 +1,7 @@
 // Sets of squares of the standard 8 x 8 board as 64-bit words, for the
 // generator's standard-chess passes. Bit 8 * rank + file, rank 0 being the
-// rank side 0 starts on; the tables are built at compile time.
+// rank side 0 starts on. The tables are built at compile time, but for the
+// sliders' lookup table, which is built at start-up.
 #pragma once
 
 #include <bit>
@@ -83,5 +84,60 @@ inline Squares Reach(int line, int sq, Squares occupied, int& blocker) {
   blocker = kLineSteps[line] > 0 ? Lowest(hit | Bit(kSquares - 1)) : Highest(hit | Bit(0));
   return ray ^ kTables.ray[line][blocker];
 }
+
+// Everything a slider reaches along all its diagonals, or all its straight
+// lines, at once. Only the occupied squares short of the board's edge on
+// those lines can change the answer; multiplying them by the square's factor
+// gathers them, without losing one that matters, into the top bits of the
+// product, which index the square's slice of one shared table. The factors
+// are searched and the table filled once, before the program's main runs.
+struct LineKey {
+  Squares mask = 0;    // the squares whose occupancy matters
+  Squares factor = 0;  // gathers them into the top `bits` bits
+  uint32_t offset = 0; // of the square's slice of the table
+  uint8_t shift = 0;   // 64 - bits
+};
+
+// Line indices above by family.
+constexpr int kStraightLines[4] = {0, 1, 2, 3};
+constexpr int kDiagonalLines[4] = {4, 5, 6, 7};
+
+// The squares of a family of lines from sq whose occupancy matters: each
+// ray but its last square, which has nothing behind it to hide.
+constexpr Squares LineMask(const int (&lines)[4], int sq) {
+  Squares mask = 0;
+  for (int line : lines) {
+    const Squares ray = kTables.ray[line][sq];
+    if (ray == 0) continue;
+    const int last = kLineSteps[line] > 0 ? kSquares - 1 - std::countl_zero(ray) : std::countr_zero(ray);
+    mask |= ray & ~Bit(last);
+  }
+  return mask;
+}
+
+constexpr uint32_t TableEntries(const int (&lines)[4]) {
+  uint32_t n = 0;
+  for (int sq = 0; sq < kSquares; ++sq) n += uint32_t{1} << std::popcount(LineMask(lines, sq));
+  return n;
+}
+
+struct SliderTables {
+  static constexpr uint32_t kStraightEntries = TableEntries(kStraightLines);
+  static constexpr uint32_t kDiagonalEntries = TableEntries(kDiagonalLines);
+
+  LineKey straight[kSquares];
+  LineKey diagonal[kSquares];
+  Squares reach[kStraightEntries + kDiagonalEntries];
+
+  SliderTables();
+};
+
+extern const SliderTables sliderTables;
+
+inline Squares LookUp(const LineKey& key, Squares occupied) {
+  return sliderTables.reach[key.offset + (((occupied & key.mask) * key.factor) >> key.shift)];
+}
+inline Squares StraightReach(int sq, Squares occupied) { return LookUp(sliderTables.straight[sq], occupied); }
+inline Squares DiagonalReach(int sq, Squares occupied) { return LookUp(sliderTables.diagonal[sq], occupied); }
 
 }  // namespace tolgar::bitboards

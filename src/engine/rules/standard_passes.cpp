@@ -262,13 +262,14 @@ template <int S>
   return behind;
 }
 
+// Lines first to last of kDirs, whose diagonals come before the straight
+// lines; each family is looked up whole.
 template <int S>
 Squares SliderReach(int sq, int first, int last, Squares occupied, Squares enemyKings, Squares& behind) {
+  constexpr int kFirstStraight = 4;
   Squares reach = 0;
-  for (int i = first; i <= last; ++i) {
-    int blocker;
-    reach |= Reach(kLineOrder.line[S][i], sq, occupied, blocker);
-  }
+  if (first < kFirstStraight) reach |= DiagonalReach(sq, occupied);
+  if (last >= kFirstStraight) reach |= StraightReach(sq, occupied);
   if ((reach & enemyKings) != 0) [[unlikely]] behind = Behind<S>(sq, first, last, occupied, enemyKings);
   return reach;
 }
