@@ -441,6 +441,7 @@ void Generate(bool withMoves) {
   g.staticScore = static_cast<int16_t>(totals.moverScore - totals.opponentScore + weights.mobilityBonus[bonusIndex]);
   g.moverCaptureState = g.captureState[side];
   g.movesPending = !totals.listWritten;
+  g.listPartial = false;
 }
 
 }  // namespace
@@ -449,10 +450,14 @@ void GenerateMoves() { Generate(true); }
 
 void GenerateSummary() { Generate(false); }
 
-void CompleteMoves() {
-  if (!generator.movesPending) return;
-  generation::WritePendingMoves();
-  generator.movesPending = false;
+void CompleteMoves(uint8_t threshold) {
+  Generator& g = generator;
+  if (!g.movesPending) return;
+  generation::WritePendingMoves(threshold);
+  g.movesPending = false;
+  g.listPartial = threshold > 0;
 }
+
+void CompleteList(Move* list, int side) { generation::RewriteMoves(list, side); }
 
 }  // namespace tolgar

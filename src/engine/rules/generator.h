@@ -26,6 +26,8 @@ struct Generator {
   bool generalOnly = false;
   // GenerateSummary left the list and the maps for CompleteMoves.
   bool movesPending = false;
+  // CompleteMoves wrote only the moves that may reach its threshold.
+  bool listPartial = false;
 };
 
 extern Generator generator;
@@ -35,7 +37,14 @@ void GenerateMoves();
 // chess leaves until CompleteMoves is called for the same position: most
 // positions the search generates are scored and left, never searched.
 void GenerateSummary();
-// Writes the list and the maps GenerateSummary left, if it left them.
-void CompleteMoves();
+// Writes the list and the maps GenerateSummary left, if it left them. A
+// search below the horizon tries only the moves whose key reaches its
+// threshold; with `threshold` above 0 the list may hold zero records (key 0)
+// in place of moves whose key is below it, and then listPartial is set and
+// the attack maps are not written.
+void CompleteMoves(uint8_t threshold = 0);
+// Writes the whole list of a partial one again, for the search position
+// with `side` to move; nothing but the list is touched.
+void CompleteList(Move* list, int side);
 
 }  // namespace tolgar

@@ -57,7 +57,11 @@ struct PassResults {
 // maps are left for WritePendingMoves.
 bool RunStandardPasses(PassResults& results, bool withMoves);
 // Writes the list and the maps the last RunStandardPasses left, for the
-// search position it saw.
-void WritePendingMoves();
+// search position it saw. With a threshold above 0 only the pieces whose
+// moves may reach it are written; the others' moves are zero records.
+void WritePendingMoves(int threshold);
+// Writes the whole list of the search position, `side` to move, into `list`
+// once more: a partial list made whole. Only the list is written.
+void RewriteMoves(Move* list, int side);
 
 }  // namespace tolgar::generation

@@ -31,6 +31,7 @@ constexpr int kFileUp = 6;
 constexpr int kFirstKnightJump = 8;
 constexpr int kLastKnightJump = 15;
 constexpr int kKingSteps = 8;
+constexpr int kPromotionKinds = kQueen - kKnight + 1;
 constexpr int kPlanes = 5;  // no square is reached by more than 16 pieces of a side
 
 // Per side: the rank a pawn promotes on, and the ranks from which a step
@@ -208,9 +209,10 @@ Squares Forward(Squares s) {
 
 // The centre weight of a square, as the evaluation's table has it for 8 x 8:
 // 1 on the edge up to 4 in the middle, and the squares of each weight.
+constexpr int kCentreWeights = 4;
 struct Rings {
   uint8_t centre[kSquares] = {};
-  Squares of[5] = {};
+  Squares of[kCentreWeights + 1] = {};
   constexpr Rings() {
     for (int sq = 0; sq < kSquares; ++sq) {
       const int f = sq % kFiles, r = sq / kFiles;
@@ -431,12 +433,11 @@ struct Pass {
     const Squares twice = Forward<S>(plain & kBand[S]) & sets.empty;
     score += 2 * material[kPawn] * Count(promoting) + mobility[kPawn] * (Count(plain) + Count(twice));
     if constexpr (kMover) {
-      constexpr int kPromotions = kQueen - kKnight + 1;
       const int queenGain = (material[kQueen] - material[kPawn]) / kKeyMaterialDivisor;
       const Squares captures = (towardFileA | towardFileH) & enemy;
       moves += Count(towardFileA & enemy) + Count(towardFileH & enemy) + Count(plain) + Count(twice);
-      moves += (kPromotions - 1) * Count(towardFileA & enemy & kZone[S]) +
-               (kPromotions - 1) * Count(towardFileH & enemy & kZone[S]) + kPromotions * Count(promoting);
+      moves += (kPromotionKinds - 1) * Count(towardFileA & enemy & kZone[S]) +
+               (kPromotionKinds - 1) * Count(towardFileH & enemy & kZone[S]) + kPromotionKinds * Count(promoting);
       CaptureKeys(captures & ~kZone[S], kPawn);
       CaptureKeys(captures & kZone[S], kPawn, queenGain);
       PushKeys(promoting, kFiles, queenGain);
@@ -585,6 +586,9 @@ struct Pass {
     for (int8_t t = kQueen; t >= kKnight; --t) Record(from, to, piece, t);
   }
 
+  // With kCapturesOnly the quiet moves but promotions keep their places and
+  // are left as they are (zero records), as for WriteTriedMoves.
+  template <bool kCapturesOnly>
   void PawnMoves(int from, int piece) {
     for (int i = 0; i < 2; ++i) {
       const int t = from + D(i);
@@ -603,21 +607,30 @@ struct Pass {
       RecordPromotions(from, t, piece);
       return;
     }
+    const bool twice = (kBand[S] & Bit(Square(t))) && b[t + D(kForward)] == kEmpty;
+    if constexpr (kCapturesOnly) {
+      write += twice ? 2 : 1;
+      return;
+    }
     Record(from, t, piece);
-    if ((kBand[S] & Bit(Square(t))) && b[t + D(kForward)] == kEmpty) Record(from, t + D(kForward), piece, kDoubleStep);
+    if (twice) Record(from, t + D(kForward), piece, kDoubleStep);
   }
 
+  template <bool kCapturesOnly>
   void KnightMoves(int from, int piece) {
     for (int i = kFirstKnightJump; i <= kLastKnightJump; ++i) {
       const int t = from + D(i);
       const int c = b[t];
-      if (c != kWall && Rel(c) <= 0) Record(from, t, piece);
+      if (c == kWall || Rel(c) > 0) continue;
+      if (kCapturesOnly && c == kEmpty) ++write;
+      else Record(from, t, piece);
     }
   }
 
   // Along each line, nearest square first: the empty squares, then the
   // piece taken at the end, if any. The keys are OrderingKey's, worked out
   // with what is fixed for the piece taken out of the loop.
+  template <bool kCapturesOnly>
   void SliderMoves(int sq, int piece, int kind, int first, int last) {
     const int from = kTables.cell[sq];
     const int vm = material[kind];
@@ -629,7 +642,9 @@ struct Pass {
       int blocker;
       const Squares targets = Reach(line, sq, occupied, blocker) & ~own;
       Squares quiet = targets & sets.empty;
-      if (kLineSteps[line] > 0) {
+      if (kCapturesOnly) {
+        write += Count(quiet);
+      } else if (kLineSteps[line] > 0) {
         for (; quiet != 0; quiet &= quiet - 1) QuietRecord(base, Lowest(quiet), quietAttacked, quietFree);
       } else {
         for (; quiet != 0; quiet ^= Bit(Highest(quiet))) QuietRecord(base, Highest(quiet), quietAttacked, quietFree);
@@ -655,6 +670,7 @@ struct Pass {
     std::memcpy(static_cast<void*>(write++), &record, sizeof record);
   }
 
+  template <bool kCapturesOnly>
   void KingMoves(int from, int piece) {
     const bool attacked = theirMap[from] > 0;
     const PositionState& st = board.search.st;
@@ -662,38 +678,88 @@ struct Pass {
       const int t = from + D(i);
       const int c = b[t];
       if (c == kWall || Rel(c) > 0 || theirMap[t] > 0) continue;
-      Record(from, t, piece);
+      if (kCapturesOnly && c == kEmpty) ++write;
+      else Record(from, t, piece);
       if (c != kEmpty || attacked) continue;
       if (i == kFileUp && st.castling[CastleIndex(S, false)]) {
-        Castle(t + D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
+        Castle<kCapturesOnly>(t + D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
       } else if (i == kFileDown && st.castling[CastleIndex(S, true)]) {
-        Castle(t + D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
+        Castle<kCapturesOnly>(t + D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
       }
     }
   }
 
+  template <bool kCapturesOnly>
   void Castle(int to, int rookNeighbour, int8_t type, int piece, int from) {
-    if (theirMap[to] == 0 && b[to] == kEmpty && b[rookNeighbour] == kEmpty) Record(from, to, piece, type);
+    if (theirMap[to] != 0 || b[to] != kEmpty || b[rookNeighbour] != kEmpty) return;
+    if (kCapturesOnly) ++write;
+    else Record(from, to, piece, type);
   }
 
+  template <bool kCapturesOnly>
   void PieceMoves(int sq, int piece) {
     const int from = kTables.cell[sq];
     switch (Rel(piece)) {
-      case kPawn: PawnMoves(from, piece); break;
-      case kKnight: KnightMoves(from, piece); break;
-      case kBishop: SliderMoves(sq, piece, kBishop, 0, 3); break;
-      case kRook: SliderMoves(sq, piece, kRook, 4, 7); break;
-      case kQueen: SliderMoves(sq, piece, kQueen, 0, 7); break;
-      default: KingMoves(from, piece); break;
+      case kPawn: PawnMoves<kCapturesOnly>(from, piece); break;
+      case kKnight: KnightMoves<kCapturesOnly>(from, piece); break;
+      case kBishop: SliderMoves<kCapturesOnly>(sq, piece, kBishop, 0, 3); break;
+      case kRook: SliderMoves<kCapturesOnly>(sq, piece, kRook, 4, 7); break;
+      case kQueen: SliderMoves<kCapturesOnly>(sq, piece, kQueen, 0, 7); break;
+      default: KingMoves<kCapturesOnly>(from, piece); break;
     }
   }
 
   // The mover's pieces in the general walk's order, so that the moves come
   // out in the same order. Answers one past the last move written.
   Move* WriteMoves(Move* start, const uint8_t* opponentMap) {
+    Begin(start, opponentMap);
+    Walk([this](int sq, int piece) { PieceMoves<false>(sq, piece); });
+    return write;
+  }
+
+  // The same list as far as a search whose threshold is `threshold` tries
+  // it: the moves that cannot reach the threshold keep their places as zero
+  // records, which the caller has laid down. Most pieces have no move worth
+  // trying and are passed over by their count of moves; of the others
+  // mostly only the captures are written. A capture's key asks only whether
+  // its square is attacked, so the opponent's counts are worked out only
+  // for quiet moves, promotions and en passant.
+  Move* WriteTriedMoves(Move* start, uint8_t* map, int threshold) {
+    TriedPlan plan;
+    Plan(plan, threshold);
+    if (plan.whole != 0 || board.search.st.epSquare != 0) {
+      CountAttacks<1 - S>(sets).Store(map);
+    } else {
+      Counter attacked;
+      attacked.plane[0] = theirs;
+      attacked.Store(map);
+    }
+    Begin(start, map);
+    // Where each piece's moves start: a walk with no branch per piece.
+    uint16_t place[kSquares];
+    int next = 0;
+    Walk([&place, &plan, &next](int sq, int) {
+      place[sq] = static_cast<uint16_t>(next);
+      next += plan.moves[sq];
+    });
+    for (Squares w = plan.whole | plan.captures; w != 0; w &= w - 1) {
+      const int sq = Lowest(w);
+      write = start + place[sq];
+      if ((plan.whole & Bit(sq)) != 0) PieceMoves<false>(sq, b[kTables.cell[sq]]);
+      else PieceMoves<true>(sq, b[kTables.cell[sq]]);
+    }
+    write = start + next;
+    return write;
+  }
+
+  void Begin(Move* start, const uint8_t* opponentMap) {
     theirMap = opponentMap;
     write = start;
     epCell = board.search.st.epSquare;
+  }
+
+  template <class Visit>
+  void Walk(Visit visit) {
     constexpr int kLast = kFiles - 1;
     for (int i = 0; i <= kLast; ++i) {
       const int rank = S == 0 ? kLast - i : i;
@@ -709,10 +775,110 @@ struct Pass {
           places ^= 1u << place;
         }
         const int sq = rank * kFiles + kRankFiles[half][place];
-        PieceMoves(sq, b[kTables.cell[sq]]);
+        visit(sq, b[kTables.cell[sq]]);
       }
     }
-    return write;
+  }
+
+  // ---- Which moves of a piece may reach a threshold (mover): any capture
+  // or promotion may; a quiet move's key is at most QuietBound, and only
+  // from a square no more central than kKeyQuietBase + 4 - threshold.
+  struct TriedPlan {
+    Squares whole = 0;     // pieces written whole
+    Squares captures = 0;  // pieces written for their captures and en passant
+    uint8_t moves[kSquares] = {};  // the number of moves of each piece
+  };
+
+  int QuietBound(int sq, Squares quiet) const {
+    const Squares free = quiet & ~theirs;
+    return free != 0 ? kKeyQuietBase + MostCentral(free) - CentreOf(sq) : kBestAttackedQuietKey;
+  }
+
+  static Squares QuietReachable(int threshold) {
+    Squares from = 0;
+    for (int ring = 1; ring <= kCentreWeights && ring <= kKeyQuietBase + kCentreWeights - threshold; ++ring)
+      from |= kRings.of[ring];
+    return from;
+  }
+
+  void PlanPiece(TriedPlan& plan, int sq, Squares targets, Squares reachable, int threshold) const {
+    targets &= ~own;
+    const Squares at = Bit(sq);
+    plan.moves[sq] = static_cast<uint8_t>(Count(targets));
+    if ((targets & enemy) != 0) plan.captures |= at;
+    if ((reachable & at) != 0 && QuietBound(sq, targets & sets.empty) >= threshold) plan.whole |= at;
+  }
+
+  void Plan(TriedPlan& plan, int threshold) const {
+    const Squares reachable = QuietReachable(threshold);
+    for (Squares s = sets.kind[S][kKnight]; s != 0; s &= s - 1)
+      PlanPiece(plan, Lowest(s), kTables.knight[Lowest(s)], reachable, threshold);
+    for (Squares s = sets.kind[S][kBishop]; s != 0; s &= s - 1)
+      PlanPiece(plan, Lowest(s), DiagonalReach(Lowest(s), occupied), reachable, threshold);
+    for (Squares s = sets.kind[S][kRook]; s != 0; s &= s - 1)
+      PlanPiece(plan, Lowest(s), StraightReach(Lowest(s), occupied), reachable, threshold);
+    for (Squares s = sets.kind[S][kQueen]; s != 0; s &= s - 1)
+      PlanPiece(plan, Lowest(s), DiagonalReach(Lowest(s), occupied) | StraightReach(Lowest(s), occupied), reachable,
+                threshold);
+    for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) {
+      const int sq = Lowest(s);
+      const Squares steps = kTables.king[sq] & ~own & ~theirs;
+      plan.moves[sq] = static_cast<uint8_t>(Count(steps) + Castlings(sq));
+      if ((steps & enemy) != 0) plan.captures |= Bit(sq);
+      if ((reachable & Bit(sq)) != 0 && QuietBound(sq, KingQuiet(sq)) >= threshold) plan.whole |= Bit(sq);
+    }
+    PlanPawns(plan, reachable, threshold);
+  }
+
+  // The castlings KingMoves writes: from a square not attacked, over an
+  // empty one not attacked onto another, next to the rook's empty neighbour.
+  int Castlings(int sq) const {
+    if ((theirs & Bit(sq)) != 0) return 0;
+    const PositionState& st = board.search.st;
+    const Squares free = sets.empty & ~theirs;
+    const int file = sq % kFiles;
+    int castlings = 0;
+    if (st.castling[CastleIndex(S, false)] && file < kFiles - 2 && (free & Bit(sq + 1)) != 0 &&
+        (free & Bit(sq + 2)) != 0 && b[board.rookHome[S][0] - 1] == kEmpty)
+      ++castlings;
+    if (st.castling[CastleIndex(S, true)] && file > 1 && (free & Bit(sq - 1)) != 0 && (free & Bit(sq - 2)) != 0 &&
+        b[board.rookHome[S][1] + 1] == kEmpty)
+      ++castlings;
+    return castlings;
+  }
+
+  // A king's quiet steps and the squares it may castle onto.
+  Squares KingQuiet(int sq) const {
+    const PositionState& st = board.search.st;
+    const Squares rank = Rank(sq / kFiles);
+    Squares quiet = kTables.king[sq] & sets.empty;
+    if (st.castling[CastleIndex(S, false)] && sq % kFiles < kFiles - 2) quiet |= Bit(sq + 2) & rank;
+    if (st.castling[CastleIndex(S, true)] && sq % kFiles > 1) quiet |= Bit(sq - 2) & rank;
+    return quiet;
+  }
+
+  void PlanPawns(TriedPlan& plan, Squares reachable, int threshold) const {
+    Squares takes = enemy;
+    const int epCellNow = board.search.st.epSquare;
+    if (epCellNow >= kFirstCell && b[epCellNow] == kEmpty) {
+      const int ep = Square(epCellNow);
+      if (ep >= 0 && ep < kSquares && kTables.cell[ep] == epCellNow) takes |= Bit(ep);
+    }
+    for (Squares s = sets.kind[S][kPawn]; s != 0; s &= s - 1) {
+      const int sq = Lowest(s);
+      const Squares at = Bit(sq);
+      const Squares step = Forward<S>(at) & sets.empty;
+      const Squares hits = (TowardFileA<S>(at) | TowardFileH<S>(at)) & takes;
+      if ((Forward<S>(at) & kZone[S]) != 0) {
+        plan.moves[sq] = static_cast<uint8_t>(kPromotionKinds * Count(hits | step));
+        plan.whole |= at;
+        continue;
+      }
+      const Squares twice = Forward<S>(step & kBand[S]) & sets.empty;
+      plan.moves[sq] = static_cast<uint8_t>(Count(hits | step | twice));
+      if (hits != 0) plan.captures |= at;
+      if ((reachable & at) != 0 && QuietBound(sq, step | twice) >= threshold) plan.whole |= at;
+    }
   }
 };
 
@@ -722,6 +888,10 @@ struct StandardPassState {
   AttackLog opponent;
   int side = 0;
   Move* list = nullptr;
+  int32_t moves = 0;
+  // The opponent's map for partial lists and for RewriteMoves, which leave
+  // the generator's maps alone.
+  uint8_t opponentMap[kBoardCells] = {};
 };
 
 StandardPassState passState;
@@ -742,6 +912,7 @@ bool RunPair(PassResults& results, bool withMoves) {
   // which stop at its end.
   if (mover.moves > RoomEnd(board.listStart) - board.listStart) return false;
   results.write = board.listStart + mover.moves;
+  state.moves = mover.moves;
   results.listWritten = withMoves;
   if (!withMoves) return true;
   CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
@@ -751,10 +922,27 @@ bool RunPair(PassResults& results, bool withMoves) {
 }
 
 template <int S>
-void WritePending() {
+void WritePending(int threshold) {
   StandardPassState& state = passState;
-  CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
-  Pass<S, true>(board.search.board, state.sets, &state.opponent).WriteMoves(state.list, generator.attacks[1 - S]);
+  Pass<S, true> mover(board.search.board, state.sets, &state.opponent);
+  if (threshold <= 0) {
+    CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
+    mover.WriteMoves(state.list, generator.attacks[1 - S]);
+    return;
+  }
+  std::memset(static_cast<void*>(state.list), 0, sizeof(Move) * static_cast<size_t>(state.moves));
+  mover.WriteTriedMoves(state.list, state.opponentMap, threshold);
+}
+
+template <int S>
+void Rewrite(Move* list) {
+  StandardPassState& state = passState;
+  ReadPieces(board.search.board, state.sets);
+  const Counter counts = CountAttacks<1 - S>(state.sets);
+  counts.Store(state.opponentMap);
+  AttackLog opponent;
+  for (const Squares plane : counts.plane) opponent.once |= plane;
+  Pass<S, true>(board.search.board, state.sets, &opponent).WriteMoves(list, state.opponentMap);
 }
 
 }  // namespace
@@ -767,9 +955,14 @@ bool RunStandardPasses(PassResults& results, bool withMoves) {
   return state.side == 0 ? RunPair<0>(results, withMoves) : RunPair<1>(results, withMoves);
 }
 
-void WritePendingMoves() {
-  if (passState.side == 0) WritePending<0>();
-  else WritePending<1>();
+void WritePendingMoves(int threshold) {
+  if (passState.side == 0) WritePending<0>(threshold);
+  else WritePending<1>(threshold);
+}
+
+void RewriteMoves(Move* list, int side) {
+  if (side == 0) Rewrite<0>(list);
+  else Rewrite<1>(list);
 }
 
 }  // namespace tolgar::generation

@@ -64,6 +64,10 @@ struct Frame {
   bool raised = false;
   bool cutOff = false;
   bool searched = false;
+  // The list holds only the moves that may reach the threshold; the line
+  // memory's move, if it named one, is kept for the order's last move.
+  bool partialList = false;
+  int32_t memoryMove = -1;
 };
 
 inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
@@ -285,10 +289,18 @@ void SetChildWindow(LineEntry& child, int16_t alpha, int16_t beta) {
   child.beta = beta;
 }
 
+// Whether the node at ply p tries only the moves whose key reaches its
+// threshold (OrderTriedMoves) rather than all of them in order. The reply
+// node keeps the full walk: its status reports every move.
+bool ThresholdOrder(int32_t p, const LineEntry& node) {
+  return node.threshold != 0 && p != 2 && !game.opt.goalReversed;
+}
+
 // Calls SearchNode for the child; false when the search was stopped.
 bool SearchChild(int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
   f.searched = true;
-  CompleteMoves();
+  // A node that tries only the moves reaching its threshold needs no others.
+  CompleteMoves(ThresholdOrder(p + 1, child) ? child.threshold : 0);
   child.moveCount = static_cast<uint16_t>(generator.moveCount);
   if (p == 1) RootWindow(n);
   if (isNull) {
@@ -401,17 +413,23 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
 // of the work; the walk over the rest would only leave the last move of the
 // full order as the node's chosen move, which PassUntriedMoves sets directly.
 // Answers the move numbers to walk and the index of the last move in the full
-// order. The reply node keeps the full walk: its status reports every move.
-int32_t OrderNodeMoves(int32_t p, const LineEntry& node, const Move* list, int32_t& last) {
+// order.
+int32_t OrderNodeMoves(int32_t p, const LineEntry& node, Frame& f, int32_t& last) {
   const int32_t count = node.moveCount;
-  if (node.threshold == 0 || p == 2 || game.opt.goalReversed) {
-    OrderMoves(p, list, count);
+  if (!ThresholdOrder(p, node)) {
+    OrderMoves(p, f.list, count);
     return count;
   }
-  return OrderTriedMoves(p, list, count, node.threshold, last);
+  return OrderTriedMoves(p, f.list, count, node.threshold, last, f.memoryMove);
 }
 
+// A partial list is made whole only for the last move of the full order,
+// and only by the nodes that try all of their moves without a cut-off.
 void PassUntriedMoves(LineEntry& node, Frame& f, int32_t last) {
+  if (f.partialList) {
+    CompleteList(f.list, 1 - board.search.st.side);
+    last = LastInOrder(f.list, node.moveCount, f.memoryMove);
+  }
   node.moveNumber = node.moveCount - 1;
   node.chosenMove = last;
   board.currentMove = f.list + last;
@@ -498,9 +516,23 @@ void OrderMoves(int32_t p, const Move* list, int32_t count) {
   }
 }
 
-int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last) {
+int32_t LastInOrder(const Move* list, int32_t count, int32_t first) {
+  int32_t lowest = first;
+  int32_t lowestKey = kKeyValues;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i == first) continue;
+    const bool lower = list[i].key <= lowestKey;
+    lowestKey = lower ? list[i].key : lowestKey;
+    lowest = lower ? i : lowest;
+  }
+  return lowest;
+}
+
+int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
+                        int32_t& memoryMove) {
   uint16_t* order = search.order[p];
   const int32_t first = TakeMemoryMove(p, count);
+  memoryMove = first;
   int32_t filled = 0;
   if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
   const int32_t sorted = filled;
@@ -550,6 +582,7 @@ void SearchNode() {
   LineEntry& node = s.line[p];
   Frame f;
   f.list = board.listStart;
+  f.partialList = generator.listPartial && ThresholdOrder(p, node);
   board.listStart = f.list + node.moveCount;
   if (s.status.selectiveDepth < p) {
     s.status.selectiveDepth = static_cast<uint8_t>(p);
@@ -572,7 +605,7 @@ void SearchNode() {
     for (int32_t n = node.moveNumber; n < tried; ++n) {
       node.moveNumber = n;
       if (n == 0 && p >= 2) {
-        tried = OrderNodeMoves(p, node, f.list, last);
+        tried = OrderNodeMoves(p, node, f, last);
         if (tried > 0) PrefetchChild(f.list[s.order[p][0]]);
       }
       if (n >= 0 && n + 1 < tried && p >= 2) PrefetchChild(f.list[s.order[p][n + 1]]);

@@ -110,8 +110,12 @@ void OrderMoves(int32_t ply, const Move* list, int32_t count);
 // The part of that order a node whose threshold is above 0 tries: the line
 // memory's move if there is one, then the moves whose key reaches the
 // threshold. Answers the entries written; `last` receives the index that
-// would end the full order.
-int32_t OrderTriedMoves(int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last);
+// would end the full order, `memoryMove` the line memory's move or -1.
+int32_t OrderTriedMoves(int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
+                        int32_t& memoryMove);
+// The index that ends the full order: the lowest key, generated last among
+// equals, or the line memory's move `first` when it is the only one.
+int32_t LastInOrder(const Move* list, int32_t count, int32_t first);
 // The search's null move: the halfmove clock advances and the en-passant
 // square is taken away.
 void MakeNullMove();

@@ -420,6 +420,37 @@ class GeneratorPathsTest : public RulesTest {
     return Flags();
   }
 
+  // A search below the horizon asks only for the moves that may reach its
+  // threshold: every other place holds that move or a zero record, and the
+  // list made whole again is the full one.
+  static void ComparePartialLists(const Outputs& general, const std::string& context) {
+    Move* list = board.listStart;
+    const size_t count = general.moves.size();
+    for (const uint8_t threshold : {122, 130, 131, 140}) {
+      Move stale{};
+      stale.key = 0xa5;
+      stale.piece = 0x5a;
+      std::fill(list, list + count, stale);
+      GenerateSummary();
+      CompleteMoves(threshold);
+      size_t zero = 0;
+      for (size_t i = 0; i < count; ++i) {
+        if (std::memcmp(&list[i], &general.moves[i], sizeof(Move)) == 0) continue;
+        EXPECT_TRUE(generator.listPartial && list[i].key == 0 && list[i].piece == 0 &&
+                    general.moves[i].key < threshold)
+            << context << " threshold " << int{threshold} << " move " << i << " " << MoveText(general.moves[i]);
+        ++zero;
+      }
+      if (!generator.listPartial) continue;
+      CompleteList(list, board.search.st.side);
+      EXPECT_TRUE(std::equal(list, list + count, general.moves.begin(), [](const Move& a, const Move& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+      })) << context << " made whole, threshold " << int{threshold};
+      partialPlaces += zero;
+    }
+  }
+  static inline size_t partialPlaces = 0;
+
   static bool SameSummary(const Outputs& a, const Outputs& b) {
     Outputs c = b;
     c.attacks = a.attacks;
@@ -431,6 +462,7 @@ class GeneratorPathsTest : public RulesTest {
     const Outputs general = GenerateBy(true);
     const Outputs summary = SummaryThenList();
     EXPECT_TRUE(SameSummary(general, summary)) << "summary: " << context;
+    ComparePartialLists(general, context);
     EXPECT_TRUE(WithoutList(true) == WithoutList(false)) << "nothing stored: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
@@ -476,6 +508,8 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
     board.listStart = board.stack;
     EXPECT_GT(CompareTree(c.depth, c.text), 1) << c.text;
   }
+  // The partial lists left places out, or the comparison proved nothing.
+  EXPECT_GT(partialPlaces, 0u);
 }
 
 // Shogi kinds on a standard board: the set-based passes decline them, and

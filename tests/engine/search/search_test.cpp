@@ -117,9 +117,12 @@ TEST_F(SearchNodeTest, TriedMovesFollowTheFullOrder) {
     }
     rootDriver.memory[kRootIndex][kPly] = c.memory;
     int32_t last = -1;
-    const int32_t tried = OrderTriedMoves(kPly, list, count, c.threshold, last);
+    int32_t memoryMove = -2;
+    const int32_t tried = OrderTriedMoves(kPly, list, count, c.threshold, last, memoryMove);
     EXPECT_EQ(std::vector<uint16_t>(search.order[kPly], search.order[kPly] + tried), expected);
     EXPECT_EQ(last, full.back());
+    EXPECT_EQ(memoryMove, c.memory < count ? int32_t{c.memory} : -1);
+    EXPECT_EQ(LastInOrder(list, count, memoryMove), full.back());
     EXPECT_EQ(rootDriver.memory[kRootIndex][kPly], kNoMove);
   }
 }
