@@ -366,11 +366,11 @@ struct Pass {
     }
     return theirCounts;
   }
-  // The threat weights of the enemy pieces on the squares of s.
+  // The threat weights of the enemy pieces on the squares of s: a piece
+  // attacks few of them as a rule, so square by square.
   int32_t Weigh(Squares s) const {
-    if (s == 0) return 0;
     int32_t sum = 0;
-    for (int k = 1; k <= kChessKinds; ++k) sum += threat[k] * Count(s & sets.kind[1 - S][k]);
+    for (; s != 0; s &= s - 1) sum += threat[sets.kindAt[Lowest(s)]];
     return sum;
   }
   // Cover of a king by the side's own pieces around it.
