@@ -69,8 +69,8 @@ struct Tables {
 
 inline constexpr Tables kTables;
 
-inline int Lowest(Squares s) { return std::countr_zero(s); }
-inline int Highest(Squares s) { return kSquares - 1 - std::countl_zero(s); }
+constexpr int Lowest(Squares s) { return std::countr_zero(s); }
+constexpr int Highest(Squares s) { return kSquares - 1 - std::countl_zero(s); }
 inline int Count(Squares s) { return std::popcount(s); }
 
 // What a slider reaches along one line from sq: the empty squares up to the
@@ -94,11 +94,11 @@ inline Squares Reach(int line, int sq, Squares occupied, int& blocker) {
 struct LineKey {
   Squares mask = 0;    // the squares whose occupancy matters
   Squares factor = 0;  // gathers them into the top `bits` bits
-  uint32_t offset = 0; // of the square's slice of the table
+  uint32_t offset = 0;  // of the square's slice of the table
   uint8_t shift = 0;   // 64 - bits
 };
 
-// Line indices above by family.
+// The indices in kLineSteps of each family of lines.
 constexpr int kStraightLines[4] = {0, 1, 2, 3};
 constexpr int kDiagonalLines[4] = {4, 5, 6, 7};
 
@@ -109,8 +109,7 @@ constexpr Squares LineMask(const int (&lines)[4], int sq) {
   for (int line : lines) {
     const Squares ray = kTables.ray[line][sq];
     if (ray == 0) continue;
-    const int last = kLineSteps[line] > 0 ? kSquares - 1 - std::countl_zero(ray) : std::countr_zero(ray);
-    mask |= ray & ~Bit(last);
+    mask |= ray & ~Bit(kLineSteps[line] > 0 ? Highest(ray) : Lowest(ray));
   }
   return mask;
 }
