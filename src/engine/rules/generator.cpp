@@ -458,6 +458,4 @@ void CompleteMoves(uint8_t threshold) {
   g.listPartial = threshold > 0;
 }
 
-void CompleteList(Move* list, int side) { generation::RewriteMoves(list, side); }
-
 }  // namespace tolgar

@@ -43,8 +43,5 @@ void GenerateSummary();
 // in place of moves whose key is below it, and then listPartial is set and
 // the attack maps are not written.
 void CompleteMoves(uint8_t threshold = 0);
-// Writes the whole list of a partial one again, for the search position
-// with `side` to move; nothing but the list is touched.
-void CompleteList(Move* list, int side);
 
 }  // namespace tolgar

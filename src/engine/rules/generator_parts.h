@@ -60,8 +60,5 @@ bool RunStandardPasses(PassResults& results, bool withMoves);
 // search position it saw. With a threshold above 0 only the pieces whose
 // moves may reach it are written; the others' moves are zero records.
 void WritePendingMoves(int threshold);
-// Writes the whole list of the search position, `side` to move, into `list`
-// once more: a partial list made whole. Only the list is written.
-void RewriteMoves(Move* list, int side);
 
 }  // namespace tolgar::generation

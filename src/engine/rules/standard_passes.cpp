@@ -889,8 +889,8 @@ struct StandardPassState {
   int side = 0;
   Move* list = nullptr;
   int32_t moves = 0;
-  // The opponent's map for partial lists and for RewriteMoves, which leave
-  // the generator's maps alone.
+  // The opponent's map for partial lists, which leave the generator's maps
+  // alone.
   uint8_t opponentMap[kBoardCells] = {};
 };
 
@@ -934,17 +934,6 @@ void WritePending(int threshold) {
   mover.WriteTriedMoves(state.list, state.opponentMap, threshold);
 }
 
-template <int S>
-void Rewrite(Move* list) {
-  StandardPassState& state = passState;
-  ReadPieces(board.search.board, state.sets);
-  const Counter counts = CountAttacks<1 - S>(state.sets);
-  counts.Store(state.opponentMap);
-  AttackLog opponent;
-  for (const Squares plane : counts.plane) opponent.once |= plane;
-  Pass<S, true>(board.search.board, state.sets, &opponent).WriteMoves(list, state.opponentMap);
-}
-
 }  // namespace
 
 bool RunStandardPasses(PassResults& results, bool withMoves) {
@@ -958,11 +947,6 @@ bool RunStandardPasses(PassResults& results, bool withMoves) {
 void WritePendingMoves(int threshold) {
   if (passState.side == 0) WritePending<0>(threshold);
   else WritePending<1>(threshold);
-}
-
-void RewriteMoves(Move* list, int side) {
-  if (side == 0) Rewrite<0>(list);
-  else Rewrite<1>(list);
 }
 
 }  // namespace tolgar::generation

@@ -42,7 +42,7 @@ void SetMemory(int32_t rootIndex, int32_t fromPly, int32_t toPly, uint16_t value
 void RememberChosenMoves(int32_t rootIndex) {
   const int32_t depth = search.status.iterationDepth;
   for (int32_t q = 2; q <= depth && q <= kLastPly; ++q)
-    rootDriver.memory[rootIndex][q] = static_cast<uint16_t>(search.line[q].chosenMove);
+    rootDriver.memory[rootIndex][q] = static_cast<uint16_t>(ChosenMove(q));
   SetMemory(rootIndex, std::max(2, depth + 1), kLastPly, kNoMove);
 }
 

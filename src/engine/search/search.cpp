@@ -374,6 +374,7 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
   Move* move = isNull ? nullptr : f.list + index;
   f.searched = false;
   node.chosenMove = index;
+  node.choicePending = false;
   board.currentMove = move;
   if (p == 1 && !RootBeforeMove(n)) return true;
   if (p == 2) ReplyStatus(n, move);
@@ -423,17 +424,19 @@ int32_t OrderNodeMoves(int32_t p, const LineEntry& node, Frame& f, int32_t& last
   return OrderTriedMoves(p, f.list, count, node.threshold, last, f.memoryMove);
 }
 
-// A partial list is made whole only for the last move of the full order,
-// and only by the nodes that try all of their moves without a cut-off.
-void PassUntriedMoves(LineEntry& node, Frame& f, int32_t last) {
-  if (f.partialList) {
-    CompleteList(f.list, 1 - board.search.st.side);
-    last = LastInOrder(f.list, node.moveCount, f.memoryMove);
-  }
+// With a partial list the last move of the full order is left pending.
+void PassUntriedMoves(int32_t p, LineEntry& node, Frame& f, int32_t last) {
   node.moveNumber = node.moveCount - 1;
   node.chosenMove = last;
+  node.choicePending = f.partialList;
   board.currentMove = f.list + last;
   f.searched = false;
+  if (!f.partialList) return;
+  PendingChoice& pending = search.pendingChoice[p];
+  CopyPosition(board.search, pending.position);
+  pending.mover = 1 - board.search.st.side;
+  pending.moveCount = node.moveCount;
+  pending.memoryMove = f.memoryMove;
 }
 
 void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
@@ -559,6 +562,22 @@ int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t thre
   return filled;
 }
 
+int32_t ChosenMove(int32_t q) {
+  LineEntry& node = search.line[q];
+  if (!node.choicePending) return node.chosenMove;
+  const PendingChoice& pending = search.pendingChoice[q];
+  const Position saved = board.search;
+  const Generator savedOutputs = generator;
+  CopyPosition(pending.position, board.search);
+  board.search.st.side = pending.mover;
+  GenerateMoves();
+  node.chosenMove = LastInOrder(board.listStart, pending.moveCount, pending.memoryMove);
+  node.choicePending = false;
+  CopyPosition(saved, board.search);
+  generator = savedOutputs;
+  return node.chosenMove;
+}
+
 // The null move also takes the en-passant square away: the side that made the
 // double step must not capture behind its own pawn.
 void MakeNullMove() {
@@ -614,7 +633,7 @@ void SearchNode() {
         break;
       }
     }
-    if (completed && tried < node.moveCount) PassUntriedMoves(node, f, last);
+    if (completed && tried < node.moveCount) PassUntriedMoves(p, node, f, last);
   }
   ExitNode(p, node, f);
 }

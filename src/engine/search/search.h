@@ -45,7 +45,8 @@ constexpr int32_t kNullMoveIndex = 65535;
 struct LineEntry {
   uint16_t moveCount = 0;
   int32_t moveNumber = 0;
-  int32_t chosenMove = 0;
+  int32_t chosenMove = 0;  // read through ChosenMove: it may be pending
+  bool choicePending = false;
   KeyPair savedKey = {};
   int16_t alpha = 0;
   int16_t beta = 0;
@@ -86,8 +87,20 @@ struct PollState {
   uint32_t lastPoll = 0;
 };
 
+// A node below the horizon that tried every move without a cut-off ends on
+// the last move of its full order. Its list held only the moves it could
+// try, and only the line memory ever asks for that move, seldom: so the
+// node keeps its position, and the move is found when it is asked for.
+struct PendingChoice {
+  Position position;
+  int32_t mover = 0;
+  int32_t moveCount = 0;
+  int32_t memoryMove = -1;
+};
+
 struct Search {
   LineEntry line[kLinePlies];
+  PendingChoice pendingChoice[kLinePlies];
   uint16_t order[kLinePlies][kRootMoveCapacity] = {};
   SearchStatus status;
   PollState poll;
@@ -116,6 +129,10 @@ int32_t OrderTriedMoves(int32_t ply, const Move* list, int32_t count, uint8_t th
 // The index that ends the full order: the lowest key, generated last among
 // equals, or the line memory's move `first` when it is the only one.
 int32_t LastInOrder(const Move* list, int32_t count, int32_t first);
+// The chosen move of the node at ply q, worked out first if it is pending.
+// It generates the pending node's moves behind board.listStart, so it is
+// called only where no generation awaits completion: between root moves.
+int32_t ChosenMove(int32_t q);
 // The search's null move: the halfmove clock advances and the en-passant
 // square is taken away.
 void MakeNullMove();

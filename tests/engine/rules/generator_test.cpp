@@ -421,8 +421,7 @@ class GeneratorPathsTest : public RulesTest {
   }
 
   // A search below the horizon asks only for the moves that may reach its
-  // threshold: every other place holds that move or a zero record, and the
-  // list made whole again is the full one.
+  // threshold: every other place holds that move or a zero record.
   static void ComparePartialLists(const Outputs& general, const std::string& context) {
     Move* list = board.listStart;
     const size_t count = general.moves.size();
@@ -441,11 +440,6 @@ class GeneratorPathsTest : public RulesTest {
             << context << " threshold " << int{threshold} << " move " << i << " " << MoveText(general.moves[i]);
         ++zero;
       }
-      if (!generator.listPartial) continue;
-      CompleteList(list, board.search.st.side);
-      EXPECT_TRUE(std::equal(list, list + count, general.moves.begin(), [](const Move& a, const Move& b) {
-        return std::memcmp(&a, &b, sizeof a) == 0;
-      })) << context << " made whole, threshold " << int{threshold};
       partialPlaces += zero;
     }
   }

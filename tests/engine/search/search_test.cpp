@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -124,6 +125,54 @@ TEST_F(SearchNodeTest, TriedMovesFollowTheFullOrder) {
     EXPECT_EQ(memoryMove, c.memory < count ? int32_t{c.memory} : -1);
     EXPECT_EQ(LastInOrder(list, count, memoryMove), full.back());
     EXPECT_EQ(rootDriver.memory[kRootIndex][kPly], kNoMove);
+  }
+}
+
+// A node below the horizon that tried all of its moves from a partial list
+// leaves its chosen move pending; asked for later, from anywhere, it is the
+// move that ends the node's full order, and asking changes nothing else.
+TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
+  const struct {
+    const char* position;
+    int32_t memory;
+  } cases[] = {
+      {"startpos", -1},  // ten moves share the lowest key: the last of them
+      {"startpos", 19},  // the line memory's move is passed over
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", -1},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 3},
+  };
+  const int32_t kPly = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.position << " memory " << c.memory);
+    SetPosition(c.position);
+    CopyPosition(game.position, board.search);
+    board.listStart = board.stack;
+    GenerateMoves();
+    const int32_t count = generator.moveCount;
+    const int32_t expected = LastInOrder(board.stack, count, c.memory);
+    PendingChoice& pending = search.pendingChoice[kPly];
+    CopyPosition(board.search, pending.position);
+    pending.mover = board.search.st.side;
+    pending.moveCount = count;
+    pending.memoryMove = c.memory;
+    search.line[kPly].chosenMove = -1;
+    search.line[kPly].choicePending = true;
+
+    // Elsewhere in the search by the time it is asked for.
+    SetPosition("startpos", "d2d4 d7d5");
+    CopyPosition(game.position, board.search);
+    board.listStart = board.stack + 100;
+    GenerateMoves();
+    const Position before = board.search;
+    const int32_t movesBefore = generator.moveCount;
+    const int16_t scoreBefore = generator.staticScore;
+
+    EXPECT_EQ(ChosenMove(kPly), expected);
+    EXPECT_FALSE(search.line[kPly].choicePending);
+    EXPECT_EQ(search.line[kPly].chosenMove, expected);
+    EXPECT_EQ(std::memcmp(&before, &board.search, sizeof before), 0);
+    EXPECT_EQ(generator.moveCount, movesBefore);
+    EXPECT_EQ(generator.staticScore, scoreBefore);
   }
 }
 
