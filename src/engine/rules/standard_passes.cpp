@@ -248,31 +248,41 @@ struct AttackLog {
   }
 };
 
-// What a slider reaches along its lines first to last; `behind` receives the
-// square behind each enemy king it attacks, which that king must not step
-// onto.
+// What a slider reaches along the lines first to last of kDirs, whose
+// diagonals come before the straight lines; each family is looked up whole.
+inline Squares FamilyReach(int sq, int first, int last, Squares occupied) {
+  constexpr int kFirstStraight = 4;
+  Squares reach = 0;
+  if (first < kFirstStraight) reach |= DiagonalReach(sq, occupied);
+  if (last >= kFirstStraight) reach |= StraightReach(sq, occupied);
+  return reach;
+}
+
+// The square behind each enemy king a slider attacks, which that king must
+// not step onto. Taking a single attacked king off the board lengthens only
+// its own line, and the first square gained is the one next to the king.
 template <int S>
-[[gnu::noinline]] Squares Behind(int sq, int first, int last, Squares occupied, Squares enemyKings) {
+[[gnu::noinline]] Squares Behind(int sq, int first, int last, Squares occupied, Squares attacked, Squares reach) {
+  if ((attacked & (attacked - 1)) == 0) {
+    return FamilyReach(sq, first, last, occupied ^ attacked) & ~reach & kTables.king[Lowest(attacked)];
+  }
+  // Several kings, which only a set-up position holds: line by line.
   Squares behind = 0;
   for (int i = first; i <= last; ++i) {
     const int line = kLineOrder.line[S][i];
     int blocker;
-    if ((Reach(line, sq, occupied, blocker) & enemyKings) == 0) continue;
+    if ((Reach(line, sq, occupied, blocker) & attacked) == 0) continue;
     const Squares beyond = kTables.ray[line][blocker];
     if (beyond != 0) behind |= Bit(kLineSteps[line] > 0 ? Lowest(beyond) : Highest(beyond));
   }
   return behind;
 }
 
-// Lines first to last of kDirs, whose diagonals come before the straight
-// lines; each family is looked up whole.
 template <int S>
 Squares SliderReach(int sq, int first, int last, Squares occupied, Squares enemyKings, Squares& behind) {
-  constexpr int kFirstStraight = 4;
-  Squares reach = 0;
-  if (first < kFirstStraight) reach |= DiagonalReach(sq, occupied);
-  if (last >= kFirstStraight) reach |= StraightReach(sq, occupied);
-  if ((reach & enemyKings) != 0) [[unlikely]] behind = Behind<S>(sq, first, last, occupied, enemyKings);
+  const Squares reach = FamilyReach(sq, first, last, occupied);
+  const Squares attacked = reach & enemyKings;
+  if (attacked != 0) [[unlikely]] behind = Behind<S>(sq, first, last, occupied, attacked, reach);
   return reach;
 }
 

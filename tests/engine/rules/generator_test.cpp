@@ -496,6 +496,8 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
       {"8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},          // en passant onto an attacked square
       {"3r3k/4P3/8/8/8/1p6/2p5/N3K3 w - - 0 1", 3},      // a promotion step and a knight's steps attacked
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2},       // both castlings on both sides
+      {"4k3/8/8/8/k3Q3/8/8/4K3 w - - 0 1", 2},           // one slider attacking two kings
+      {"4K3/8/8/8/K3q3/8/8/4k3 w - - 0 1", 2},           // the same against the side to move
   };
   for (const Case& c : cases) {
     Load(c.text);
