@@ -7,6 +7,13 @@
 
 namespace tolgar {
 
+// Places [begin, end) of a move list.
+struct MoveSpan {
+  uint16_t begin;
+  uint16_t end;
+};
+constexpr int32_t kMaxMoveSpans = 64;
+
 struct Generator {
   // Outputs, overwritten by each call.
   int32_t moveCount = 0;
@@ -26,8 +33,11 @@ struct Generator {
   bool generalOnly = false;
   // GenerateSummary left the list and the maps for CompleteMoves.
   bool movesPending = false;
-  // CompleteMoves wrote only the moves that may reach its threshold.
+  // CompleteMoves wrote only the moves that may reach its threshold, all
+  // of them within these spans, in list order.
   bool listPartial = false;
+  int32_t triedSpanCount = 0;
+  MoveSpan triedSpans[kMaxMoveSpans] = {};
 };
 
 extern Generator generator;

@@ -32,6 +32,7 @@ constexpr int kFirstKnightJump = 8;
 constexpr int kLastKnightJump = 15;
 constexpr int kKingSteps = 8;
 constexpr int kPromotionKinds = kQueen - kKnight + 1;
+static_assert(kMaxMoveSpans >= kSquares, "a span for each piece a partial list writes");
 constexpr int kPlanes = 5;  // no square is reached by more than 16 pieces of a side
 
 // Per side: the rank a pawn promotes on, and the ranks from which a step
@@ -734,7 +735,7 @@ struct Pass {
   // mostly only the captures are written. A capture's key asks only whether
   // its square is attacked, so the opponent's counts are worked out only
   // for quiet moves, promotions and en passant.
-  Move* WriteTriedMoves(Move* start, uint8_t* map, int threshold) {
+  int WriteTriedMoves(Move* start, uint8_t* map, int threshold, MoveSpan* spans) {
     TriedPlan plan;
     Plan(plan, threshold);
     if (plan.whole != 0 || board.search.st.epSquare != 0) {
@@ -745,21 +746,28 @@ struct Pass {
       attacked.Store(map);
     }
     Begin(start, map);
-    // Where each piece's moves start: a walk with no branch per piece.
+    // Where each piece's moves start, and the pieces to write in list
+    // order: a walk with no branch per piece.
+    const Squares walked = plan.whole | plan.captures;
     uint16_t place[kSquares];
+    uint8_t toWrite[kSquares];
     int next = 0;
-    Walk([&place, &plan, &next](int sq, int) {
+    int pieces = 0;
+    Walk([&](int sq, int) {
       place[sq] = static_cast<uint16_t>(next);
       next += plan.moves[sq];
+      toWrite[pieces] = static_cast<uint8_t>(sq);
+      pieces += static_cast<int>((walked >> sq) & 1);
     });
-    for (Squares w = plan.whole | plan.captures; w != 0; w &= w - 1) {
-      const int sq = Lowest(w);
+    for (int i = 0; i < pieces; ++i) {
+      const int sq = toWrite[i];
       write = start + place[sq];
       if ((plan.whole & Bit(sq)) != 0) PieceMoves<false>(sq, b[kTables.cell[sq]]);
       else PieceMoves<true>(sq, b[kTables.cell[sq]]);
+      spans[i] = MoveSpan{place[sq], static_cast<uint16_t>(write - start)};
     }
     write = start + next;
-    return write;
+    return pieces;
   }
 
   void Begin(Move* start, const uint8_t* opponentMap) {
@@ -941,7 +949,7 @@ void WritePending(int threshold) {
     return;
   }
   std::memset(static_cast<void*>(state.list), 0, sizeof(Move) * static_cast<size_t>(state.moves));
-  mover.WriteTriedMoves(state.list, state.opponentMap, threshold);
+  generator.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, generator.triedSpans);
 }
 
 }  // namespace

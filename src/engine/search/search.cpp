@@ -68,6 +68,8 @@ struct Frame {
   // memory's move, if it named one, is kept for the order's last move.
   bool partialList = false;
   int32_t memoryMove = -1;
+  int32_t spanCount = 0;  // with a partial list: the places that may hold a move
+  MoveSpan spans[kMaxMoveSpans];
 };
 
 inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
@@ -421,6 +423,7 @@ int32_t OrderNodeMoves(int32_t p, const LineEntry& node, Frame& f, int32_t& last
     OrderMoves(p, f.list, count);
     return count;
   }
+  if (f.partialList) return OrderTriedSpans(p, f.list, count, node.threshold, f.spans, f.spanCount, f.memoryMove);
   return OrderTriedMoves(p, f.list, count, node.threshold, last, f.memoryMove);
 }
 
@@ -531,6 +534,39 @@ int32_t LastInOrder(const Move* list, int32_t count, int32_t first) {
   return lowest;
 }
 
+namespace {
+
+// Places move i among the moves from `sorted` on, after those of a key at
+// least as high: moves offered in list order keep it among equals.
+inline void InsertByKey(uint16_t* order, int32_t sorted, int32_t& filled, const Move* list, int32_t i) {
+  const uint8_t key = list[i].key;
+  int32_t j = filled;
+  while (j > sorted && list[order[j - 1]].key < key) {
+    order[j] = order[j - 1];
+    --j;
+  }
+  order[j] = static_cast<uint16_t>(i);
+  ++filled;
+}
+
+}  // namespace
+
+int32_t OrderTriedSpans(int32_t p, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
+                        int32_t spanCount, int32_t& memoryMove) {
+  uint16_t* order = search.order[p];
+  const int32_t first = TakeMemoryMove(p, count);
+  memoryMove = first;
+  int32_t filled = 0;
+  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
+  const int32_t sorted = filled;
+  for (int32_t s = 0; s < spanCount; ++s) {
+    for (int32_t i = spans[s].begin; i < spans[s].end; ++i) {
+      if (i != first && list[i].key >= threshold) InsertByKey(order, sorted, filled, list, i);
+    }
+  }
+  return filled;
+}
+
 int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
                         int32_t& memoryMove) {
   uint16_t* order = search.order[p];
@@ -550,13 +586,7 @@ int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t thre
     lowestKey = lower ? key : lowestKey;
     lowest = lower ? i : lowest;
     if (key < threshold) continue;
-    int32_t j = filled;
-    while (j > sorted && list[order[j - 1]].key < key) {
-      order[j] = order[j - 1];
-      --j;
-    }
-    order[j] = static_cast<uint16_t>(i);
-    ++filled;
+    InsertByKey(order, sorted, filled, list, i);
   }
   last = lowest;
   return filled;
@@ -602,6 +632,10 @@ void SearchNode() {
   Frame f;
   f.list = board.listStart;
   f.partialList = generator.listPartial && ThresholdOrder(p, node);
+  if (f.partialList) {
+    f.spanCount = generator.triedSpanCount;
+    std::copy(generator.triedSpans, generator.triedSpans + f.spanCount, f.spans);
+  }
   board.listStart = f.list + node.moveCount;
   if (s.status.selectiveDepth < p) {
     s.status.selectiveDepth = static_cast<uint8_t>(p);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/game/board.h"
+#include "engine/rules/generator.h"
 
 namespace tolgar {
 
@@ -126,6 +127,10 @@ void OrderMoves(int32_t ply, const Move* list, int32_t count);
 // would end the full order, `memoryMove` the line memory's move or -1.
 int32_t OrderTriedMoves(int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
                         int32_t& memoryMove);
+// OrderTriedMoves for a list that holds moves only within the spans, in
+// list order (a partial list); the rest are places below the threshold.
+int32_t OrderTriedSpans(int32_t ply, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
+                        int32_t spanCount, int32_t& memoryMove);
 // The index that ends the full order: the lowest key, generated last among
 // equals, or the line memory's move `first` when it is the only one.
 int32_t LastInOrder(const Move* list, int32_t count, int32_t first);

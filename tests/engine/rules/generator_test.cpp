@@ -433,7 +433,17 @@ class GeneratorPathsTest : public RulesTest {
       GenerateSummary();
       CompleteMoves(threshold);
       size_t zero = 0;
+      std::vector<bool> inSpan(count, !generator.listPartial);
+      for (int32_t k = 0; generator.listPartial && k < generator.triedSpanCount; ++k) {
+        const MoveSpan span = generator.triedSpans[k];
+        EXPECT_TRUE(span.begin <= span.end && span.end <= count &&
+                    (k == 0 || generator.triedSpans[k - 1].end <= span.begin))
+            << context << " threshold " << int{threshold} << " span " << k;
+        for (size_t i = span.begin; i < span.end && i < count; ++i) inSpan[i] = true;
+      }
       for (size_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(inSpan[i] || general.moves[i].key < threshold)
+            << context << " threshold " << int{threshold} << " move " << i << " outside the spans";
         if (std::memcmp(&list[i], &general.moves[i], sizeof(Move)) == 0) continue;
         EXPECT_TRUE(generator.listPartial && list[i].key == 0 && list[i].piece == 0 &&
                     general.moves[i].key < threshold)

@@ -128,6 +128,45 @@ TEST_F(SearchNodeTest, TriedMovesFollowTheFullOrder) {
   }
 }
 
+// A partial list names the spans that may hold a move; ordering only them
+// gives the order a scan of the whole list gives.
+TEST_F(SearchNodeTest, TriedSpansGiveTheOrderOfTheWholeScan) {
+  const int32_t kRootIndex = 2;
+  const int32_t kPly = 4;
+  const struct {
+    const char* position;
+    uint8_t threshold;
+    uint16_t memory;
+  } cases[] = {
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 130, kNoMove},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 131, 5},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 140, 1},
+      {"3r3k/4P3/8/8/8/1p6/2p5/N3K3 w - - 0 1", 130, kNoMove},  // promotions written whole
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.position << " threshold " << int{c.threshold} << " memory " << c.memory);
+    SetPosition(c.position);
+    CopyPosition(game.position, board.search);
+    board.listStart = board.stack;
+    GenerateSummary();
+    CompleteMoves(c.threshold);
+    ASSERT_TRUE(generator.listPartial);
+    const int32_t count = generator.moveCount;
+    search.line[1].chosenMove = kRootIndex;
+    rootDriver.memory[kRootIndex][kPly] = c.memory;
+    int32_t last = -1, memoryMove = -2;
+    const int32_t whole = OrderTriedMoves(kPly, board.stack, count, c.threshold, last, memoryMove);
+    const std::vector<uint16_t> expected(search.order[kPly], search.order[kPly] + whole);
+    rootDriver.memory[kRootIndex][kPly] = c.memory;
+    int32_t spanMemory = -2;
+    const int32_t tried = OrderTriedSpans(kPly, board.stack, count, c.threshold, generator.triedSpans,
+                                          generator.triedSpanCount, spanMemory);
+    EXPECT_EQ(std::vector<uint16_t>(search.order[kPly], search.order[kPly] + tried), expected);
+    EXPECT_EQ(spanMemory, memoryMove);
+    EXPECT_GT(tried, 0);
+  }
+}
+
 // A node below the horizon that tried all of its moves from a partial list
 // leaves its chosen move pending; asked for later, from anywhere, it is the
 // move that ends the node's full order, and asking changes nothing else.
