@@ -450,6 +450,8 @@ void GenerateMoves() { Generate(true); }
 
 void GenerateSummary() { Generate(false); }
 
+bool KingLeftAttacked() { return StandardGame() && generation::StandardKingAttacked(); }
+
 void CompleteMoves(uint8_t threshold) {
   Generator& g = generator;
   if (!g.movesPending) return;

@@ -47,6 +47,11 @@ void GenerateMoves();
 // chess leaves until CompleteMoves is called for the same position: most
 // positions the search generates are scored and left, never searched.
 void GenerateSummary();
+// True only when a generation of the search position would find the side
+// that just moved with its king attacked (inCheck of that side): a pawn,
+// knight or line piece of the side to move attacks it. A search leaves such
+// a position at once, so it need not be generated; false says nothing.
+bool KingLeftAttacked();
 // Writes the list and the maps GenerateSummary left, if it left them. A
 // search below the horizon tries only the moves whose key reaches its
 // threshold; with `threshold` above 0 the list may hold zero records (key 0)

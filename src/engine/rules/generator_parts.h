@@ -56,6 +56,10 @@ struct PassResults {
 // that would not fit its room. Without `withMoves` the list and the attack
 // maps are left for WritePendingMoves.
 bool RunStandardPasses(PassResults& results, bool withMoves);
+// Whether a pawn, knight or line piece of the side to move attacks a king
+// of the other side, in standard chess with chess pieces only; false when
+// the board holds what only the general passes know.
+bool StandardKingAttacked();
 // Writes the list and the maps the last RunStandardPasses left, for the
 // search position it saw. With a threshold above 0 only the pieces whose
 // moves may reach it are written; the others' moves are zero records.

@@ -952,7 +952,32 @@ void WritePending(int threshold) {
   generator.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, generator.triedSpans);
 }
 
+// Whether a pawn, knight or line piece of side S attacks a king of the
+// other side: the first occupied square along each line from the king is
+// the piece whose reach ends there.
+template <int S>
+bool KingAttackedByPieces(const PieceSets& sets) {
+  const Squares occupied = ~sets.empty;
+  const Squares pawns = sets.kind[S][kPawn];
+  const Squares pawnAttacks = TowardFileA<S>(pawns) | TowardFileH<S>(pawns);
+  const Squares diagonal = sets.kind[S][kBishop] | sets.kind[S][kQueen];
+  const Squares straight = sets.kind[S][kRook] | sets.kind[S][kQueen];
+  for (Squares kings = sets.kind[1 - S][kKing]; kings != 0; kings &= kings - 1) {
+    const int k = Lowest(kings);
+    if ((pawnAttacks & Bit(k)) != 0 || (kTables.knight[k] & sets.kind[S][kKnight]) != 0 ||
+        (DiagonalReach(k, occupied) & diagonal) != 0 || (StraightReach(k, occupied) & straight) != 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool StandardKingAttacked() {
+  StandardPassState& state = passState;
+  if (!ReadPieces(board.search.board, state.sets)) return false;
+  return board.search.st.side == 0 ? KingAttackedByPieces<0>(state.sets) : KingAttackedByPieces<1>(state.sets);
+}
 
 bool RunStandardPasses(PassResults& results, bool withMoves) {
   StandardPassState& state = passState;

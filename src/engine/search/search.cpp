@@ -178,6 +178,12 @@ bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child) {
     child.lineEnd = static_cast<uint8_t>(p);
     return true;
   }
+  // A move that leaves its king attacked ends here, most often without a
+  // generation: nothing else of the child is read.
+  if (KingLeftAttacked()) {
+    WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
+    return true;
+  }
   if (!GenerateChild(p, child)) return true;
   const Generator& g = generator;
   const int32_t childSide = board.search.st.side;

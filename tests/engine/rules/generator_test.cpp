@@ -454,6 +454,7 @@ class GeneratorPathsTest : public RulesTest {
     }
   }
   static inline size_t partialPlaces = 0;
+  static inline size_t kingsLeftAttacked = 0;
 
   static bool SameSummary(const Outputs& a, const Outputs& b) {
     Outputs c = b;
@@ -467,6 +468,12 @@ class GeneratorPathsTest : public RulesTest {
     const Outputs summary = SummaryThenList();
     EXPECT_TRUE(SameSummary(general, summary)) << "summary: " << context;
     ComparePartialLists(general, context);
+    // A position the search leaves at once without generating it: its
+    // generation must agree that the side that just moved is attacked.
+    if (KingLeftAttacked()) {
+      ++kingsLeftAttacked;
+      EXPECT_TRUE(general.inCheck[1 - board.search.st.side]) << "king left attacked: " << context;
+    }
     EXPECT_TRUE(WithoutList(true) == WithoutList(false)) << "nothing stored: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
@@ -514,8 +521,10 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
     board.listStart = board.stack;
     EXPECT_GT(CompareTree(c.depth, c.text), 1) << c.text;
   }
-  // The partial lists left places out, or the comparison proved nothing.
+  // The partial lists left places out and kings were found attacked, or
+  // the comparisons proved nothing.
   EXPECT_GT(partialPlaces, 0u);
+  EXPECT_GT(kingsLeftAttacked, 0u);
 }
 
 // Shogi kinds on a standard board: the set-based passes decline them, and
