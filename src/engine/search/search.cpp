@@ -31,6 +31,10 @@ inline void PrefetchChild(const Move& move) {
   if (transTable.size != 0) PrefetchSlot(IndexKeyAfter(move));
 }
 
+// How many moves ahead a child's table line is loaded: a child whose move
+// leaves the king attacked is done with in far less than a load from memory.
+constexpr int32_t kPrefetchAhead = 3;
+
 // Below the horizon only moves whose ordering key reaches a threshold are
 // tried: 130 at depth 0, rising by 4 per ply (one step per 64 depth units).
 constexpr int32_t kQuiescenceBase = 130;
@@ -665,9 +669,9 @@ void SearchNode() {
       node.moveNumber = n;
       if (n == 0 && p >= 2) {
         tried = OrderNodeMoves(p, node, f, last);
-        if (tried > 0) PrefetchChild(f.list[s.order[p][0]]);
+        for (int32_t k = 0; k < kPrefetchAhead && k < tried; ++k) PrefetchChild(f.list[s.order[p][k]]);
       }
-      if (n >= 0 && n + 1 < tried && p >= 2) PrefetchChild(f.list[s.order[p][n + 1]]);
+      if (n >= 0 && n + kPrefetchAhead < tried && p >= 2) PrefetchChild(f.list[s.order[p][n + kPrefetchAhead]]);
       if (!TryMove(p, n, node, f)) {
         completed = false;
         break;
