@@ -452,6 +452,12 @@ void GenerateSummary() { Generate(false); }
 
 bool KingLeftAttacked() { return StandardGame() && generation::StandardKingAttacked(); }
 
+// Only the side to move: the other side's flag also weighs whether its
+// king's square is defended when the kings stand side by side.
+int InCheckWithoutGenerating(int side) {
+  return StandardGame() && side == board.search.st.side ? generation::StandardInCheck(side) : -1;
+}
+
 void CompleteMoves(uint8_t threshold) {
   Generator& g = generator;
   if (!g.movesPending) return;

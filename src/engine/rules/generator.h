@@ -52,6 +52,11 @@ void GenerateSummary();
 // knight or line piece of the side to move attacks it. A search leaves such
 // a position at once, so it need not be generated; false says nothing.
 bool KingLeftAttacked();
+// What a generation of the search position would give as inCheck[side]
+// for the side to move, found without one: 1 or 0, or -1 when only a
+// generation can tell (other games, several kings, the other side). No
+// output of the generator is touched.
+int InCheckWithoutGenerating(int side);
 // Writes the list and the maps GenerateSummary left, if it left them. A
 // search below the horizon tries only the moves whose key reaches its
 // threshold; with `threshold` above 0 the list may hold zero records (key 0)

@@ -60,6 +60,9 @@ bool RunStandardPasses(PassResults& results, bool withMoves);
 // of the other side, in standard chess with chess pieces only; false when
 // the board holds what only the general passes know.
 bool StandardKingAttacked();
+// A generation's inCheck[side] found from the sets alone in standard
+// chess: 1 or 0, or -1 when only a generation can tell.
+int StandardInCheck(int side);
 // Writes the list and the maps the last RunStandardPasses left, for the
 // search position it saw. With a threshold above 0 only the pieces whose
 // moves may reach it are written; the others' moves are zero records.

@@ -19,8 +19,11 @@ Position savedPosition;
 
 bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.type == kCastleQueenSide; }
 
-// Generates without storing, so the move list stays as it is.
+// Generates without storing, so the move list stays as it is, unless the
+// answer is known without a generation.
 bool KingAttacked(int side) {
+  const int known = InCheckWithoutGenerating(side);
+  if (known >= 0) return known != 0;
   generator.storeFlag = false;
   GenerateMoves();
   generator.storeFlag = true;

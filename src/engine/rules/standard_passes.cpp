@@ -971,7 +971,31 @@ bool KingAttackedByPieces(const PieceSets& sets) {
   return false;
 }
 
+// What a generation finds as inCheck[S] for a side with one king: a
+// piece of the other side, its king included, attacks that king. -1 when
+// the side has several kings (a king may then stand behind another).
+template <int S>
+int OneKingInCheck(const PieceSets& sets) {
+  const Squares kings = sets.kind[S][kKing];
+  if (kings == 0) return 0;
+  if ((kings & (kings - 1)) != 0) return -1;
+  const int k = Lowest(kings);
+  constexpr int A = 1 - S;
+  const Squares occupied = ~sets.empty;
+  const Squares pawnAttacks = TowardFileA<A>(sets.kind[A][kPawn]) | TowardFileH<A>(sets.kind[A][kPawn]);
+  return (pawnAttacks & Bit(k)) != 0 || (kTables.knight[k] & sets.kind[A][kKnight]) != 0 ||
+         (kTables.king[k] & sets.kind[A][kKing]) != 0 ||
+         (DiagonalReach(k, occupied) & (sets.kind[A][kBishop] | sets.kind[A][kQueen])) != 0 ||
+         (StraightReach(k, occupied) & (sets.kind[A][kRook] | sets.kind[A][kQueen])) != 0;
+}
+
 }  // namespace
+
+int StandardInCheck(int side) {
+  StandardPassState& state = passState;
+  if (!ReadPieces(board.search.board, state.sets)) return -1;
+  return side == 0 ? OneKingInCheck<0>(state.sets) : OneKingInCheck<1>(state.sets);
+}
 
 bool StandardKingAttacked() {
   StandardPassState& state = passState;

@@ -455,6 +455,7 @@ class GeneratorPathsTest : public RulesTest {
   }
   static inline size_t partialPlaces = 0;
   static inline size_t kingsLeftAttacked = 0;
+  static inline size_t inCheckKnown = 0;
 
   static bool SameSummary(const Outputs& a, const Outputs& b) {
     Outputs c = b;
@@ -474,6 +475,12 @@ class GeneratorPathsTest : public RulesTest {
       ++kingsLeftAttacked;
       EXPECT_TRUE(general.inCheck[1 - board.search.st.side]) << "king left attacked: " << context;
     }
+    // The legality checks ask whether the side to move is in check.
+    const int side = board.search.st.side;
+    const int inCheck = InCheckWithoutGenerating(side);
+    EXPECT_TRUE(inCheck < 0 || (inCheck != 0) == general.inCheck[side]) << "in check: " << context;
+    if (inCheck >= 0) ++inCheckKnown;
+    EXPECT_EQ(InCheckWithoutGenerating(1 - side), -1) << context;
     EXPECT_TRUE(WithoutList(true) == WithoutList(false)) << "nothing stored: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
@@ -513,6 +520,7 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
       {"8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},          // en passant onto an attacked square
       {"3r3k/4P3/8/8/8/1p6/2p5/N3K3 w - - 0 1", 3},      // a promotion step and a knight's steps attacked
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2},       // both castlings on both sides
+      {"8/8/8/2pkK3/8/8/8/8 w - - 0 1", 2},               // kings side by side, one square defended
       {"4k3/8/8/8/k3Q3/8/8/4K3 w - - 0 1", 2},           // one slider attacking two kings
       {"4K3/8/8/8/K3q3/8/8/4k3 w - - 0 1", 2},           // the same against the side to move
   };
@@ -525,6 +533,7 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
   // the comparisons proved nothing.
   EXPECT_GT(partialPlaces, 0u);
   EXPECT_GT(kingsLeftAttacked, 0u);
+  EXPECT_GT(inCheckKnown, 0u);
 }
 
 // Shogi kinds on a standard board: the set-based passes decline them, and
