@@ -491,6 +491,15 @@ int32_t TakeMemoryMove(int32_t p, int32_t count) {
   return first;
 }
 
+// The line memory's move in the first place of the node's order, when it
+// names one of its moves; answers the places filled.
+int32_t PlaceMemoryMove(int32_t p, int32_t count, int32_t& memoryMove) {
+  memoryMove = TakeMemoryMove(p, count);
+  if (memoryMove < 0) return 0;
+  search.order[p][0] = static_cast<uint16_t>(memoryMove);
+  return 1;
+}
+
 }  // namespace
 
 // Falling ordering key (rising when the goal is reversed), generation order
@@ -499,9 +508,8 @@ int32_t TakeMemoryMove(int32_t p, int32_t count) {
 // distinct ones, so the occurring keys are walked through a bit set.
 void OrderMoves(int32_t p, const Move* list, int32_t count) {
   uint16_t* order = search.order[p];
-  const int32_t first = TakeMemoryMove(p, count);
-  int32_t filled = 0;
-  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
+  int32_t first = -1;
+  int32_t filled = PlaceMemoryMove(p, count, first);
   uint16_t next[kKeyValues];  // the moves of each key, then where they go
   uint64_t present[kKeyWords] = {};
   for (int32_t i = 0; i < count; ++i) {
@@ -564,11 +572,9 @@ inline void InsertByKey(uint16_t* order, int32_t sorted, int32_t& filled, const 
 int32_t OrderTriedSpans(int32_t p, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
                         int32_t spanCount, int32_t& memoryMove) {
   uint16_t* order = search.order[p];
-  const int32_t first = TakeMemoryMove(p, count);
-  memoryMove = first;
-  int32_t filled = 0;
-  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
-  const int32_t sorted = filled;
+  const int32_t sorted = PlaceMemoryMove(p, count, memoryMove);
+  const int32_t first = memoryMove;
+  int32_t filled = sorted;
   for (int32_t s = 0; s < spanCount; ++s) {
     for (int32_t i = spans[s].begin; i < spans[s].end; ++i) {
       if (i != first && list[i].key >= threshold) InsertByKey(order, sorted, filled, list, i);
@@ -580,11 +586,9 @@ int32_t OrderTriedSpans(int32_t p, const Move* list, int32_t count, uint8_t thre
 int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
                         int32_t& memoryMove) {
   uint16_t* order = search.order[p];
-  const int32_t first = TakeMemoryMove(p, count);
-  memoryMove = first;
-  int32_t filled = 0;
-  if (first >= 0) order[filled++] = static_cast<uint16_t>(first);
-  const int32_t sorted = filled;
+  const int32_t sorted = PlaceMemoryMove(p, count, memoryMove);
+  const int32_t first = memoryMove;
+  int32_t filled = sorted;
   // The last of the full order: the lowest key, generated last among equals.
   // Kept in locals, which the compiler updates without branches.
   int32_t lowest = first;
