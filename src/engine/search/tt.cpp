@@ -188,12 +188,16 @@ bool ResizeTable(uint32_t requested) {
 
 void ClearTable() {
   TransTable& t = transTable;
-  uint32_t start = platform::TickCount();
-  if (t.size > 0 && TableMayHoldEntries())
+  uint32_t elapsed = 0;
+  // Nothing to clear takes no time: a clock read on either side of no work
+  // could still straddle a tick.
+  if (t.size > 0 && TableMayHoldEntries()) {
+    const uint32_t start = platform::TickCount();
     std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
+    elapsed = platform::TickCount() - start;
+  }
   t.filled = 0;
   t.mayHoldEntries = false;
-  uint32_t elapsed = platform::TickCount() - start;
   InfoString(std::string(kClearedText) + Duration(elapsed));
 }
 
