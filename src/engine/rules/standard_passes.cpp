@@ -542,21 +542,30 @@ struct Pass {
     moves += Count(allowed);
     CaptureKeys(allowed & enemy, kKing);
     if ((allowed & sets.empty) != 0) Best(kKeyQuietBase + MostCentral(allowed & sets.empty) - CentreOf(sq));
-    if (!attacked) Castlings(sq, allowed & sets.empty);
+    for (Squares t = CastlingTargets(sq); t != 0; t &= t - 1) {
+      ++moves;
+      Best(kKeyQuietBase + CentreOf(Lowest(t)) - CentreOf(sq));
+    }
   }
 
-  void Castlings(int sq, Squares steps) {
+  // The squares the king on sq castles onto, as KingMoves writes them: from
+  // a square not attacked, over an empty one not attacked onto another,
+  // next to the rook's empty neighbour.
+  Squares CastlingTargets(int sq) const {
     const PositionState& st = board.search.st;
-    const int from = kTables.cell[sq];
-    if (st.castling[CastleIndex(S, false)] && sq % kFiles < kFiles - 1 && (steps & Bit(sq + 1)) != 0)
-      CastlingKey(sq, from + 2 * D(kFileUp), board.rookHome[S][0] - 1);
-    if (st.castling[CastleIndex(S, true)] && sq % kFiles > 0 && (steps & Bit(sq - 1)) != 0)
-      CastlingKey(sq, from + 2 * D(kFileDown), board.rookHome[S][1] + 1);
-  }
-  void CastlingKey(int sq, int to, int rookNeighbour) {
-    if (b[to] != kEmpty || b[rookNeighbour] != kEmpty || (theirs & Bit(Square(to))) != 0) return;
-    ++moves;
-    Best(kKeyQuietBase + CentreOf(Square(to)) - CentreOf(sq));
+    const bool kingSide = st.castling[CastleIndex(S, false)];
+    const bool queenSide = st.castling[CastleIndex(S, true)];
+    if ((!kingSide && !queenSide) || (theirs & Bit(sq)) != 0) return 0;
+    const Squares free = sets.empty & ~theirs;
+    const int file = sq % kFiles;
+    Squares targets = 0;
+    if (kingSide && file < kFiles - 2 && (free & Bit(sq + 1)) != 0 && (free & Bit(sq + 2)) != 0 &&
+        b[board.rookHome[S][0] - 1] == kEmpty)
+      targets |= Bit(sq + 2);
+    if (queenSide && file > 1 && (free & Bit(sq - 1)) != 0 && (free & Bit(sq - 2)) != 0 &&
+        b[board.rookHome[S][1] + 1] == kEmpty)
+      targets |= Bit(sq - 2);
+    return targets;
   }
 
   // Everything but the moves themselves.
@@ -841,38 +850,13 @@ struct Pass {
     for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) {
       const int sq = Lowest(s);
       const Squares steps = kTables.king[sq] & ~own & ~theirs;
-      plan.moves[sq] = static_cast<uint8_t>(Count(steps) + Castlings(sq));
+      const Squares castlings = CastlingTargets(sq);
+      plan.moves[sq] = static_cast<uint8_t>(Count(steps) + Count(castlings));
       if ((steps & enemy) != 0) plan.captures |= Bit(sq);
-      if ((reachable & Bit(sq)) != 0 && QuietBound(sq, KingQuiet(sq)) >= threshold) plan.whole |= Bit(sq);
+      if ((reachable & Bit(sq)) != 0 && QuietBound(sq, (steps & sets.empty) | castlings) >= threshold)
+        plan.whole |= Bit(sq);
     }
     PlanPawns(plan, reachable, threshold);
-  }
-
-  // The castlings KingMoves writes: from a square not attacked, over an
-  // empty one not attacked onto another, next to the rook's empty neighbour.
-  int Castlings(int sq) const {
-    if ((theirs & Bit(sq)) != 0) return 0;
-    const PositionState& st = board.search.st;
-    const Squares free = sets.empty & ~theirs;
-    const int file = sq % kFiles;
-    int castlings = 0;
-    if (st.castling[CastleIndex(S, false)] && file < kFiles - 2 && (free & Bit(sq + 1)) != 0 &&
-        (free & Bit(sq + 2)) != 0 && b[board.rookHome[S][0] - 1] == kEmpty)
-      ++castlings;
-    if (st.castling[CastleIndex(S, true)] && file > 1 && (free & Bit(sq - 1)) != 0 && (free & Bit(sq - 2)) != 0 &&
-        b[board.rookHome[S][1] + 1] == kEmpty)
-      ++castlings;
-    return castlings;
-  }
-
-  // A king's quiet steps and the squares it may castle onto.
-  Squares KingQuiet(int sq) const {
-    const PositionState& st = board.search.st;
-    const Squares rank = Rank(sq / kFiles);
-    Squares quiet = kTables.king[sq] & sets.empty;
-    if (st.castling[CastleIndex(S, false)] && sq % kFiles < kFiles - 2) quiet |= Bit(sq + 2) & rank;
-    if (st.castling[CastleIndex(S, true)] && sq % kFiles > 1) quiet |= Bit(sq - 2) & rank;
-    return quiet;
   }
 
   void PlanPawns(TriedPlan& plan, Squares reachable, int threshold) const {
@@ -952,21 +936,24 @@ void WritePending(int threshold) {
   generator.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, generator.triedSpans);
 }
 
-// Whether a pawn, knight or line piece of side S attacks a king of the
-// other side: the first occupied square along each line from the king is
-// the piece whose reach ends there.
+// Whether a pawn, knight or line piece of side A attacks square k: the
+// first occupied square along each line from k is the piece whose reach
+// ends there.
+template <int A>
+bool PiecesAttack(const PieceSets& sets, int k) {
+  const Squares occupied = ~sets.empty;
+  const Squares pawns = sets.kind[A][kPawn];
+  return ((TowardFileA<A>(pawns) | TowardFileH<A>(pawns)) & Bit(k)) != 0 ||
+         (kTables.knight[k] & sets.kind[A][kKnight]) != 0 ||
+         (DiagonalReach(k, occupied) & (sets.kind[A][kBishop] | sets.kind[A][kQueen])) != 0 ||
+         (StraightReach(k, occupied) & (sets.kind[A][kRook] | sets.kind[A][kQueen])) != 0;
+}
+
+// Whether such a piece of side S attacks a king of the other side.
 template <int S>
 bool KingAttackedByPieces(const PieceSets& sets) {
-  const Squares occupied = ~sets.empty;
-  const Squares pawns = sets.kind[S][kPawn];
-  const Squares pawnAttacks = TowardFileA<S>(pawns) | TowardFileH<S>(pawns);
-  const Squares diagonal = sets.kind[S][kBishop] | sets.kind[S][kQueen];
-  const Squares straight = sets.kind[S][kRook] | sets.kind[S][kQueen];
   for (Squares kings = sets.kind[1 - S][kKing]; kings != 0; kings &= kings - 1) {
-    const int k = Lowest(kings);
-    if ((pawnAttacks & Bit(k)) != 0 || (kTables.knight[k] & sets.kind[S][kKnight]) != 0 ||
-        (DiagonalReach(k, occupied) & diagonal) != 0 || (StraightReach(k, occupied) & straight) != 0)
-      return true;
+    if (PiecesAttack<S>(sets, Lowest(kings))) return true;
   }
   return false;
 }
@@ -980,13 +967,7 @@ int OneKingInCheck(const PieceSets& sets) {
   if (kings == 0) return 0;
   if ((kings & (kings - 1)) != 0) return -1;
   const int k = Lowest(kings);
-  constexpr int A = 1 - S;
-  const Squares occupied = ~sets.empty;
-  const Squares pawnAttacks = TowardFileA<A>(sets.kind[A][kPawn]) | TowardFileH<A>(sets.kind[A][kPawn]);
-  return (pawnAttacks & Bit(k)) != 0 || (kTables.knight[k] & sets.kind[A][kKnight]) != 0 ||
-         (kTables.king[k] & sets.kind[A][kKing]) != 0 ||
-         (DiagonalReach(k, occupied) & (sets.kind[A][kBishop] | sets.kind[A][kQueen])) != 0 ||
-         (StraightReach(k, occupied) & (sets.kind[A][kRook] | sets.kind[A][kQueen])) != 0;
+  return PiecesAttack<1 - S>(sets, k) || (kTables.king[k] & sets.kind[1 - S][kKing]) != 0;
 }
 
 }  // namespace

@@ -610,7 +610,8 @@ int32_t ChosenMove(int32_t q) {
   LineEntry& node = search.line[q];
   if (!node.choicePending) return node.chosenMove;
   const PendingChoice& pending = search.pendingChoice[q];
-  const Position saved = board.search;
+  Position saved;
+  CopyPosition(board.search, saved);
   const Generator savedOutputs = generator;
   CopyPosition(pending.position, board.search);
   board.search.st.side = pending.mover;
