@@ -23,28 +23,71 @@ install_windows_tools() {
 
 windows_build_dir() { echo "$root/build-windows-$1"; }
 
+# Each target runs on its own Wine loader. Debian's `wine` command starts
+# through the 32-bit loader even for a 64-bit program, so a host whose kernel
+# runs no 32-bit programs could run nothing through it; 64-bit programs go
+# straight to the 64-bit loader instead.
+wine_loader() {
+  local name=wine
+  [ "$1" = x86_64 ] && name=wine64
+  if [ -x "/usr/lib/wine/$name" ]; then
+    echo "/usr/lib/wine/$name"
+  else
+    command -v "$name" || echo "$name"
+  fi
+}
+
+# Whether this host runs 32-bit programs, asked once by starting Wine's
+# 32-bit loader. TOLGAR_NO_32BIT=1 answers no on any host, so that the path
+# taken without them can be run and checked anywhere.
+host_runs_32bit() {
+  if [ -z "${host_32bit:-}" ]; then
+    host_32bit=no
+    if [ "${TOLGAR_NO_32BIT:-0}" != 1 ] && "$(wine_loader i686)" --version >/dev/null 2>&1; then
+      host_32bit=yes
+    fi
+  fi
+  [ "$host_32bit" = yes ]
+}
+
+# The targets this host can run: all that were built, less i686 where 32-bit
+# programs cannot start.
+runnable_windows_targets() {
+  local arch
+  for arch in "${windows_targets[@]}"; do
+    if [ "$arch" = i686 ] && ! host_runs_32bit; then
+      echo "this host cannot run 32-bit programs: i686 built, not run" >&2
+      continue
+    fi
+    echo "$arch"
+  done
+}
+
 build_windows() {
   local arch dir
   for arch in "${windows_targets[@]}"; do
     dir=$(windows_build_dir "$arch")
     cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-$arch.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DTOLGAR_NATIVE_TOOL="$build/tolgar-tool" >&2
+      -DCMAKE_BUILD_TYPE=Release -DTOLGAR_NATIVE_TOOL="$build/tolgar-tool" \
+      -DTOLGAR_WINE_LOADER="$(wine_loader "$arch")" >&2
     cmake --build "$dir" -j"$(nproc)" >&2
   done
 }
 
 start_wine() {
+  local wine
+  wine=$(wine_loader "$1")
   # The first program makes the prefix; once its server has gone, one server
   # is started that stays up for every run below, as starting it per program
   # costs seconds. Wine's own background services start with the first
   # program and keep its output open, so that program writes nowhere: a test
   # whose output they held would never see its end.
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
   # A persistent server left by an interrupted run would never go by itself.
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w
   wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
@@ -56,13 +99,14 @@ bench_nodes() { "$@" | awk '$1 == "nodes" { print $2 }'; }
 declare -A linux_bench=()
 
 check_windows_bench() {
-  local arch=$1 dir hash args windows
+  local arch=$1 dir hash args windows wine
   dir=$(windows_build_dir "$arch")
+  wine=$(wine_loader "$arch")
   for hash in 0 default; do
     args=(bench)
     [ "$hash" = default ] || args+=(--hash "$hash")
     [ -n "${linux_bench[$hash]:-}" ] || linux_bench[$hash]=$(bench_nodes "$build/tolgar-tool" "${args[@]}")
-    windows=$(bench_nodes wine "$dir/tolgar-tool.exe" "${args[@]}")
+    windows=$(bench_nodes "$wine" "$dir/tolgar-tool.exe" "${args[@]}")
     echo "bench, hash $hash: Linux ${linux_bench[$hash]} nodes, Windows $arch $windows nodes"
     if [ -z "$windows" ] || [ "${linux_bench[$hash]}" != "$windows" ]; then
       echo "FAIL: Windows $arch bench differs from Linux" >&2
@@ -72,22 +116,24 @@ check_windows_bench() {
 }
 
 protocol_tests_under_wine() {
-  local arch=$1 dir filter
+  local arch=$1 dir filter wine
   dir=$(windows_build_dir "$arch")
+  wine=$(wine_loader "$arch")
   # A 32-bit process has no room for the 2.66 GB table that "Hash" 2048 asks
   # for; it gets the largest that fits, which those two tests do not expect.
   # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
   filter="-Book.FilesThatAreNoBookAreReported"
   [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum:BadOptionValue.HashPast32BitsIsClampedNotWrapped"
-  TOLGAR_TEST_LAUNCHER=wine TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf \
-    TOLGAR_TEST_ENGINE_DIR="$(winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')" \
+  TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf \
+    TOLGAR_TEST_ENGINE_DIR="$("$wine" winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')" \
     "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter"
 }
 
 test_windows() {
-  local arch dir
-  start_wine
-  for arch in "${windows_targets[@]}"; do
+  local arch dir runnable
+  mapfile -t runnable < <(runnable_windows_targets)
+  [ ${#runnable[@]} -eq 0 ] || start_wine "${runnable[0]}"
+  for arch in "${runnable[@]}"; do
     dir=$(windows_build_dir "$arch")
     echo "== Windows $arch: unit tests under Wine"
     (cd "$dir" && ctest --output-on-failure)
@@ -96,12 +142,12 @@ test_windows() {
     echo "== Windows $arch: protocol tests driving wine tolgar.exe"
     protocol_tests_under_wine "$arch"
     echo "== Windows $arch: a short game against stockfish"
-    python3 "$root/tests/games/match.py" --launcher wine --engine "$dir/tolgar.exe" \
+    python3 "$root/tests/games/match.py" --launcher "$(wine_loader "$arch")" --engine "$dir/tolgar.exe" \
       --games 1 --time 10000 --inc 100 --max-plies 40
   done
   echo "== bundles"
   package_all
-  test_bundles
+  test_bundles "${runnable[@]}"
   stop_wine
 }
 
@@ -149,12 +195,13 @@ package_all() {
   ls -l "$dist"
 }
 
+# Checks the Linux bundle and the Windows bundles of the targets given.
 test_bundles() {
   local version arch
   version=$(project_version)
-  for arch in "${windows_targets[@]}"; do
+  for arch in "$@"; do
     python3 "$root/tests/bundle/bundle_test.py" --archive "$root/dist/tolgar-$version-windows-$arch.zip" \
-      --engine tolgar.exe --launcher wine --probe-tool "$build/tolgar-tool" \
+      --engine tolgar.exe --launcher "$(wine_loader "$arch")" --probe-tool "$build/tolgar-tool" \
       --expect tolgar-tool.exe README.md licences/mingw-w64-common.txt
   done
   python3 "$root/tests/bundle/bundle_test.py" --archive "$root/dist/tolgar-$version-linux-x86_64.tar.gz" \
