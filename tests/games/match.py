@@ -17,9 +17,11 @@ STOCKFISH_PATHS = ["/usr/games/stockfish", "/usr/bin/stockfish"]
 
 
 class Engine:
-    def __init__(self, path, name, launcher=None):
+    def __init__(self, path, name, launcher=None, cpu=None):
         self.name = name
         command = [launcher, path] if launcher else [path]
+        if cpu is not None:
+            command = ["taskset", "-c", str(cpu)] + command
         self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.pending = b""
