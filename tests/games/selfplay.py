@@ -23,7 +23,7 @@ import re
 import sys
 import time
 
-from match import STOCKFISH_PATHS, Engine, Referee, referee_in_check
+from match import STOCKFISH_PATHS, Engine, Ponderer, Referee, referee_in_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OPENINGS = os.path.join(HERE, "..", "..", "data", "openings", "*.tsv")
@@ -103,45 +103,6 @@ def read_openings(count, plies, referee):
         if len(chosen) == count:
             break
     return chosen
-
-
-class Ponderer:
-    """A setting's pondering: the reply it expects, and its counts."""
-
-    def __init__(self, enabled):
-        self.enabled = enabled
-        self.expected = None
-        self.ponders = 0
-        self.hits = 0
-
-    def start(self, engine, moves, best, reply, clock, args):
-        """After the engine's move `best`: ponders on `reply`, if it named one."""
-        self.expected = None
-        if not self.enabled or not reply:
-            return
-        engine.send("position startpos moves " + " ".join(moves + [best, reply]))
-        engine.send("go ponder wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
-        self.expected = reply
-        self.ponders += 1
-
-    def answer(self, engine, played):
-        """The reply was played: True when the pondering search now answers
-        (ponderhit); otherwise it is stopped and its answer read and dropped."""
-        expected, self.expected = self.expected, None
-        if expected is None:
-            return False
-        if played == expected:
-            engine.send("ponderhit")
-            self.hits += 1
-            return True
-        engine.send("stop")
-        if engine.read_until("bestmove", 10) is None:
-            raise RuntimeError(engine.name + " did not answer stop while pondering")
-        return False
-
-    def end_game(self, engine):
-        if self.expected is not None:
-            self.answer(engine, None)
 
 
 def play(white, black, referee, opening, args, ponderers):
