@@ -22,6 +22,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/rules/move_list.h"
+#include "engine/search/ponder.h"
 #include "engine/search/root.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
@@ -52,6 +53,9 @@ struct FrontEnd {
   std::mutex gateLock;
   std::condition_variable gateOpened;
   bool gateOpen = false;
+  // A pondering search's answer waits here for "ponderhit" or "stop".
+  std::mutex holdLock;
+  std::condition_variable holdEnded;
   // Lines received while a search runs that change what a search reads, in
   // the order received; carried out right after that search's "bestmove".
   std::vector<std::string> deferred;
@@ -225,6 +229,7 @@ void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
 }
 
 void CommandGo(Scanner& s) {
+  bool ponderWord = false;
   try {
     timeManager.engineSide = game.position.st.side;
     EstimateMovesToGo();
@@ -235,10 +240,14 @@ void CommandGo(Scanner& s) {
     SearchLimits& mine = game.limits[timeManager.engineSide];
     while (s.More()) {
       std::string word = s.Word();
-      ReadGoWord(s, word, mine);
+      if (word == "ponder")
+        ponderWord = true;
+      else
+        ReadGoWord(s, word, mine);
     }
     AllocateTime();
     WriteTimeNotes();
+    if (ponderWord) StartPondering();
     control.stopFlag.store(kStopNone);
     control.searchState.store(kSearchRequested);
   } catch (const std::exception& e) {
@@ -257,6 +266,9 @@ void Interpret(std::string_view line) {
     // With nothing running there is nothing to stop; the flag must not reach
     // into a later search.
     if (Searching()) control.stopFlag.store(kStopByProtocol);
+    StopPondering();
+  } else if (word == "ponderhit") {
+    PonderHit();
   } else if (word == "uci") {
     CommandUci();
   } else if (word == "debug") {
@@ -269,6 +281,7 @@ void Interpret(std::string_view line) {
     CommandSetOption(s);
   } else if (word == "quit") {
     control.stopFlag.store(kStopByProtocol);
+    StopPondering();
     control.running.store(false);
   } else {
     ReportUnknown(word);
@@ -311,15 +324,29 @@ void Dispatch(const std::string& line) {
     // It ends the running search now, and, sent after a held "go", also the
     // search that "go" starts.
     control.stopFlag.store(kStopByProtocol);
+    StopPondering();
+    frontEnd.deferred.push_back(line);
+    return;
+  }
+  // Sent after a held "go ponder", it is meant for that search.
+  if (first == "ponderhit" && GoIsHeld()) {
     frontEnd.deferred.push_back(line);
     return;
   }
   InterpretGuarded(line);
 }
 
+// Wakes a held answer to see whether it is due.
+void WakeHeldAnswer() {
+  { std::lock_guard<std::mutex> lock(frontEnd.holdLock); }
+  frontEnd.holdEnded.notify_all();
+}
+
 void InterpretLine(const std::string& line) {
   std::lock_guard<std::mutex> lock(frontEnd.lineLock);
   Dispatch(line);
+  const std::string_view first = FirstWord(line);
+  if (EndsSearch(first) || first == "ponderhit") WakeHeldAnswer();
 }
 
 // ---------------------------------------------------------------- threads
@@ -378,6 +405,14 @@ bool RunSearch() {
   return true;
 }
 
+// While pondering, the protocol allows no "bestmove" before "ponderhit" or
+// "stop", whatever ended the search: a mate, a single legal move, a book move
+// or a depth limit.
+void HoldWhilePondering() {
+  std::unique_lock<std::mutex> lock(frontEnd.holdLock);
+  frontEnd.holdEnded.wait(lock, [] { return !Pondering(); });
+}
+
 void ServeSearchRequest() {
   bool searched = false;
   bool failed = false;
@@ -387,7 +422,9 @@ void ServeSearchRequest() {
     InfoString(e.what());
     failed = true;
   }
+  HoldWhilePondering();
   std::lock_guard<std::mutex> lock(frontEnd.lineLock);
+  EndPondering();
   if (!failed) {
     if (searched)
       ReportBestMove();

@@ -13,6 +13,7 @@
 #include "tolgar_uci.cpp"
 #undef main
 
+#include "engine/search/ponder.h"
 #include "engine/search/time.h"
 #include "fuzz_support.h"
 
@@ -34,7 +35,12 @@ void ServeBounded() {
     limits.Unit = kUnitNodes;
     limits.Nodes = kNodeBound;
     AllocateTime();
+    // A pondering search holds these limits back until its ponderhit.
+    if (Pondering()) StartPondering();
   }
+  // A pondering search's answer waits for a ponderhit, and nothing on this
+  // thread could send one while it waits.
+  PonderHit();
   ServeSearchRequest();
 }
 

@@ -4,7 +4,10 @@
 Every move Tolgar sends is checked against stockfish's own legal-move list
 (`go perft 1`) for the same position, and Tolgar's clock is checked after each
 of its moves. Any illegal move, time loss, crash, hang or "bestmove (none)" in a
-position with legal moves fails the run (exit code 1).
+position with legal moves fails the run (exit code 1), and so does a ponder
+move that is not legal after the move it follows. With --ponder, Tolgar
+ponders as a GUI lets it: "go ponder" after each of its moves, then
+"ponderhit" or "stop".
 """
 import argparse
 import os
@@ -17,9 +20,11 @@ STOCKFISH_PATHS = ["/usr/games/stockfish", "/usr/bin/stockfish"]
 
 
 class Engine:
-    def __init__(self, path, name, launcher=None):
+    def __init__(self, path, name, launcher=None, cpu=None):
         self.name = name
         command = [launcher, path] if launcher else [path]
+        if cpu is not None:
+            command = ["taskset", "-c", str(cpu)] + command
         self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.pending = b""
@@ -95,7 +100,53 @@ class Referee:
         raise RuntimeError("referee did not print the position")
 
 
-def play_game(tolgar, opponent, referee, tolgar_white, args, log):
+class Ponderer:
+    """A setting's pondering: the reply it expects, and its counts."""
+
+    def __init__(self, enabled):
+        self.enabled = enabled
+        self.expected = None
+        self.ponders = 0
+        self.hits = 0
+
+    def start(self, engine, moves, best, reply, clock, args):
+        """After the engine's move `best`: ponders on `reply`, if it named one."""
+        self.expected = None
+        if not self.enabled or not reply:
+            return
+        engine.send("position startpos moves " + " ".join(moves + [best, reply]))
+        engine.send("go ponder wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+        self.expected = reply
+        self.ponders += 1
+
+    def answer(self, engine, played):
+        """The reply was played: True when the pondering search now answers
+        (ponderhit); otherwise it is stopped and its answer read and dropped."""
+        expected, self.expected = self.expected, None
+        if expected is None:
+            return False
+        if played == expected:
+            engine.send("ponderhit")
+            self.hits += 1
+            return True
+        engine.send("stop")
+        if engine.read_until("bestmove", 10) is None:
+            raise RuntimeError(engine.name + " did not answer stop while pondering")
+        return False
+
+    def end_game(self, engine):
+        if self.expected is not None:
+            self.answer(engine, None)
+
+
+def play_game(tolgar, opponent, referee, tolgar_white, args, log, ponderer):
+    try:
+        return play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer)
+    finally:
+        ponderer.end_game(tolgar)
+
+
+def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer):
     moves = []
     clock = [args.time, args.time]
     seen = {}
@@ -122,8 +173,9 @@ def play_game(tolgar, opponent, referee, tolgar_white, args, log):
         if int(fields[4]) >= 100:
             return "draw", "fifty-move rule"
         mover = tolgar if (side == 0) == tolgar_white else opponent
-        mover.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
-        mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+        if mover is not tolgar or not ponderer.answer(tolgar, moves[-1] if moves else None):
+            mover.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+            mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
         start = time.monotonic()
         lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
         used = int((time.monotonic() - start) * 1000)
@@ -131,16 +183,22 @@ def play_game(tolgar, opponent, referee, tolgar_white, args, log):
             if mover is tolgar:
                 return "fail", "Tolgar hung or crashed after %s" % " ".join(moves)
             return "win", "opponent did not move"
-        move = lines[-1].split()[1] if len(lines[-1].split()) > 1 else ""
+        parts = lines[-1].split()
+        move = parts[1] if len(parts) > 1 else ""
         clock[side] -= used
         if mover is tolgar:
             if move not in legal:
                 return "fail", "illegal move %r after %s (legal: %s)" % (move, " ".join(moves), sorted(legal))
+            reply = parts[3] if len(parts) > 3 and parts[2] == "ponder" else None
+            if len(parts) > 2 and (reply is None or len(parts) > 4 or reply not in referee.legal_moves(moves + [move])):
+                return "fail", "Tolgar sent %r after %s" % (lines[-1], " ".join(moves))
             if clock[side] < 0:
                 return "fail", "Tolgar lost on time (%d ms over) after %s" % (-clock[side], " ".join(moves))
         elif move not in legal:
             return "win", "opponent sent %r" % move
         clock[side] += args.inc
+        if mover is tolgar:
+            ponderer.start(tolgar, moves, move, reply, clock, args)
         moves.append(move)
         log("  %s %s (%d ms, clock %d)" % ("T" if mover is tolgar else "S", move, used, clock[side]))
     return "draw", "ply limit"
@@ -167,6 +225,8 @@ def main():
     parser.add_argument("--skill", type=int, default=0)
     parser.add_argument("--grace", type=float, default=2.0, help="seconds allowed past the clock before a hang")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--ponder", action="store_true",
+                        help="Tolgar ponders: \"Ponder\" on, go ponder after its moves, ponderhit or stop")
     args = parser.parse_args()
     if not args.opponent:
         print("stockfish not found", file=sys.stderr)
@@ -179,13 +239,14 @@ def main():
     tolgar = Engine(args.engine, "Tolgar", args.launcher)
     opponent = Engine(args.opponent, "stockfish")
     referee = Referee(args.opponent)
-    tolgar.handshake([])
+    tolgar.handshake([("Ponder", "true")] if args.ponder else [])
+    ponderer = Ponderer(args.ponder)
     opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
     score = {"win": 0, "draw": 0, "loss": 0}
     failures = []
     for g in range(args.games):
         white = g % 2 == 0
-        result, reason = play_game(tolgar, opponent, referee, white, args, log)
+        result, reason = play_game(tolgar, opponent, referee, white, args, log, ponderer)
         print("game %d: Tolgar %s, %s: %s" % (g + 1, "white" if white else "black", result, reason), flush=True)
         if result == "fail":
             failures.append(reason)
@@ -197,6 +258,8 @@ def main():
     if code not in (0, None) and not failures:
         failures.append("Tolgar exited with code %s" % code)
     print("Tolgar: +%d =%d -%d, failures: %d" % (score["win"], score["draw"], score["loss"], len(failures)))
+    if args.ponder:
+        print("Tolgar pondered %d times, ponder hits %d" % (ponderer.ponders, ponderer.hits))
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0

@@ -8,6 +8,13 @@ match.py. Example: Hash 16 against no table, 40 games at 5 s + 0.05 s:
 
   selfplay.py --engine build/tolgar --games 40 --time 5000 --inc 50 \
       --first "Hash=16" --second "Hash=0"
+
+With --ponder, a setting ponders as GUIs make it: "Ponder" is set, after each
+of its moves it searches the position after the reply it named with
+"go ponder", and it gets "ponderhit" when that reply is played (its clock then
+starts) or "stop" when another is (its answer is thrown away). --cpus pins
+each setting to a processor of its own, so that pondering takes no time from
+the opponent.
 """
 import argparse
 import glob
@@ -16,7 +23,7 @@ import re
 import sys
 import time
 
-from match import STOCKFISH_PATHS, Engine, Referee, referee_in_check
+from match import STOCKFISH_PATHS, Engine, Ponderer, Referee, referee_in_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OPENINGS = os.path.join(HERE, "..", "..", "data", "openings", "*.tsv")
@@ -98,8 +105,16 @@ def read_openings(count, plies, referee):
     return chosen
 
 
-def play(white, black, referee, opening, args):
+def play(white, black, referee, opening, args, ponderers):
     """Result for white: 1, 0.5 or 0, with the reason; None on a failure."""
+    try:
+        return play_moves(white, black, referee, opening, args, ponderers)
+    finally:
+        for eng, ponderer in zip((white, black), ponderers):
+            ponderer.end_game(eng)
+
+
+def play_moves(white, black, referee, opening, args, ponderers):
     engines = (white, black)
     for eng in engines:
         eng.send("ucinewgame")
@@ -124,8 +139,9 @@ def play(white, black, referee, opening, args):
         if int(fields[4]) >= 100:
             return 0.5, "fifty-move rule"
         mover = engines[side]
-        mover.send("position startpos moves " + " ".join(moves))
-        mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+        if not ponderers[side].answer(mover, moves[-1] if moves else None):
+            mover.send("position startpos moves " + " ".join(moves))
+            mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
         start = time.monotonic()
         lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
         used = int((time.monotonic() - start) * 1000)
@@ -135,10 +151,14 @@ def play(white, black, referee, opening, args):
         move = parts[1] if len(parts) > 1 else ""
         if move not in legal:
             return None, "%s played %r after %s" % (mover.name, move, " ".join(moves))
+        reply = parts[3] if len(parts) > 3 and parts[2] == "ponder" else None
+        if len(parts) > 2 and (reply is None or len(parts) > 4 or reply not in referee.legal_moves(moves + [move])):
+            return None, "%s sent %r after %s" % (mover.name, lines[-1], " ".join(moves))
         clock[side] -= used
         if clock[side] < -args.time_margin:
             return (0 if side == 0 else 1), "%s lost on time" % mover.name
         clock[side] += args.inc
+        ponderers[side].start(mover, moves, move, reply, clock, args)
         moves.append(move)
     return 0.5, "ply limit"
 
@@ -166,15 +186,22 @@ def main():
     parser.add_argument("--grace", type=float, default=2.0)
     parser.add_argument("--time-margin", type=int, default=0,
                         help="ms a clock may run below zero before the game is lost (a loaded machine)")
+    parser.add_argument("--ponder", choices=["first", "second", "both"],
+                        help="the settings that ponder (\"Ponder\" on, go ponder, ponderhit)")
+    parser.add_argument("--cpus", help="processors for the first and second setting, e.g. 0,1")
     args = parser.parse_args()
     if not args.referee:
         print("stockfish not found", file=sys.stderr)
         return 1
     referee = Referee(args.referee)
-    first = Engine(args.engine, "first")
-    second = Engine(args.second_engine or args.engine, "second")
-    first.handshake(options_of(args.first))
-    second.handshake(options_of(args.second))
+    cpus = args.cpus.split(",") if args.cpus else [None, None]
+    first = Engine(args.engine, "first", cpu=cpus[0])
+    second = Engine(args.second_engine or args.engine, "second", cpu=cpus[1])
+    pondering = {"first": (True, False), "second": (False, True), "both": (True, True)}.get(args.ponder,
+                                                                                        (False, False))
+    first.handshake(options_of(args.first) + ([("Ponder", "true")] if pondering[0] else []))
+    second.handshake(options_of(args.second) + ([("Ponder", "true")] if pondering[1] else []))
+    ponderers = {first: Ponderer(pondering[0]), second: Ponderer(pondering[1])}
     openings = read_openings((args.games + 1) // 2, args.opening_plies, referee)
     points = 0.0
     played = 0
@@ -183,7 +210,7 @@ def main():
         opening = openings[(g // 2) % len(openings)]
         first_white = g % 2 == 0
         white, black = (first, second) if first_white else (second, first)
-        result, reason = play(white, black, referee, opening, args)
+        result, reason = play(white, black, referee, opening, args, (ponderers[white], ponderers[black]))
         if result is None:
             failures += 1
             print("game %d: FAIL %s" % (g + 1, reason), flush=True)
@@ -199,6 +226,11 @@ def main():
     referee.engine.quit()
     print("first (%s) against second (%s): %.1f / %d, failures %d" %
           (args.first, args.second, points, played, failures))
+    for eng in (first, second):
+        p = ponderers[eng]
+        if p.enabled:
+            print("%s pondered %d times, ponder hits %d (%.1f%%)" %
+                  (eng.name, p.ponders, p.hits, 100.0 * p.hits / max(1, p.ponders)))
     return 1 if failures else 0
 
 

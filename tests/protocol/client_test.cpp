@@ -179,6 +179,13 @@ const SequenceCase kSequences[] = {
      true},
     // A stop sent with nothing running must not reach into the next search.
     {"StopWhileIdle", "", {"stop", "position startpos moves e2e4", "go depth 2"}, false},
+    // The reply was not the one pondered on.
+    {"PonderMiss", "go ponder wtime 60000 btime 60000", {"stop", "position startpos moves e2e4", "go depth 2"}, false},
+    // A ponderhit sent after a held "go ponder" is that search's.
+    {"PonderhitAfterAHeldGoPonder",
+     "go infinite",
+     {"stop", "position startpos moves e2e4", "go ponder depth 2", "ponderhit"},
+     false},
 };
 
 class Sequence : public Client, public ::testing::WithParamInterface<SequenceCase> {};

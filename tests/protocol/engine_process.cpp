@@ -187,7 +187,14 @@ int EngineProcess::WaitExit(int timeoutMs) {
 std::string BestMoveOf(const std::string& line) {
   const std::string prefix = "bestmove ";
   if (line.compare(0, prefix.size(), prefix) != 0) return std::string();
-  return line.substr(prefix.size());
+  return line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size());
+}
+
+std::string PonderMoveOf(const std::string& line) {
+  const std::string key = " ponder ";
+  if (line.compare(0, 9, "bestmove ") != 0) return std::string();
+  const size_t at = line.find(key);
+  return at == std::string::npos ? std::string() : line.substr(at + key.size());
 }
 
 }  // namespace tolgar::testing

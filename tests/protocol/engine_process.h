@@ -60,7 +60,9 @@ class EngineProcess {
   int exitCode_ = -1;
 };
 
-// Every line written as "bestmove X": the move, or "" when none.
+// A line "bestmove X" or "bestmove X ponder Y": X, or "" for any other line.
 std::string BestMoveOf(const std::string& line);
+// Y of a line "bestmove X ponder Y"; "" when the line names no ponder move.
+std::string PonderMoveOf(const std::string& line);
 
 }  // namespace tolgar::testing

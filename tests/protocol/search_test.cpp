@@ -115,7 +115,7 @@ TEST_F(Search, SameSearchTwiceGivesTheSameLines) {
   EXPECT_EQ(steady(first), steady(second));
   EXPECT_EQ(Starting(first, "info depth 0").size(), 2u);  // the start burst
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first.back(), "bestmove e2e4");
+  EXPECT_EQ(first.back(), "bestmove e2e4 ponder g8f6");
 }
 
 TEST_F(Search, NoLegalMoveAnswersOnlyBestmoveNone) {
@@ -131,7 +131,7 @@ TEST_F(Search, MateSearchFindsTheMateInTwo) {
   bool mateReported = false;
   for (const std::string& l : lines) mateReported |= l.find(" score mate 2 ") != std::string::npos;
   EXPECT_TRUE(mateReported);
-  EXPECT_EQ(lines.back(), "bestmove g3g6");
+  EXPECT_EQ(lines.back(), "bestmove g3g6 ponder g7f6");
 }
 
 TEST_F(Search, MateInOneIsFound) {

@@ -76,8 +76,7 @@ TEST_F(Shell, UnknownInputIsReportedOnlyWithDebugOn) {
   EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"\"");
   engine.Send("debug maybe");
   EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"maybe\"");
-  engine.Send("ponderhit");
-  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"ponderhit\"");
+  engine.Send("ponderhit");  // known, with nothing pondering to hit: no output
   engine.Send("debug off");
   engine.Send("foo");
   engine.Send("isready");

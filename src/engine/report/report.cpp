@@ -46,6 +46,7 @@ constexpr const char* kTimeText = " time ";
 constexpr const char* kScoreText = " score ";
 constexpr const char* kPvText = " pv ";
 constexpr const char* kBestMoveText = "bestmove ";
+constexpr const char* kPonderText = " ponder ";
 // The protocol's word for "no move": clients read "--" as a move and fail.
 constexpr const char* kNoBestMoveText = "bestmove (none)";
 
@@ -90,6 +91,21 @@ void ReportCurrentLine() {
   }
   scratch.score = score;
   WriteLine(kCurrentLineText + LineText(0));
+}
+
+// The reply the engine expects to the best move: the second move of the line
+// last shown for it, as shown, which LineText has played and so found legal.
+// Empty when that line has no second move or none was shown.
+std::string ExpectedReply(const std::string& bestText) {
+  const RootDriver& r = rootDriver;
+  const int32_t entry = r.shownLine[r.order[0]];
+  if (entry <= 0 || entry >= r.lineCount) return std::string();
+  const std::string line = LineText(entry);
+  const size_t first = line.find(' ');
+  if (first == std::string::npos || line.compare(0, first, bestText) != 0) return std::string();
+  const size_t second = line.find(' ', first + 1);
+  if (second == std::string::npos) return std::string();
+  return line.substr(first + 1, second - first - 1);
 }
 
 }  // namespace
@@ -165,7 +181,9 @@ void ReportBestMove() {
   CopyPosition(game.position, board.search);
   Move& best = board.rootMoves[rootDriver.order[0]];
   board.currentMove = &best;
-  WriteLine(kBestMoveText + MoveText(best));
+  const std::string bestText = MoveText(best);
+  const std::string reply = ExpectedReply(bestText);
+  WriteLine(kBestMoveText + bestText + (reply.empty() ? std::string() : kPonderText + reply));
   CopyPosition(saved, board.search);
 }
 

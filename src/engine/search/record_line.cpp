@@ -91,7 +91,10 @@ void RecordLine(uint8_t bound) {
   // a fail-low result itself is only a bound, often of a window that wrapped
   // round, and a re-search follows it when the search can tell more.
   r.lineRank = PlaceInOrder(s.line[1].chosenMove);
-  if (r.lineRank < r.multiPv && bound != kUpperBound) RaiseEvent(kEventLine);
+  if (r.lineRank < r.multiPv && bound != kUpperBound) {
+    r.shownLine[s.line[1].chosenMove] = r.lineCount - 1;
+    RaiseEvent(kEventLine);
+  }
 }
 
 }  // namespace tolgar

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/control.h"
 #include "engine/eval/weights.h"
@@ -10,6 +11,7 @@
 #include "engine/options/options.h"
 #include "engine/report/report.h"
 #include "engine/rules/legal.h"
+#include "engine/search/ponder.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
@@ -157,6 +159,7 @@ void RunIterations() {
   for (;;) {
     std::memcpy(board.stack, board.rootMoves, sizeof(Move) * static_cast<size_t>(r.moveCount));
     SetRootWindowForIteration();
+    TakePonderHit();
     CheckStopRules(StopCheck::kBeforeIteration);
     if (LimitReached()) r.stopRequest = kRequestLimit;
     if (r.stopRequest != kRequestNone) {
@@ -228,6 +231,7 @@ void SearchRoot() {
   MoveClock(kMoveClockStopped);
   ResetPollClock();
   s.status.elapsed = 0;
+  std::fill(std::begin(rootDriver.shownLine), std::end(rootDriver.shownLine), 0);
   if (!PlayBookMove() && PrepareSearch()) RunIterations();
   RaiseEvent(kEventStatus);
   const uint8_t stop = control.stopFlag.load();

@@ -69,6 +69,9 @@ struct RootDriver {
   // The line store: entry 0 is scratch for the reports.
   std::vector<PvLine> lines;
   int32_t lineCount = 0;
+  // Per legal root move: the newest line shown for it, 0 for none. Its second
+  // move is the reply the engine expects.
+  int32_t shownLine[kRootMoveCapacity] = {};
   // Place in the root order of the newest line's move; -1 for the cleared
   // entry the search starts with.
   int32_t lineRank = -1;

@@ -13,6 +13,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/search/ponder.h"
 #include "engine/search/root.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
@@ -713,6 +714,7 @@ void PollClock() {
   poll.countdown = poll.interval;
   s.status.elapsed = now - s.searchStart;
   poll.lastPoll = now;
+  TakePonderHit();
   TrackMoveTime();
   RefreshClock();
   // The bookkeeping does not count as search time.

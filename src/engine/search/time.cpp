@@ -5,6 +5,7 @@
 
 #include "engine/control.h"
 #include "engine/game/types.h"
+#include "engine/options/options.h"
 #include "engine/report/console.h"
 #include "engine/report/report.h"
 #include "lib/format.h"
@@ -19,6 +20,8 @@ constexpr int32_t kMinMovesToGo = 2;
 // A clock limit is three times the time per move; the average is a third of it.
 constexpr int64_t kClockFactor = 3;
 constexpr int64_t kSafetyMargin = 100;
+// With "Ponder" on, a quarter more average time: the ponder hits give time back.
+constexpr int64_t kPonderShareDivisor = 4;
 // A gap between two refreshes above this is a stall, not search time.
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
@@ -41,6 +44,7 @@ void AllocateClock(const SearchLimits& limits, int32_t side) {
   const int64_t spread = (n - 1) * limits.Increment + t.clocks[side];
   t.maximumLimit = RoundDiv64(kClockFactor * spread, n);
   t.averageLimit = t.maximumLimit / kClockFactor;
+  if (options.Value(kPonder) != 0) t.averageLimit += t.averageLimit / kPonderShareDivisor;
   const int64_t clock = std::max(0, t.clocks[side]);
   if (t.maximumLimit > clock) t.maximumLimit = clock;
 }

@@ -215,7 +215,7 @@ TEST_F(RootTest, AllRulesOnKeepThePositionIntactAndTheMovesLegal) {
                 std::string(reinterpret_cast<const char*>(game.position.board + board.firstSquare), span));
       EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
       EXPECT_EQ(board.listStart, board.stack);
-      EXPECT_TRUE(PvIsLegal("x pv " + BestMove())) << BestMove();
+      EXPECT_TRUE(PvIsLegal("x pv " + BestMove() + " " + PonderMove())) << BestMove() << " " << PonderMove();
       EXPECT_FALSE(LinesStartingWith("info currline ").empty());
       EXPECT_FALSE(LinesStartingWith("info refutation ").empty());
       int pvLines = 0;

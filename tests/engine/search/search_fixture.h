@@ -158,9 +158,17 @@ class SearchTest : public ::testing::Test {
     return selected;
   }
 
-  static std::string BestMove() {
+  // The move of the last "bestmove" line, and the ponder move it names.
+  static std::string BestMove() { return BestMoveWord(2); }
+  static std::string PonderMove() { return BestMoveWord(4); }
+  static std::string BestMoveWord(int n) {
     std::vector<std::string> best = LinesStartingWith("bestmove ");
-    return best.empty() ? std::string() : best.back().substr(9);
+    if (best.empty()) return std::string();
+    std::istringstream words(best.back());
+    std::string word;
+    for (int i = 0; i < n; ++i)
+      if (!(words >> word)) return std::string();
+    return word;
   }
 
   static std::vector<std::string> ReadTranscript(const std::string& name) {

@@ -84,6 +84,25 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
   }
 }
 
+// "Ponder" on: a quarter more average time, the same hard limit; fixed
+// limits are left alone.
+TEST_F(TimeTest, PonderOptionRaisesOnlyTheClockAverage) {
+  SetOption(kPonder, -1);
+  SetPosition("startpos");
+  SearchLimits& limits = StartGo();
+  limits.Mode = kModeClock;
+  timeManager.clocks[0] = 60000;
+  AllocateTime();
+  EXPECT_EQ(timeManager.averageLimit, 1621 + 405);
+  EXPECT_EQ(timeManager.maximumLimit, 4765);
+  limits.Mode = kModeFixed;
+  limits.Time = 1000;
+  AllocateTime();
+  EXPECT_EQ(timeManager.averageLimit, kUnlimited);
+  EXPECT_EQ(timeManager.maximumLimit, 900);
+  SetOption(kPonder, 0);
+}
+
 // Only the engine side's record counts: a clock given for the other side
 // leaves the search without a limit.
 TEST_F(TimeTest, OtherSidesClockSetsNoLimit) {
