@@ -970,7 +970,65 @@ int OneKingInCheck(const PieceSets& sets) {
   return PiecesAttack<1 - S>(sets, k) || (kTables.king[k] & sets.kind[1 - S][kKing]) != 0;
 }
 
+// The pieces of side A giving check to the king on k, and the squares
+// that answer a single check: the checker and what lies between.
+template <int A>
+void Checks(const PieceSets& sets, int k, KingGuard& guard) {
+  const Squares occupied = ~sets.empty;
+  const Squares diagonal = DiagonalReach(k, occupied);
+  const Squares straight = StraightReach(k, occupied);
+  // An enemy pawn attacks k from the squares a pawn of ours on k would.
+  const Squares pawnPlaces = TowardFileA<1 - A>(Bit(k)) | TowardFileH<1 - A>(Bit(k));
+  guard.checkers = (pawnPlaces & sets.kind[A][kPawn]) | (kTables.knight[k] & sets.kind[A][kKnight]) |
+                   (diagonal & (sets.kind[A][kBishop] | sets.kind[A][kQueen])) |
+                   (straight & (sets.kind[A][kRook] | sets.kind[A][kQueen]));
+  if (guard.checkers == 0 || (guard.checkers & (guard.checkers - 1)) != 0) return;
+  const int c = Lowest(guard.checkers);
+  // Two reaches of one family meet only between the two squares.
+  Squares between = 0;
+  if ((diagonal & guard.checkers) != 0) between = diagonal & DiagonalReach(c, occupied);
+  else if ((straight & guard.checkers) != 0) between = straight & StraightReach(c, occupied);
+  guard.evasions = guard.checkers | between;
+}
+
+// Own pieces that alone stand between the king on k and a line piece of
+// side A that moves along that line.
+template <int A>
+Squares Pinned(const PieceSets& sets, int k) {
+  const Squares occupied = ~sets.empty;
+  const Squares own = sets.side[1 - A];
+  Squares pinned = 0;
+  const Squares diagonalNear = DiagonalReach(k, occupied);
+  const Squares diagonalFar = DiagonalReach(k, occupied ^ (diagonalNear & own)) & ~diagonalNear;
+  for (Squares s = diagonalFar & (sets.kind[A][kBishop] | sets.kind[A][kQueen]); s != 0; s &= s - 1)
+    pinned |= diagonalNear & DiagonalReach(Lowest(s), occupied) & own;
+  const Squares straightNear = StraightReach(k, occupied);
+  const Squares straightFar = StraightReach(k, occupied ^ (straightNear & own)) & ~straightNear;
+  for (Squares s = straightFar & (sets.kind[A][kRook] | sets.kind[A][kQueen]); s != 0; s &= s - 1)
+    pinned |= straightNear & StraightReach(Lowest(s), occupied) & own;
+  return pinned;
+}
+
+template <int M>
+KingGuard GuardOf(const PieceSets& sets) {
+  KingGuard guard;
+  const Squares kings = sets.kind[M][kKing];
+  if (kings == 0 || (kings & (kings - 1)) != 0) return guard;
+  const int k = Lowest(kings);
+  guard.known = true;
+  guard.king = static_cast<int8_t>(k);
+  Checks<1 - M>(sets, k, guard);
+  guard.pinned = Pinned<1 - M>(sets, k);
+  return guard;
+}
+
 }  // namespace
+
+KingGuard StandardKingGuard(int mover) {
+  StandardPassState& state = passState;
+  if (!ReadPieces(board.search.board, state.sets)) return KingGuard{};
+  return mover == 0 ? GuardOf<0>(state.sets) : GuardOf<1>(state.sets);
+}
 
 int StandardInCheck(int side) {
   StandardPassState& state = passState;
