@@ -3,6 +3,7 @@
 // that the mover's king safety and ordering keys see its complete attack map.
 #include "engine/rules/generator.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "engine/eval/weights.h"
@@ -481,6 +482,9 @@ int GuardVerdict(const KingGuard& guard, const Move& move) {
 
 bool KingLeftAttacked(const KingGuard& guard, const Move& move) {
   const int verdict = GuardVerdict(guard, move);
+  // A debug build reads the board for every move the guard settles: the two
+  // must agree (a king steps only where no piece of the other side reaches).
+  assert(verdict < 0 || (verdict == 1) == KingLeftAttacked());
   return verdict < 0 ? KingLeftAttacked() : verdict == 1;
 }
 
