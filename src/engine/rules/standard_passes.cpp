@@ -377,19 +377,15 @@ struct Pass {
     }
     return theirCounts;
   }
-  // The threat weights of the enemy pieces on the squares of s: a piece
-  // attacks few of them as a rule, so square by square.
+  // The threat weights of the pieces on the squares of s: a piece attacks
+  // few of them as a rule, so square by square.
   int32_t Weigh(Squares s) const {
     int32_t sum = 0;
     for (; s != 0; s &= s - 1) sum += threat[sets.kindAt[Lowest(s)]];
     return sum;
   }
   // Cover of a king by the side's own pieces around it.
-  int32_t Cover(Squares reach) const {
-    int32_t cover = 0;
-    for (int k = 1; k <= kChessKinds; ++k) cover += threat[k] * Count(reach & sets.kind[S][k]);
-    return cover;
-  }
+  int32_t Cover(Squares reach) const { return Weigh(reach & own); }
   void Best(int key) { bestKey = std::max(bestKey, key); }
 
   // ---- Keys from sets (mover): the formulas of OrderingKey, taken at
