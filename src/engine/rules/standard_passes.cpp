@@ -337,7 +337,7 @@ struct Pass {
   Squares enemy;
   Squares occupied;
   Squares theirs = 0;  // squares the opponent attacks, mover only
-  AttackLog log;
+  AttackLog log;  // opponent only: the mover's is never read
   Squares reachAll = 0;  // by every piece but the king
   Squares kingCaptures = 0;
   int32_t score = 0;
@@ -387,6 +387,9 @@ struct Pass {
   // Cover of a king by the side's own pieces around it.
   int32_t Cover(Squares reach) const { return Weigh(reach & own); }
   void Best(int key) { bestKey = std::max(bestKey, key); }
+  void Log(Squares s) {
+    if constexpr (!kMover) log.Add(s);
+  }
 
   // ---- Keys from sets (mover): the formulas of OrderingKey, taken at
   // their best over a set of targets.
@@ -428,8 +431,8 @@ struct Pass {
     const Squares pawns = sets.kind[S][kPawn];
     const Squares towardFileA = TowardFileA<S>(pawns);
     const Squares towardFileH = TowardFileH<S>(pawns);
-    log.Add(towardFileA);
-    log.Add(towardFileH);
+    Log(towardFileA);
+    Log(towardFileH);
     reachAll |= towardFileA | towardFileH;
     score += Weigh(towardFileA & enemy) + Weigh(towardFileH & enemy);
     const Squares beside = ((pawns & ~kFileH) << 1) & pawns;
@@ -491,7 +494,7 @@ struct Pass {
   // A piece's attacks and mobility; for the mover its moves, its best
   // capture key, and its quiet targets for later.
   void Reached(int sq, Squares reach, int kind) {
-    log.Add(reach);
+    Log(reach);
     reachAll |= reach;
     const Squares captures = reach & enemy;
     score += mobility[kind] * Count(reach & sets.empty) + Weigh(captures);
@@ -506,7 +509,7 @@ struct Pass {
   void Slider(int sq, int kind, int first, int last) {
     Squares behind = 0;
     const Squares reach = SliderReach<S>(sq, first, last, occupied, sets.kind[1 - S][kKing], behind);
-    if (behind != 0) log.Add(behind);
+    if (behind != 0) Log(behind);
     Reached(sq, reach, kind);
   }
 
@@ -514,7 +517,7 @@ struct Pass {
   // pass knows.
   void OpponentKing(int sq) {
     const Squares reach = kTables.king[sq];
-    log.Add(reach);
+    Log(reach);
     kingCaptures |= reach & enemy;
     score += mobility[kKing] * Count(reach & sets.empty) + Cover(reach);
   }
@@ -522,7 +525,7 @@ struct Pass {
   // The mover's king steps only onto squares the opponent does not attack.
   void MoverKing(int sq) {
     const Squares reach = kTables.king[sq];
-    log.Add(reach);
+    Log(reach);
     const Squares allowed = reach & ~own & ~theirs;
     const bool attacked = (theirs & Bit(sq)) != 0;
     score += Cover(reach);
