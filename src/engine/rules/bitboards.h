@@ -24,6 +24,8 @@ constexpr Squares Rank(int r) { return kRank1 << (kFiles * r); }
 constexpr Squares Bit(int sq) { return Squares{1} << sq; }
 
 constexpr int Cell(int sq) { return kFirstCell + (sq / kFiles) * kStride + sq % kFiles; }
+// The square of a playable cell of the 8 x 8 board array.
+constexpr int SquareOfCell(int cell) { return (cell - kFirstCell) / kStride * kFiles + (cell - kFirstCell) % kStride; }
 
 // The eight line directions, named by their step in the board array.
 constexpr int kLineSteps[8] = {10, -10, 1, -1, 11, 9, -9, -11};

@@ -3,10 +3,12 @@
 // that the mover's king safety and ordering keys see its complete attack map.
 #include "engine/rules/generator.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "engine/eval/weights.h"
 #include "engine/options/options.h"
+#include "engine/rules/bitboards.h"
 #include "engine/rules/generator_parts.h"
 
 namespace tolgar {
@@ -451,6 +453,40 @@ void GenerateMoves() { Generate(true); }
 void GenerateSummary() { Generate(false); }
 
 bool KingLeftAttacked() { return StandardGame() && generation::StandardKingAttacked(); }
+
+KingGuard GuardKing(int mover) { return StandardGame() ? generation::StandardKingGuard(mover) : KingGuard{}; }
+
+namespace {
+
+// The guard's verdict on a move: 1 it leaves the king attacked, 0 it need
+// not be asked (a generation still finds out), -1 only the board can tell.
+int GuardVerdict(const KingGuard& guard, const Move& move) {
+  using namespace bitboards;
+  if (!guard.known || move.type == kEnPassant) return -1;
+  // The generator steps a king only onto squares the other side does not attack.
+  if (move.piece == kKing || move.piece == -kKing) return 0;
+  if (guard.checkers != 0) {
+    if ((guard.checkers & (guard.checkers - 1)) != 0) return 1;  // two checks are never both answered
+    if ((guard.evasions & Bit(SquareOfCell(move.to))) == 0) return 1;
+  }
+  const int from = SquareOfCell(move.from);
+  if ((guard.pinned & Bit(from)) == 0) return 0;
+  // A pinned piece keeps to the ray from its king through it, or opens it.
+  for (const auto& ray : kTables.ray) {
+    if ((ray[guard.king] & Bit(from)) != 0) return (ray[guard.king] & Bit(SquareOfCell(move.to))) != 0 ? 0 : 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool KingLeftAttacked(const KingGuard& guard, const Move& move) {
+  const int verdict = GuardVerdict(guard, move);
+  // A debug build reads the board for every move the guard settles: the two
+  // must agree (a king steps only where no piece of the other side reaches).
+  assert(verdict < 0 || (verdict == 1) == KingLeftAttacked());
+  return verdict < 0 ? KingLeftAttacked() : verdict == 1;
+}
 
 // Only the side to move: the other side's flag also weighs whether its
 // king's square is defended when the kings stand side by side.

@@ -52,6 +52,24 @@ void GenerateSummary();
 // knight or line piece of the side to move attacks it. A search leaves such
 // a position at once, so it need not be generated; false says nothing.
 bool KingLeftAttacked();
+// What a position tells, before any of its moves is made, about which of
+// them leave the mover's king attacked: the pieces that give check, the
+// squares that answer a single check, and the pinned pieces. Known only in
+// standard chess with one king of the mover; sets of squares of the 8 x 8
+// board (bit 8 * rank + file).
+struct KingGuard {
+  bool known = false;
+  int8_t king = 0;
+  uint64_t checkers = 0;
+  uint64_t evasions = 0;  // with one checker: it and the squares between it and the king
+  uint64_t pinned = 0;
+};
+// The guard of the search position for the side `mover`, which is to make
+// the moves (whichever side the position holds to move).
+KingGuard GuardKing(int mover);
+// KingLeftAttacked of the position a move made from the guarded one leads
+// to: most moves are settled by the guard without reading the board.
+bool KingLeftAttacked(const KingGuard& guard, const Move& move);
 // What a generation of the search position would give as inCheck[side]
 // for the side to move, found without one: 1 or 0, or -1 when only a
 // generation can tell (other games, several kings, the other side). No

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/game/board.h"
+#include "engine/rules/generator.h"
 
 namespace tolgar::generation {
 
@@ -60,6 +61,9 @@ bool RunStandardPasses(PassResults& results, bool withMoves);
 // of the other side, in standard chess with chess pieces only; false when
 // the board holds what only the general passes know.
 bool StandardKingAttacked();
+// The guard of the search position's king of side `mover`; not known when
+// the board holds what only the general passes know or several kings.
+KingGuard StandardKingGuard(int mover);
 // A generation's inCheck[side] found from the sets alone in standard
 // chess: 1 or 0, or -1 when only a generation can tell.
 int StandardInCheck(int side);

@@ -337,7 +337,7 @@ struct Pass {
   Squares enemy;
   Squares occupied;
   Squares theirs = 0;  // squares the opponent attacks, mover only
-  AttackLog log;
+  AttackLog log;  // opponent only: the mover's is never read
   Squares reachAll = 0;  // by every piece but the king
   Squares kingCaptures = 0;
   int32_t score = 0;
@@ -377,20 +377,19 @@ struct Pass {
     }
     return theirCounts;
   }
-  // The threat weights of the enemy pieces on the squares of s: a piece
-  // attacks few of them as a rule, so square by square.
+  // The threat weights of the pieces on the squares of s: a piece attacks
+  // few of them as a rule, so square by square.
   int32_t Weigh(Squares s) const {
     int32_t sum = 0;
     for (; s != 0; s &= s - 1) sum += threat[sets.kindAt[Lowest(s)]];
     return sum;
   }
   // Cover of a king by the side's own pieces around it.
-  int32_t Cover(Squares reach) const {
-    int32_t cover = 0;
-    for (int k = 1; k <= kChessKinds; ++k) cover += threat[k] * Count(reach & sets.kind[S][k]);
-    return cover;
-  }
+  int32_t Cover(Squares reach) const { return Weigh(reach & own); }
   void Best(int key) { bestKey = std::max(bestKey, key); }
+  void Log(Squares s) {
+    if constexpr (!kMover) log.Add(s);
+  }
 
   // ---- Keys from sets (mover): the formulas of OrderingKey, taken at
   // their best over a set of targets.
@@ -432,8 +431,8 @@ struct Pass {
     const Squares pawns = sets.kind[S][kPawn];
     const Squares towardFileA = TowardFileA<S>(pawns);
     const Squares towardFileH = TowardFileH<S>(pawns);
-    log.Add(towardFileA);
-    log.Add(towardFileH);
+    Log(towardFileA);
+    Log(towardFileH);
     reachAll |= towardFileA | towardFileH;
     score += Weigh(towardFileA & enemy) + Weigh(towardFileH & enemy);
     const Squares beside = ((pawns & ~kFileH) << 1) & pawns;
@@ -495,7 +494,7 @@ struct Pass {
   // A piece's attacks and mobility; for the mover its moves, its best
   // capture key, and its quiet targets for later.
   void Reached(int sq, Squares reach, int kind) {
-    log.Add(reach);
+    Log(reach);
     reachAll |= reach;
     const Squares captures = reach & enemy;
     score += mobility[kind] * Count(reach & sets.empty) + Weigh(captures);
@@ -510,7 +509,7 @@ struct Pass {
   void Slider(int sq, int kind, int first, int last) {
     Squares behind = 0;
     const Squares reach = SliderReach<S>(sq, first, last, occupied, sets.kind[1 - S][kKing], behind);
-    if (behind != 0) log.Add(behind);
+    if (behind != 0) Log(behind);
     Reached(sq, reach, kind);
   }
 
@@ -518,7 +517,7 @@ struct Pass {
   // pass knows.
   void OpponentKing(int sq) {
     const Squares reach = kTables.king[sq];
-    log.Add(reach);
+    Log(reach);
     kingCaptures |= reach & enemy;
     score += mobility[kKing] * Count(reach & sets.empty) + Cover(reach);
   }
@@ -526,7 +525,7 @@ struct Pass {
   // The mover's king steps only onto squares the opponent does not attack.
   void MoverKing(int sq) {
     const Squares reach = kTables.king[sq];
-    log.Add(reach);
+    Log(reach);
     const Squares allowed = reach & ~own & ~theirs;
     const bool attacked = (theirs & Bit(sq)) != 0;
     score += Cover(reach);
@@ -970,7 +969,65 @@ int OneKingInCheck(const PieceSets& sets) {
   return PiecesAttack<1 - S>(sets, k) || (kTables.king[k] & sets.kind[1 - S][kKing]) != 0;
 }
 
+// The pieces of side A giving check to the king on k, and the squares
+// that answer a single check: the checker and what lies between.
+template <int A>
+void Checks(const PieceSets& sets, int k, KingGuard& guard) {
+  const Squares occupied = ~sets.empty;
+  const Squares diagonal = DiagonalReach(k, occupied);
+  const Squares straight = StraightReach(k, occupied);
+  // An enemy pawn attacks k from the squares a pawn of ours on k would.
+  const Squares pawnPlaces = TowardFileA<1 - A>(Bit(k)) | TowardFileH<1 - A>(Bit(k));
+  guard.checkers = (pawnPlaces & sets.kind[A][kPawn]) | (kTables.knight[k] & sets.kind[A][kKnight]) |
+                   (diagonal & (sets.kind[A][kBishop] | sets.kind[A][kQueen])) |
+                   (straight & (sets.kind[A][kRook] | sets.kind[A][kQueen]));
+  if (guard.checkers == 0 || (guard.checkers & (guard.checkers - 1)) != 0) return;
+  const int c = Lowest(guard.checkers);
+  // Two reaches of one family meet only between the two squares.
+  Squares between = 0;
+  if ((diagonal & guard.checkers) != 0) between = diagonal & DiagonalReach(c, occupied);
+  else if ((straight & guard.checkers) != 0) between = straight & StraightReach(c, occupied);
+  guard.evasions = guard.checkers | between;
+}
+
+// Own pieces that alone stand between the king on k and a line piece of
+// side A that moves along that line.
+template <int A>
+Squares Pinned(const PieceSets& sets, int k) {
+  const Squares occupied = ~sets.empty;
+  const Squares own = sets.side[1 - A];
+  Squares pinned = 0;
+  const Squares diagonalNear = DiagonalReach(k, occupied);
+  const Squares diagonalFar = DiagonalReach(k, occupied ^ (diagonalNear & own)) & ~diagonalNear;
+  for (Squares s = diagonalFar & (sets.kind[A][kBishop] | sets.kind[A][kQueen]); s != 0; s &= s - 1)
+    pinned |= diagonalNear & DiagonalReach(Lowest(s), occupied) & own;
+  const Squares straightNear = StraightReach(k, occupied);
+  const Squares straightFar = StraightReach(k, occupied ^ (straightNear & own)) & ~straightNear;
+  for (Squares s = straightFar & (sets.kind[A][kRook] | sets.kind[A][kQueen]); s != 0; s &= s - 1)
+    pinned |= straightNear & StraightReach(Lowest(s), occupied) & own;
+  return pinned;
+}
+
+template <int M>
+KingGuard GuardOf(const PieceSets& sets) {
+  KingGuard guard;
+  const Squares kings = sets.kind[M][kKing];
+  if (kings == 0 || (kings & (kings - 1)) != 0) return guard;
+  const int k = Lowest(kings);
+  guard.known = true;
+  guard.king = static_cast<int8_t>(k);
+  Checks<1 - M>(sets, k, guard);
+  guard.pinned = Pinned<1 - M>(sets, k);
+  return guard;
+}
+
 }  // namespace
+
+KingGuard StandardKingGuard(int mover) {
+  StandardPassState& state = passState;
+  if (!ReadPieces(board.search.board, state.sets)) return KingGuard{};
+  return mover == 0 ? GuardOf<0>(state.sets) : GuardOf<1>(state.sets);
+}
 
 int StandardInCheck(int side) {
   StandardPassState& state = passState;

@@ -75,6 +75,9 @@ struct Frame {
   int32_t memoryMove = -1;
   int32_t spanCount = 0;  // with a partial list: the places that may hold a move
   MoveSpan spans[kMaxMoveSpans];
+  // Which moves leave the king attacked, worked out before the first is made.
+  bool guarded = false;
+  KingGuard guard;
 };
 
 inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
@@ -164,7 +167,7 @@ bool GenerateChild(int32_t p, LineEntry& child) {
 }
 
 // The leaf tests made right after a real move; true when the child is a leaf.
-bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child) {
+bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
   if (CountRepetitions() >= 1) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
     return true;
@@ -185,7 +188,7 @@ bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child) {
   }
   // A move that leaves its king attacked ends here, most often without a
   // generation: nothing else of the child is read.
-  if (KingLeftAttacked()) {
+  if (KingLeftAttacked(guard, move)) {
     WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
     return true;
   }
@@ -405,8 +408,12 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
     ++s.status.nodes;
     child.outcome = kOutcomeSearched;
     child.lineEnd = 0;
+    if (!f.guarded) {
+      f.guard = GuardKing(1 - board.search.st.side);
+      f.guarded = true;
+    }
     MakeRealMove(move);
-    leaf = LeafAfterMove(p, node, child);
+    leaf = LeafAfterMove(p, node, child, f.guard, *move);
     bestKey = generator.bestKey;
   }
   if (!leaf) leaf = !ChildNeedsSearch(p, node, child, isNull, bestKey);

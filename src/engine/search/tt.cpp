@@ -139,7 +139,7 @@ void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t out
   if (t.size == 0) return;
   if (outcome == kOutcomeLineRepetition || outcome == kOutcomeHalfmoveLimit) return;
   const PositionState& st = board.search.st;
-  HashEntry& entry = SlotEntry(st.indexKey & t.mask);
+  HashEntry& entry = WritableSlot(st.indexKey & t.mask);
   uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
   if (entry.state != 0) {
     if (entry.depth > plies) return;
@@ -193,7 +193,9 @@ void ClearTable() {
   // could still straddle a tick.
   if (t.size > 0 && TableMayHoldEntries()) {
     const uint32_t start = platform::TickCount();
-    std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
+    // A new epoch empties every line at once; only when the count wraps
+    // could an old line pass for a current one, so then the lines are zeroed.
+    if (++t.epoch == 0) std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
     elapsed = platform::TickCount() - start;
   }
   t.filled = 0;

@@ -43,6 +43,9 @@ constexpr uint32_t kLineEntries = 6;
 constexpr uint32_t kLineBytes = 64;
 struct alignas(kLineBytes) TableLine {
   HashEntry entry[kLineEntries];
+  // The clear this line was last written after: a line of an older one
+  // reads as empty, so a clear need not touch the whole table.
+  uint32_t epoch;
 };
 static_assert(sizeof(TableLine) == kLineBytes, "six entries fill one cache line");
 
@@ -59,12 +62,27 @@ struct TransTable {
   // False while every entry is known to be zero, so a clear of a fresh
   // table need not touch (and thereby commit) its pages.
   bool mayHoldEntries = false;
+  // Lines of another epoch hold nothing. Fresh lines are zero, of epoch 0.
+  uint32_t epoch = 0;
 };
 
 extern TransTable transTable;
 
-inline HashEntry& SlotEntry(uint32_t slot) {
-  return transTable.lines[slot / kLineEntries].entry[slot % kLineEntries];
+inline constexpr HashEntry kEmptyEntry{};
+
+// The entry of a slot as a reader sees it: empty when its line predates the
+// last clear.
+inline const HashEntry& SlotEntry(uint32_t slot) {
+  const TableLine& line = transTable.lines[slot / kLineEntries];
+  return line.epoch == transTable.epoch ? line.entry[slot % kLineEntries] : kEmptyEntry;
+}
+
+// The entry of a slot for a store; a line older than the last clear is
+// emptied first, as the clear would have left it.
+inline HashEntry& WritableSlot(uint32_t slot) {
+  TableLine& line = transTable.lines[slot / kLineEntries];
+  if (line.epoch != transTable.epoch) line = TableLine{{}, transTable.epoch};
+  return line.entry[slot % kLineEntries];
 }
 
 // Starts loading the line of a key that a probe or a store will want soon;

@@ -455,6 +455,7 @@ class GeneratorPathsTest : public RulesTest {
   }
   static inline size_t partialPlaces = 0;
   static inline size_t kingsLeftAttacked = 0;
+  static inline size_t guardedKingsLeftAttacked = 0;
   static inline size_t inCheckKnown = 0;
 
   static bool SameSummary(const Outputs& a, const Outputs& b) {
@@ -463,8 +464,10 @@ class GeneratorPathsTest : public RulesTest {
     return a == c;
   }
 
-  // Compares the paths here and below; answers the nodes compared.
-  static int CompareTree(int depth, const std::string& context) {
+  // Compares the paths here and below; answers the nodes compared. `guard`
+  // is the parent's, `move` the move that led here.
+  static int CompareTree(int depth, const std::string& context, const KingGuard* guard = nullptr,
+                         const Move* move = nullptr) {
     const Outputs general = GenerateBy(true);
     const Outputs summary = SummaryThenList();
     EXPECT_TRUE(SameSummary(general, summary)) << "summary: " << context;
@@ -474,6 +477,12 @@ class GeneratorPathsTest : public RulesTest {
     if (KingLeftAttacked()) {
       ++kingsLeftAttacked;
       EXPECT_TRUE(general.inCheck[1 - board.search.st.side]) << "king left attacked: " << context;
+    }
+    // The same question answered from the parent's guard, most often
+    // without reading the board.
+    if (guard != nullptr && KingLeftAttacked(*guard, *move)) {
+      ++guardedKingsLeftAttacked;
+      EXPECT_TRUE(general.inCheck[1 - board.search.st.side]) << "guarded king left attacked: " << context;
     }
     // The legality checks ask whether the side to move is in check.
     const int side = board.search.st.side;
@@ -487,6 +496,7 @@ class GeneratorPathsTest : public RulesTest {
     if (!(fast == general) || depth <= 1) return 1;
     Move* list = board.listStart;
     const int32_t count = generator.moveCount;
+    const KingGuard moverGuard = GuardKing(board.search.st.side);
     int nodes = 1;
     for (int32_t i = 0; i < count; ++i) {
       const Position before = board.search;
@@ -494,7 +504,7 @@ class GeneratorPathsTest : public RulesTest {
       MakeCurrentMove();
       SwitchSide();
       board.listStart = list + count;
-      nodes += CompareTree(depth - 1, context + " " + MoveText(list[i]));
+      nodes += CompareTree(depth - 1, context + " " + MoveText(list[i]), &moverGuard, &list[i]);
       board.listStart = list;
       CopyPosition(before, board.search);
     }
@@ -523,6 +533,8 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
       {"8/8/8/2pkK3/8/8/8/8 w - - 0 1", 2},               // kings side by side, one square defended
       {"4k3/8/8/8/k3Q3/8/8/4K3 w - - 0 1", 2},           // one slider attacking two kings
       {"4K3/8/8/8/K3q3/8/8/4k3 w - - 0 1", 2},           // the same against the side to move
+      {"4k3/4r3/8/8/1b6/8/3N1B2/4K3 w - - 0 1", 2},      // a check to block, a pinned knight
+      {"4k3/8/8/q7/8/8/3B4/4K3 w - - 0 1", 3},            // a pinned bishop that may slide or take
   };
   for (const Case& c : cases) {
     Load(c.text);
@@ -533,6 +545,7 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
   // the comparisons proved nothing.
   EXPECT_GT(partialPlaces, 0u);
   EXPECT_GT(kingsLeftAttacked, 0u);
+  EXPECT_GT(guardedKingsLeftAttacked, 0u);
   EXPECT_GT(inCheckKnown, 0u);
 }
 

@@ -170,6 +170,33 @@ TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
   EXPECT_EQ(transTable.size, 131072u);
 }
 
+// A clear leaves the lines as they are and only starts a new epoch: a store
+// after it must find its line as empty as a zeroed one, neighbours included,
+// and so must every clear, up to the one where the epoch count wraps.
+TEST_F(TransTableTest, StoreAfterClearFindsItsLineEmpty) {
+  const uint32_t epochs[] = {0, 0xffffffffu};  // the first clear, and the one that wraps
+  for (uint32_t epoch : epochs) {
+    SCOPED_TRACE(epoch);
+    Allocate(kHash1Request);
+    transTable.epoch = epoch;
+    At(6, 60, 1);  // slots 6 and 7 share a line
+    StoreMoveResult(3, 2 * kPly, 4, 10, 0, kEntryExact);
+    At(7, 70, 1);
+    StoreMoveResult(3, 5 * kPly, 4, 10, 0, kEntryExact);
+    ClearTable();
+    At(7, 71, 1);
+    StoreMoveResult(3, 1 * kPly, 5, 20, 0, kEntryExact);  // shallower than what stood there
+    EXPECT_EQ(FindEntry(6, 60), nullptr);
+    EXPECT_EQ(SlotEntry(6).state, 0);
+    ASSERT_NE(FindEntry(7, 71), nullptr);
+    EXPECT_EQ(FindEntry(7, 71)->move, 5);
+    EXPECT_EQ(transTable.filled, 1u);
+    At(7, 70, 1);
+    EXPECT_FALSE(ProbeTable(3, 0, -kWide, kWide).hit);
+    FreeTable();
+  }
+}
+
 TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
   transTable.limit = 65536;
   Allocate(kHash1Request);  // 65,536 within this limit
