@@ -68,6 +68,8 @@ struct Frame {
   bool raised = false;
   bool cutOff = false;
   bool searched = false;
+  // A tried move kept the mover's king safe.
+  bool legalTried = false;
   // The list holds only the moves that may reach the threshold; the line
   // memory's move, if it named one, is kept for the order's last move.
   bool partialList = false;
@@ -87,10 +89,19 @@ int16_t DrawLeafScore(int32_t p) {
   return (p & 1) != 0 ? Negate(draw) : draw;
 }
 
+// A leaf's score as the searching side sees it.
+int16_t LeafValue(int16_t score) { return game.opt.goalReversed ? Negate(score) : score; }
+
 void WriteLeaf(LineEntry& child, int16_t score, uint8_t outcome, int32_t lineEnd) {
-  child.alpha = game.opt.goalReversed ? Negate(score) : score;
+  child.alpha = LeafValue(score);
   child.outcome = outcome;
   child.lineEnd = static_cast<uint8_t>(lineEnd);
+}
+
+// Whether the node at ply p wrote the leaf of a move that left the mover's
+// king attacked: the only leaf whose line ends before the move.
+inline bool KingCaptureLeaf(const LineEntry& child, int32_t p) {
+  return child.outcome == kOutcomeMate && child.lineEnd == p - 1;
 }
 
 bool NullMoveAllowed(int32_t p, bool nodeInCheck) {
@@ -293,6 +304,7 @@ bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool i
     WriteLeaf(child, used, kOutcomeSelectivity, p);
     return false;
   }
+  child.leafScore = used;
   return true;
 }
 
@@ -354,7 +366,11 @@ void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child,
   if (isNull || !(v > node.alpha || n == 0)) return;
   f.best = index;
   f.raised = true;
-  StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome, ResultKind(v, node.alpha, node.beta));
+  // Only the illegal move itself leads to a position whose king can be
+  // taken, and that is seen sooner than a probe would find it.
+  if (!KingCaptureLeaf(child, p))
+    StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
+                    ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
   node.lineEnd = child.lineEnd;
@@ -406,6 +422,7 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
     child.lineEnd = 0;
     MakeRealMove(move);
     leaf = LeafAfterMove(p, node, child);
+    f.legalTried = f.legalTried || !leaf || !KingCaptureLeaf(child, p);
     bestKey = generator.bestKey;
   }
   if (!leaf) leaf = !ChildNeedsSearch(p, node, child, isNull, bestKey);
@@ -450,6 +467,38 @@ void PassUntriedMoves(int32_t p, LineEntry& node, Frame& f, int32_t last) {
   pending.mover = 1 - board.search.st.side;
   pending.moveCount = node.moveCount;
   pending.memoryMove = f.memoryMove;
+}
+
+// Whether the side to move at the node has a legal move. The node's list
+// may hold only the moves its threshold let through, so the position is
+// generated again behind it; the generator's outputs are kept.
+bool NodeHasLegalMove() {
+  // Without room for a list the answer is the usual one.
+  const int32_t used = static_cast<int32_t>(board.listStart - board.stack);
+  if (kMoveStackCapacity - used < kListRoom) return true;
+  PositionState& st = board.search.st;
+  const int32_t childSide = st.side;
+  const Generator saved = generator;
+  st.side = 1 - childSide;
+  const bool any = AnyLegalMove();
+  st.side = childSide;
+  generator = saved;
+  return any;
+}
+
+// Below the horizon a node tries only some of its moves. When every one of
+// them left the king attacked, the node is not mated while another move is
+// legal: it takes the value it would have had with no move above its
+// threshold, its leaf score. With no legal move at all it keeps the score
+// the tried moves gave it, as a node that tries every move does.
+void StandPatWhenOnlyIllegalTried(int32_t p, LineEntry& node, Frame& f) {
+  if (!NodeHasLegalMove()) return;
+  node.alpha = LeafValue(node.leafScore);
+  node.outcome = kOutcomeQuiescence;
+  node.lineEnd = static_cast<uint8_t>(p - 1);
+  // No move is best, so the node leaves no entry for the line walk.
+  f.raised = false;
+  f.best = kNoMove;
 }
 
 void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
@@ -683,6 +732,7 @@ void SearchNode() {
       }
     }
     if (completed && tried < node.moveCount) PassUntriedMoves(p, node, f, last);
+    if (completed && f.raised && !f.legalTried && node.threshold != 0) StandPatWhenOnlyIllegalTried(p, node, f);
   }
   ExitNode(p, node, f);
 }

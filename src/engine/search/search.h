@@ -52,6 +52,9 @@ struct LineEntry {
   int16_t alpha = 0;
   int16_t beta = 0;
   int16_t staticScore = 0;
+  // What the node is worth as a leaf: the static score, or the draw value
+  // of a recognised drawn material balance.
+  int16_t leafScore = 0;
   uint8_t threshold = 0;  // moves with a lower ordering key are not tried
   int32_t depth = 0;      // remaining depth in 1/256 ply
   uint8_t outcome = 0;
