@@ -265,7 +265,7 @@ uint64_t EstimateNextIteration() {
   if (previous == 0) return 3 * last;
   const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
                                    static_cast<int64_t>(previous + kIterationGrowthOffset));
-  return search.status.elapsed + std::max<uint64_t>(last, static_cast<uint64_t>(grown));
+  return std::max<uint64_t>(last, static_cast<uint64_t>(grown));
 }
 
 }  // namespace tolgar

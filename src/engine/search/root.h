@@ -88,6 +88,8 @@ void SearchRoot();
 // The hard limit: time or nodes of this move used up.
 bool LimitReached();
 void CheckStopRules(StopCheck when);
+// The time the next iteration is expected to take, from how the last one
+// grew; the stop rule adds it to the time already spent.
 uint64_t EstimateNextIteration();
 // Records the line of the root move just searched, after its place in the
 // root order is settled; writes it only when that place is among the best N.

@@ -45,7 +45,9 @@ constexpr uint8_t kHalfmoveKeyLimit = 140;
 constexpr uint16_t kLowMaterialScore = 1150;
 constexpr int32_t kNullReduction = 2 * kPlyUnits;  // on top of the ply every move costs
 constexpr int32_t kIterationPlyMargin = 6;
-constexpr int32_t kPollMilliseconds = 40;
+// A time limit is checked at least this many times before it is reached, so
+// that a short limit is not overrun by most of a poll period.
+constexpr int64_t kPollsPerLimit = 8;
 // A list needs this much room before a child's moves are generated into it.
 constexpr int32_t kListRoom = kRootMoveCapacity;
 // A window no score falls outside of: a table bound never decides against it.
@@ -738,6 +740,10 @@ void SearchNode() {
 }
 
 void ResetPollClock() {
+  const TimeManager& t = timeManager;
+  const bool timeLimit = game.limits[t.engineSide].Unit == kUnitTime && t.maximumLimit != kUnlimited;
+  search.poll.period = static_cast<int32_t>(
+      timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
   search.poll.interval = kFirstPollInterval;
   search.poll.countdown = 0;
   search.poll.lastPoll = timeManager.currentTime;
@@ -758,7 +764,7 @@ void PollClock() {
     poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
   else
     poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
-                                                              static_cast<uint32_t>(kPollMilliseconds)),
+                                                              static_cast<uint32_t>(poll.period)),
                                          static_cast<int32_t>(gap)));
   poll.countdown = poll.interval;
   s.status.elapsed = now - s.searchStart;

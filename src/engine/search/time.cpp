@@ -18,8 +18,16 @@ namespace {
 constexpr int32_t kMinMovesToGo = 2;
 // A clock limit is three times the time per move; the average is a third of it.
 constexpr int64_t kClockFactor = 3;
+// A fixed move time keeps this much for answering; under a clock the
+// reserve below does that.
 constexpr int64_t kSafetyMargin = 100;
-// A gap between two refreshes above this is a stall, not search time.
+// Under a clock a move never takes the last part of it: the margin, or a
+// quarter of a clock shorter than four margins. While other moves are still
+// to come before the clock is refilled, one move takes at most half of what
+// is left, so that a long iteration cut off at the limit cannot leave the
+// next moves next to nothing.
+constexpr int64_t kReserveShare = 4;
+constexpr int64_t kMoveShareWithMovesToCome = 2;
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 constexpr int8_t kNoteDecimals = 3;
@@ -42,7 +50,14 @@ void AllocateClock(const SearchLimits& limits, int32_t side) {
   t.maximumLimit = RoundDiv64(kClockFactor * spread, n);
   t.averageLimit = t.maximumLimit / kClockFactor;
   const int64_t clock = std::max(0, t.clocks[side]);
-  if (t.maximumLimit > clock) t.maximumLimit = clock;
+  const int64_t usable = clock - std::min(kSafetyMargin, clock / kReserveShare);
+  const int64_t cap = n >= 2 ? usable / kMoveShareWithMovesToCome : usable;
+  if (t.maximumLimit > cap) {
+    t.maximumLimit = cap;
+    // A new iteration is begun only while it may end within twice the
+    // average: never past the limit that would cut it off.
+    t.averageLimit = std::min(t.averageLimit, cap / 2);
+  }
 }
 
 }  // namespace
@@ -64,7 +79,7 @@ void AllocateTime() {
   } else if (limits.Mode == kModeClock) {
     AllocateClock(limits, side);
   }
-  if (limits.Unit == kUnitTime && t.maximumLimit != kUnlimited && t.maximumLimit > kSafetyMargin)
+  if (limits.Mode == kModeFixed && limits.Unit == kUnitTime && t.maximumLimit > kSafetyMargin)
     t.maximumLimit -= kSafetyMargin;
 }
 
