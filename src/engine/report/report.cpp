@@ -19,8 +19,8 @@
 namespace tolgar {
 
 const EventHandler Reporter::kHandlers[kEventCount] = {
-    ReportCurrentMove, nullptr, nullptr, nullptr, nullptr, ReportDepth, nullptr, ReportSelDepth,
-    nullptr,           ReportStatus, nullptr, nullptr, nullptr, nullptr, nullptr, ReportLine,
+    ReportCurrentMove, nullptr,      nullptr, nullptr,           nullptr, ReportDepth, nullptr, ReportSelDepth,
+    nullptr,           ReportStatus, nullptr, ReportRankedLines, nullptr, nullptr,     nullptr, ReportLine,
 };
 
 namespace {
@@ -74,6 +74,24 @@ void FillScratchPath(PvLine& scratch, int32_t last) {
   for (int32_t k = 1; k < count; ++k) scratch.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
 }
 
+// Line `index` of the store, under its rank among the best lines (none when
+// below 0).
+void WritePvLine(int32_t index, int32_t rank, int32_t depth) {
+  const PvLine& line = rootDriver.lines[static_cast<size_t>(index)];
+  std::string text = kInfoText;
+  if (rank >= 0) text += kMultiPvText + std::to_string(rank + 1);
+  text += kDepthText + std::to_string(depth);
+  text += kSelDepthText + std::to_string(line.selectiveDepth);
+  text += kTimeText + std::to_string(line.time);
+  text += kNodesText + std::to_string(line.nodes);
+  text += kNpsText + std::to_string(search.status.nodesPerSecond);
+  const std::string score = ScoreText(line.score, line.bound);
+  if (!score.empty()) text += kScoreText + score;
+  const std::string moves = LineText(index);
+  if (!moves.empty()) text += kPvText + moves;
+  WriteLine(text);
+}
+
 void ReportCurrentLine() {
   const Search& s = search;
   PvLine& scratch = ScratchLine();
@@ -123,23 +141,21 @@ void ReportStatus() {
 }
 
 void ReportLine() {
-  const Search& s = search;
   const RootDriver& r = rootDriver;
-  std::string text = kInfoText;
   // The rank among the best lines; the cleared entry a search starts with
   // has none.
-  if (options.Value(kMultiPV) >= 2 && r.lineRank >= 0) text += kMultiPvText + std::to_string(r.lineRank + 1);
-  const PvLine& line = r.lines[static_cast<size_t>(r.lineCount - 1)];
-  text += kDepthText + std::to_string(s.status.iterationDepth);
-  text += kSelDepthText + std::to_string(line.selectiveDepth);
-  text += kTimeText + std::to_string(line.time);
-  text += kNodesText + std::to_string(line.nodes);
-  text += kNpsText + std::to_string(s.status.nodesPerSecond);
-  const std::string score = ScoreText(line.score, line.bound);
-  if (!score.empty()) text += kScoreText + score;
-  const std::string moves = LineText(r.lineCount - 1);
-  if (!moves.empty()) text += kPvText + moves;
-  WriteLine(text);
+  const int32_t rank = options.Value(kMultiPV) >= 2 ? r.lineRank : -1;
+  WritePvLine(r.lineCount - 1, rank, search.status.iterationDepth);
+}
+
+void ReportRankedLines() {
+  RootDriver& r = rootDriver;
+  const int32_t shown = std::min(r.multiPv, r.moveCount);
+  for (int32_t rank = 0; rank < shown; ++rank) {
+    const int32_t index = r.lineOf[r.order[rank]];
+    if (index > 0) WritePvLine(index, rank, r.lines[static_cast<size_t>(index)].depth);
+  }
+  r.rankedLinesDue = false;
 }
 
 void ReportPeriodic() {

@@ -59,6 +59,7 @@ void BuildRootOrder() {
   SortByKey(k, keys, values);
   for (int32_t j = 0; j < k; ++j) {
     r.order[j] = static_cast<int32_t>(values[j]);
+    r.lineOf[j] = 0;
     r.score[j] = kNoScore;
     r.depth[j] = 0;
     r.outcome[j] = 0;
@@ -86,6 +87,7 @@ void ResetLineStore() {
   r.lines[0].score = kNoScore;
   r.lineCount = 1;
   r.lineRank = -1;
+  r.rankedLinesDue = false;
 }
 
 void ClearLineMemory() {
@@ -177,6 +179,7 @@ void RunIterations() {
     RefreshClock();
     s.status.elapsed = timeManager.currentTime - s.searchStart;
     if (control.stopFlag.load() != kStopNone) return;
+    if (r.rankedLinesDue) RaiseEvent(kEventRankedLines);
     r.previousIterationTime = r.lastIterationTime;
     r.lastIterationTime = s.status.elapsed - r.iterationEndElapsed;
     r.iterationEndElapsed = s.status.elapsed;
@@ -229,6 +232,8 @@ void SearchRoot() {
   ResetPollClock();
   s.status.elapsed = 0;
   if (!PlayBookMove() && PrepareSearch()) RunIterations();
+  // A stop within an iteration: the lines of the moves it has placed so far.
+  if (rootDriver.rankedLinesDue) RaiseEvent(kEventRankedLines);
   RaiseEvent(kEventStatus);
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {

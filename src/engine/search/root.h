@@ -72,6 +72,11 @@ struct RootDriver {
   // Place in the root order of the newest line's move; -1 for the cleared
   // entry the search starts with.
   int32_t lineRank = -1;
+  // Per legal root move: its newest line in the store; 0 for none.
+  int32_t lineOf[kRootMoveCapacity] = {};
+  // With several lines asked for, lines are written ranked, all at once:
+  // one was recorded since they were last written.
+  bool rankedLinesDue = false;
   int32_t multiPv = 1;
   int32_t defaultMaxPly = kLastPly;
   uint8_t stopRequest = kRequestNone;
