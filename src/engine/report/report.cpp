@@ -74,6 +74,13 @@ void FillScratchPath(PvLine& scratch, int32_t last) {
   for (int32_t k = 1; k < count; ++k) scratch.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
 }
 
+// From the elapsed milliseconds whenever there is one: a search shorter than
+// a second, every move at blitz, showed 0.
+uint64_t NodesPerSecond(uint64_t nodes, int64_t elapsed) {
+  if (elapsed < 1) return 0;
+  return static_cast<uint64_t>(RoundDiv64(static_cast<int64_t>(nodes) * kMillisecondsPerSecond, elapsed));
+}
+
 // Line `index` of the store, under its rank among the best lines (none when
 // below 0).
 void WritePvLine(int32_t index, int32_t rank, int32_t depth) {
@@ -84,7 +91,7 @@ void WritePvLine(int32_t index, int32_t rank, int32_t depth) {
   text += kSelDepthText + std::to_string(line.selectiveDepth);
   text += kTimeText + std::to_string(line.time);
   text += kNodesText + std::to_string(line.nodes);
-  text += kNpsText + std::to_string(search.status.nodesPerSecond);
+  text += kNpsText + std::to_string(NodesPerSecond(line.nodes, line.time));
   const std::string score = ScoreText(line.score, line.bound);
   if (!score.empty()) text += kScoreText + score;
   const std::string moves = LineText(index);
@@ -133,6 +140,7 @@ void ReportStatus() {
   SearchStatus& status = search.status;
   status.tableUsed = transTable.filled;
   status.tableSize = transTable.size;
+  status.nodesPerSecond = NodesPerSecond(status.nodes, status.elapsed);
   std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(status.nodes) +
                      kNpsText + std::to_string(status.nodesPerSecond);
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
@@ -160,11 +168,6 @@ void ReportRankedLines() {
 
 void ReportPeriodic() {
   RaiseEvent(kEventPeriodic);
-  SearchStatus& status = search.status;
-  const int64_t elapsed = status.elapsed;
-  status.nodesPerSecond =
-      elapsed > 0 ? static_cast<uint64_t>(RoundDiv64(static_cast<int64_t>(status.nodes) * kMillisecondsPerSecond, elapsed))
-                  : 0;
   ReportStatus();
 }
 
