@@ -107,6 +107,7 @@ void CommandDebug(Scanner& s) {
 
 void CommandNewGame() {
   ClearTable();
+  MakeTableReady();
   CopyPosition(board.start, game.position);
 }
 
@@ -245,6 +246,8 @@ void CommandGo(Scanner& s) {
     }
     AllocateTime();
     WriteTimeNotes();
+    // Before the search's clock starts, for a client that sent no "isready".
+    MakeTableReady();
     control.stopFlag.store(kStopNone);
     control.searchState.store(kSearchRequested);
   } catch (const std::exception& e) {
@@ -268,6 +271,8 @@ void Interpret(std::string_view line) {
   } else if (word == "debug") {
     CommandDebug(s);
   } else if (word == "isready") {
+    // The table is made ready while nothing searches in it.
+    if (!Searching()) MakeTableReady();
     WriteLine("readyok");
   } else if (word == "position") {
     if (!Searching()) CommandPosition(s);
