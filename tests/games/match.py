@@ -5,10 +5,16 @@ Every move Tolgar sends is checked against stockfish's own legal-move list
 (`go perft 1`) for the same position, and Tolgar's clock is checked after each
 of its moves. Any illegal move, time loss, crash, hang or "bestmove (none)" in a
 position with legal moves fails the run (exit code 1).
+
+With --moves N the control is N moves in --time ms (sent as movestogo),
+repeated, instead of a base time with an increment. After each game the share
+of the clock Tolgar used is reported: its thinking time over everything its
+clock was given in that game (base, increments, later controls).
 """
 import argparse
 import os
 import select
+import statistics
 import subprocess
 import sys
 import time
@@ -95,9 +101,29 @@ class Referee:
         raise RuntimeError("referee did not print the position")
 
 
-def play_game(tolgar, opponent, referee, tolgar_white, args, log):
+class ClockUse:
+    """What Tolgar's clock was given and what Tolgar used of it, in one game."""
+
+    def __init__(self, base):
+        self.given = base
+        self.used = 0
+
+    def share(self):
+        return self.used / self.given if self.given > 0 else 0.0
+
+
+def go_command(clock, moves_made, args):
+    """The "go" line for the side to move, which has made moves_made moves."""
+    text = "go wtime %d btime %d" % (clock[0], clock[1])
+    if args.moves:
+        return text + " movestogo %d" % (args.moves - moves_made % args.moves)
+    return text + " winc %d binc %d" % (args.inc, args.inc)
+
+
+def play_game(tolgar, opponent, referee, tolgar_white, args, log, use):
     moves = []
     clock = [args.time, args.time]
+    made = [0, 0]
     seen = {}
     for eng in (tolgar, opponent):
         eng.send("ucinewgame")
@@ -123,7 +149,7 @@ def play_game(tolgar, opponent, referee, tolgar_white, args, log):
             return "draw", "fifty-move rule"
         mover = tolgar if (side == 0) == tolgar_white else opponent
         mover.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
-        mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+        mover.send(go_command(clock, made[side], args))
         start = time.monotonic()
         lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
         used = int((time.monotonic() - start) * 1000)
@@ -137,10 +163,16 @@ def play_game(tolgar, opponent, referee, tolgar_white, args, log):
             if move not in legal:
                 return "fail", "illegal move %r after %s (legal: %s)" % (move, " ".join(moves), sorted(legal))
             if clock[side] < 0:
-                return "fail", "Tolgar lost on time (%d ms over) after %s" % (-clock[side], " ".join(moves))
+                use.used += used
+                return ("loss" if args.time_losses_count else "fail"), "Tolgar lost on time (%d ms over) after %s" % (-clock[side], " ".join(moves))
         elif move not in legal:
             return "win", "opponent sent %r" % move
-        clock[side] += args.inc
+        made[side] += 1
+        added = (args.time if made[side] % args.moves == 0 else 0) if args.moves else args.inc
+        clock[side] += added
+        if mover is tolgar:
+            use.used += used
+            use.given += added
         moves.append(move)
         log("  %s %s (%d ms, clock %d)" % ("T" if mover is tolgar else "S", move, used, clock[side]))
     return "draw", "ply limit"
@@ -163,8 +195,12 @@ def main():
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--time", type=int, default=10000, help="ms per side per game")
     parser.add_argument("--inc", type=int, default=100, help="ms added per move")
+    parser.add_argument("--moves", type=int, default=0,
+                        help="moves per control of --time ms (movestogo); 0 for base and increment")
     parser.add_argument("--max-plies", type=int, default=400)
     parser.add_argument("--skill", type=int, default=0)
+    parser.add_argument("--time-losses-count", action="store_true",
+                        help="score a loss on time as a lost game and play on, as when measuring the clock")
     parser.add_argument("--grace", type=float, default=2.0, help="seconds allowed past the clock before a hang")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
@@ -183,10 +219,17 @@ def main():
     opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
     score = {"win": 0, "draw": 0, "loss": 0}
     failures = []
+    shares = []
+    time_losses = 0
     for g in range(args.games):
         white = g % 2 == 0
-        result, reason = play_game(tolgar, opponent, referee, white, args, log)
-        print("game %d: Tolgar %s, %s: %s" % (g + 1, "white" if white else "black", result, reason), flush=True)
+        use = ClockUse(args.time)
+        result, reason = play_game(tolgar, opponent, referee, white, args, log, use)
+        shares.append(use.share())
+        time_losses += "lost on time" in reason
+        print("game %d: Tolgar %s, %s: %s; clock used %d of %d ms (%.0f %%)" %
+              (g + 1, "white" if white else "black", result, reason, use.used, use.given, 100 * use.share()),
+              flush=True)
         if result == "fail":
             failures.append(reason)
             break
@@ -197,6 +240,10 @@ def main():
     if code not in (0, None) and not failures:
         failures.append("Tolgar exited with code %s" % code)
     print("Tolgar: +%d =%d -%d, failures: %d" % (score["win"], score["draw"], score["loss"], len(failures)))
+    if shares:
+        print("clock used over whole games: median %.0f %%, lowest %.0f %%, highest %.0f %% (%d games), "
+              "%d lost on time" % (100 * statistics.median(shares), 100 * min(shares), 100 * max(shares), len(shares),
+                                   time_losses))
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0
