@@ -22,9 +22,9 @@ RootDriver rootDriver;
 namespace {
 
 // Iteration times are whole milliseconds: the growth from one to the next is
-// taken between the times with this much added, so that short iterations do
-// not give wild ratios.
-constexpr uint64_t kIterationGrowthOffset = 100;
+// taken between the times with one added, so that an iteration that took
+// no measurable time does not divide by zero.
+constexpr uint64_t kIterationGrowthOffset = 1;
 
 const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
 
@@ -271,13 +271,10 @@ uint64_t EstimateNextIteration() {
   const uint64_t last = r.lastIterationTime;
   const uint64_t previous = r.previousIterationTime;
   if (previous == 0) return 3 * last;
-  // The offset smooths the ratio and is taken off again: left in, it made
-  // every estimate at least 100 ms, and at a fast clock no iteration
-  // followed the third.
-  const int64_t offset = static_cast<int64_t>(kIterationGrowthOffset);
+  // An offset of 100 ms here made every estimate at least about 100 ms, and
+  // at a fast clock no iteration followed the third.
   const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
-                                   static_cast<int64_t>(previous + kIterationGrowthOffset)) -
-                        offset;
+                                   static_cast<int64_t>(previous + kIterationGrowthOffset));
   return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }
 

@@ -143,8 +143,8 @@ TEST_F(TimeTest, NotesShowMovesAndTheLimitsThatAreSet) {
 // the time it is expected to take stay within twice the average. The
 // expectation is the last iteration's time grown as it grew from the one
 // before (three times it after a single iteration), the ratio taken between
-// the times with 100 ms added; the time spent counts once, where it used to
-// be counted twice and the next iteration was given up at about half the
+// the times with 1 ms added; the time spent counts once, where it used to be
+// counted twice and the next iteration was given up at about half the
 // allotment.
 TEST_F(TimeTest, NextIterationIsBegunWhileItFitsTwiceTheAverage) {
   const struct {
@@ -155,11 +155,12 @@ TEST_F(TimeTest, NextIterationIsBegunWhileItFitsTwiceTheAverage) {
     uint64_t expected;
     bool stops;
   } cases[] = {
-      {1000, 100, 50, 584, 167, false},  // (100 + 100)^2 / (50 + 100) - 100, rounded
-      {1000, 100, 50, 583, 167, true},
-      // Short iterations: not at least 100 ms, which stopped fast games at depth 3.
-      {9, 8, 1, 12, 15, false},
-      {9, 8, 1, 11, 15, true},
+      {1000, 100, 50, 600, 200, false},  // (100 + 1)^2 / (50 + 1), rounded
+      {1000, 100, 50, 599, 200, true},
+      // Short iterations: 100 ms added to the times made every estimate at
+      // least about 100 ms, which stopped fast games after depth 3.
+      {9, 8, 1, 25, 41, false},
+      {9, 8, 1, 24, 41, true},
       {500, 100, 0, 400, 300, false},
       {500, 100, 0, 399, 300, true},
       {300, 100, 400, 200, 100, false},  // never less than the last iteration
