@@ -28,6 +28,10 @@ constexpr int64_t kSafetyMargin = 100;
 // next moves next to nothing.
 constexpr int64_t kReserveShare = 4;
 constexpr int64_t kMoveShareWithMovesToCome = 2;
+// What a move costs the clock outside the search (the client's reading and
+// sending, the system's scheduling): counted once per move to go, so that
+// a low clock is not spent to the last millisecond increment by increment.
+constexpr int64_t kMoveOverhead = 10;
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 constexpr int8_t kNoteDecimals = 3;
@@ -46,7 +50,7 @@ std::string NoteDuration(int64_t ms) { return FormatDuration(ms, kDurationSecond
 void AllocateClock(const SearchLimits& limits, int32_t side) {
   TimeManager& t = timeManager;
   const int64_t n = std::max(1, t.movesToGo);
-  const int64_t spread = (n - 1) * limits.Increment + t.clocks[side];
+  const int64_t spread = std::max<int64_t>(0, (n - 1) * limits.Increment + t.clocks[side] - n * kMoveOverhead);
   t.maximumLimit = RoundDiv64(kClockFactor * spread, n);
   t.averageLimit = t.maximumLimit / kClockFactor;
   const int64_t clock = std::max(0, t.clocks[side]);

@@ -48,11 +48,12 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
     int64_t maximum;
     int64_t average;
   } cases[] = {
-      {"wtime 60000 btime 60000", {kModeClock, 0, 5000, 100000, 60000}, 4865, 1621},
-      {"wtime 60000 winc 1000", {kModeClock, 0, 5000, 100000, 60000, 1000}, 7784, 2594},
+      {"wtime 60000 btime 60000", {kModeClock, 0, 5000, 100000, 60000}, 4835, 1611},
+      {"wtime 60000 winc 1000", {kModeClock, 0, 5000, 100000, 60000, 1000}, 7754, 2584},
       // A fast clock: the limit is three times the time per move, with no
-      // margin taken off it (which used to leave 10 ms of 110).
-      {"wtime 1000 winc 10", {kModeClock, 0, 5000, 100000, 1000, 10}, 110, 36},
+      // margin taken off it (which used to leave 10 ms of 110). Each move to
+      // go costs 10 ms outside the search, most of the increment here.
+      {"wtime 1000 winc 10", {kModeClock, 0, 5000, 100000, 1000, 10}, 80, 26},
       // Low on the clock, the increments to come do not buy the move more than
       // half of what is left after the reserve (a quarter of a short clock).
       {"wtime 200 winc 80", {kModeClock, 0, 5000, 100000, 200, 80}, 75, 37},
@@ -60,7 +61,8 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
       // The last move before the control may take all but the reserve.
       {"wtime 10000 movestogo 1", {kModeClock, 0, 5000, 100000, 10000, 0, 1}, 9900, 4950},
       {"wtime 50 movestogo 1", {kModeClock, 0, 5000, 100000, 50, 0, 1}, 38, 19},
-      {"wtime 50", {kModeClock, 0, 5000, 100000, 50}, 4, 1},
+      // Less clock than the moves to go cost outside the search: a move at once.
+      {"wtime 50", {kModeClock, 0, 5000, 100000, 50}, 0, 0},
       {"wtime 0", {kModeClock, 0, 5000, 100000, 0}, 0, 0},
       {"movetime 1000", {kModeFixed, 0, 1000}, 900, kUnlimited},
       {"movetime 80", {kModeFixed, 0, 80}, 80, kUnlimited},
@@ -68,7 +70,7 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
       {"depth 5", {kModeDepth}, kUnlimited, kUnlimited},
       {"infinite", {1}, kUnlimited, kUnlimited},
       // Clocks past 32-bit products: 3 x clock never wraps negative.
-      {"wtime 800000000", {kModeClock, 0, 5000, 100000, 800000000}, 64864865, 21621621},
+      {"wtime 800000000", {kModeClock, 0, 5000, 100000, 800000000}, 64864835, 21621611},
       {"wtime 2147483647 winc 2147483647 movestogo 10000",
        {kModeClock, 0, 5000, 100000, INT32_MAX, INT32_MAX, 10000}, 1073741773, 536870886},
       {"movetime 4294967295", {kModeFixed, 0, UINT32_MAX}, 4294967195, kUnlimited},
@@ -133,7 +135,7 @@ TEST_F(TimeTest, NotesShowMovesAndTheLimitsThatAreSet) {
   AllocateTime();
   WriteTimeNotes();
   const std::vector<std::string> expected = {
-      "info string Remain 37 moves", "info string Avg TL: 1.621", "info string Max TL: 4.865",
+      "info string Remain 37 moves", "info string Avg TL: 1.611", "info string Max TL: 4.835",
       "info string Remain 37 moves", "info string Max TL: 1:15.000", "info string Remain 37 moves",
   };
   EXPECT_EQ(Lines(), expected);
