@@ -32,6 +32,7 @@ constexpr int64_t kMoveShareWithMovesToCome = 2;
 // sending, the system's scheduling): counted once per move to go, so that
 // a low clock is not spent to the last millisecond increment by increment.
 constexpr int64_t kMoveOverhead = 10;
+// A gap between two refreshes above this is a stall, not search time.
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 constexpr int8_t kNoteDecimals = 3;
