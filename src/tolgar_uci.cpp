@@ -1,6 +1,7 @@
 // Program entry: start-up, the input thread, the main loop and the command
 // interpreter of the protocol.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,8 @@
 namespace tolgar {
 namespace {
 
-constexpr uint32_t kPollMilliseconds = 10;
+// The main loop waits this long at most for a line to ask for a search.
+constexpr std::chrono::milliseconds kRequestWait{10};
 constexpr const char* kBanner = "Tolgar 2.1.35.210 UCI by Wendrel";
 
 // Ranges of the "go" numbers: a larger value means "as much as can be held",
@@ -50,6 +52,10 @@ constexpr uint64_t kMaxGoMovesToGo = 10000;
 // so a command sent right after "bestmove" always finds the engine idle.
 struct FrontEnd {
   std::mutex lineLock;
+  // Signalled after each line, so that a "go" starts its search at once
+  // rather than at the main loop's next look, which cost 5 ms a move on
+  // average: half the increment of a fast game.
+  std::condition_variable lineDone;
   std::mutex gateLock;
   std::condition_variable gateOpened;
   bool gateOpen = false;
@@ -105,6 +111,7 @@ void CommandDebug(Scanner& s) {
 
 void CommandNewGame() {
   ClearTable();
+  MakeTableReady();
   CopyPosition(board.start, game.position);
 }
 
@@ -247,6 +254,8 @@ void CommandGo(Scanner& s) {
     }
     AllocateTime();
     WriteTimeNotes();
+    // Before the search's clock starts, for a client that sent no "isready".
+    MakeTableReady();
     if (ponderWord) StartPondering();
     control.stopFlag.store(kStopNone);
     control.searchState.store(kSearchRequested);
@@ -274,6 +283,8 @@ void Interpret(std::string_view line) {
   } else if (word == "debug") {
     CommandDebug(s);
   } else if (word == "isready") {
+    // The table is made ready while nothing searches in it.
+    if (!Searching()) MakeTableReady();
     WriteLine("readyok");
   } else if (word == "position") {
     if (!Searching()) CommandPosition(s);
@@ -343,10 +354,21 @@ void WakeHeldAnswer() {
 }
 
 void InterpretLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(frontEnd.lineLock);
-  Dispatch(line);
+  {
+    std::lock_guard<std::mutex> lock(frontEnd.lineLock);
+    Dispatch(line);
+  }
+  frontEnd.lineDone.notify_one();
   const std::string_view first = FirstWord(line);
   if (EndsSearch(first) || first == "ponderhit") WakeHeldAnswer();
+}
+
+// Until a search is requested or the engine is to end, or the wait is up.
+void WaitForRequest() {
+  std::unique_lock<std::mutex> lock(frontEnd.lineLock);
+  frontEnd.lineDone.wait_for(lock, kRequestWait, [] {
+    return control.searchState.load() == kSearchRequested || !control.running.load();
+  });
 }
 
 // ---------------------------------------------------------------- threads
@@ -458,7 +480,7 @@ int main() {
       continue;
     }
     if (!control.running.load()) break;
-    platform::Sleep(kPollMilliseconds);
+    WaitForRequest();
   }
   ResizeTable(0);
   FreeBook();

@@ -122,6 +122,7 @@ void SetOptions(int hash) {
   options.values[kOwnBook].value = 0;
   options.values[kHash].value = hash;
   ApplyOption(kHash);
+  MakeTableReady();
 }
 
 int Run(int argc, char** argv) {

@@ -8,10 +8,16 @@ position with legal moves fails the run (exit code 1), and so does a ponder
 move that is not legal after the move it follows. With --ponder, Tolgar
 ponders as a GUI lets it: "go ponder" after each of its moves, then
 "ponderhit" or "stop".
+
+With --moves N the control is N moves in --time ms (sent as movestogo),
+repeated, instead of a base time with an increment. After each game the share
+of the clock Tolgar used is reported: its thinking time over everything its
+clock was given in that game (base, increments, later controls).
 """
 import argparse
 import os
 import select
+import statistics
 import subprocess
 import sys
 import time
@@ -109,13 +115,14 @@ class Ponderer:
         self.ponders = 0
         self.hits = 0
 
-    def start(self, engine, moves, best, reply, clock, args):
-        """After the engine's move `best`: ponders on `reply`, if it named one."""
+    def start(self, engine, moves, best, reply, go_text):
+        """After the engine's move `best`: ponders on `reply`, if it named one,
+        with `go_text` for the clock words of its next move."""
         self.expected = None
         if not self.enabled or not reply:
             return
         engine.send("position startpos moves " + " ".join(moves + [best, reply]))
-        engine.send("go ponder wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+        engine.send(go_text.replace("go ", "go ponder ", 1))
         self.expected = reply
         self.ponders += 1
 
@@ -139,16 +146,36 @@ class Ponderer:
             self.answer(engine, None)
 
 
-def play_game(tolgar, opponent, referee, tolgar_white, args, log, ponderer):
+class ClockUse:
+    """What Tolgar's clock was given and what Tolgar used of it, in one game."""
+
+    def __init__(self, base):
+        self.given = base
+        self.used = 0
+
+    def share(self):
+        return self.used / self.given if self.given > 0 else 0.0
+
+
+def go_command(clock, moves_made, args):
+    """The "go" line for the side to move, which has made moves_made moves."""
+    text = "go wtime %d btime %d" % (clock[0], clock[1])
+    if args.moves:
+        return text + " movestogo %d" % (args.moves - moves_made % args.moves)
+    return text + " winc %d binc %d" % (args.inc, args.inc)
+
+
+def play_game(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use):
     try:
-        return play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer)
+        return play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use)
     finally:
         ponderer.end_game(tolgar)
 
 
-def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer):
+def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use):
     moves = []
     clock = [args.time, args.time]
+    made = [0, 0]
     seen = {}
     for eng in (tolgar, opponent):
         eng.send("ucinewgame")
@@ -175,7 +202,7 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer):
         mover = tolgar if (side == 0) == tolgar_white else opponent
         if mover is not tolgar or not ponderer.answer(tolgar, moves[-1] if moves else None):
             mover.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
-            mover.send("go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
+            mover.send(go_command(clock, made[side], args))
         start = time.monotonic()
         lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
         used = int((time.monotonic() - start) * 1000)
@@ -193,12 +220,17 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer):
             if len(parts) > 2 and (reply is None or len(parts) > 4 or reply not in referee.legal_moves(moves + [move])):
                 return "fail", "Tolgar sent %r after %s" % (lines[-1], " ".join(moves))
             if clock[side] < 0:
-                return "fail", "Tolgar lost on time (%d ms over) after %s" % (-clock[side], " ".join(moves))
+                use.used += used
+                return ("loss" if args.time_losses_count else "fail"), "Tolgar lost on time (%d ms over) after %s" % (-clock[side], " ".join(moves))
         elif move not in legal:
             return "win", "opponent sent %r" % move
-        clock[side] += args.inc
+        made[side] += 1
+        added = (args.time if made[side] % args.moves == 0 else 0) if args.moves else args.inc
+        clock[side] += added
         if mover is tolgar:
-            ponderer.start(tolgar, moves, move, reply, clock, args)
+            use.used += used
+            use.given += added
+            ponderer.start(tolgar, moves, move, reply, go_command(clock, made[side], args))
         moves.append(move)
         log("  %s %s (%d ms, clock %d)" % ("T" if mover is tolgar else "S", move, used, clock[side]))
     return "draw", "ply limit"
@@ -221,8 +253,12 @@ def main():
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--time", type=int, default=10000, help="ms per side per game")
     parser.add_argument("--inc", type=int, default=100, help="ms added per move")
+    parser.add_argument("--moves", type=int, default=0,
+                        help="moves per control of --time ms (movestogo); 0 for base and increment")
     parser.add_argument("--max-plies", type=int, default=400)
     parser.add_argument("--skill", type=int, default=0)
+    parser.add_argument("--time-losses-count", action="store_true",
+                        help="score a loss on time as a lost game and play on, as when measuring the clock")
     parser.add_argument("--grace", type=float, default=2.0, help="seconds allowed past the clock before a hang")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--ponder", action="store_true",
@@ -244,10 +280,17 @@ def main():
     opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
     score = {"win": 0, "draw": 0, "loss": 0}
     failures = []
+    shares = []
+    time_losses = 0
     for g in range(args.games):
         white = g % 2 == 0
-        result, reason = play_game(tolgar, opponent, referee, white, args, log, ponderer)
-        print("game %d: Tolgar %s, %s: %s" % (g + 1, "white" if white else "black", result, reason), flush=True)
+        use = ClockUse(args.time)
+        result, reason = play_game(tolgar, opponent, referee, white, args, log, ponderer, use)
+        shares.append(use.share())
+        time_losses += "lost on time" in reason
+        print("game %d: Tolgar %s, %s: %s; clock used %d of %d ms (%.0f %%)" %
+              (g + 1, "white" if white else "black", result, reason, use.used, use.given, 100 * use.share()),
+              flush=True)
         if result == "fail":
             failures.append(reason)
             break
@@ -260,6 +303,10 @@ def main():
     print("Tolgar: +%d =%d -%d, failures: %d" % (score["win"], score["draw"], score["loss"], len(failures)))
     if args.ponder:
         print("Tolgar pondered %d times, ponder hits %d" % (ponderer.ponders, ponderer.hits))
+    if shares:
+        print("clock used over whole games: median %.0f %%, lowest %.0f %%, highest %.0f %% (%d games), "
+              "%d lost on time" % (100 * statistics.median(shares), 100 * min(shares), 100 * max(shares), len(shares),
+                                   time_losses))
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0

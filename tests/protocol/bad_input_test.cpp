@@ -152,17 +152,18 @@ struct NumberCase {
 std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
 
 const NumberCase kNumberCases[] = {
-    // 3 x 800,000,000 over 37 moves; in 32 bits the product went negative.
+    // 3 x (800,000,000 less 10 ms a move) over 37 moves; in 32 bits the
+    // product went negative.
     // A clock past its range holds 2,147,483,647 ms; a move time 2^32 - 1.
     {"NineDayClock", "go wtime 800000000 btime 800000000",
-     {"info string Remain 37 moves", "info string Avg TL: 6:00:21.621", "info string Max TL: 18:01:04.765"}},
+     {"info string Remain 37 moves", "info string Avg TL: 6:00:21.611", "info string Max TL: 18:01:04.835"}},
     {"ClockPastItsRange", "go wtime 99999999999 btime 1",
-     {"info string Remain 37 moves", "info string Avg TL: 16:07:20.098", "info string Max TL: 48:22:00.196"}},
+     {"info string Remain 37 moves", "info string Avg TL: 16:07:20.088", "info string Max TL: 48:22:00.266"}},
     {"MoveTimePast32Bits", "go movetime 4294967296",
      {"info string Remain 37 moves", "info string Max TL: 1193:02:47.195"}},
     // No moves to go is no time control: the estimate stands.
     {"MovesToGoZero", "go wtime 3000 movestogo 0",
-     {"info string Remain 37 moves", "info string Avg TL: 0.081", "info string Max TL: 0.143"}},
+     {"info string Remain 37 moves", "info string Avg TL: 0.071", "info string Max TL: 0.213"}},
 };
 
 class NumberTest : public ::testing::TestWithParam<NumberCase> {

@@ -118,6 +118,81 @@ TEST_F(Client, MultiPvRanksStayWithinTheLinesAskedFor) {
   EXPECT_EQ(ranks, (std::set<std::string>{"1", "2", "3"}));
 }
 
+struct MultiPvCase {
+  const char* name;
+  const char* fen;
+};
+
+// Openings, middle games and endings with no mate within reach of depth 5.
+const MultiPvCase kMultiPvPositions[] = {
+    {"Start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+    {"RuyLopez", "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"},
+    {"ItalianBishop", "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"},
+    {"QueensGambit", "r1bqk2r/pp1nbppp/2p1pn2/3p4/2PP4/2N1PN2/PPQ2PPP/R1B1KB1R w KQkq - 0 7"},
+    {"BothSidesCastle", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+    {"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"},
+    {"RookOnSeventh", "4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22"},
+    {"RookEnding", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 11"},
+    {"KnightEnding", "6k1/6p1/6Pp/ppp5/3pn2P/1P3K2/1PP2P2/8 b - - 0 1"},
+    {"RookAndPawn", "2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1"},
+    {"QueenEnding", "8/6pk/1p6/8/PP3p1p/5P2/4KP1q/3Q4 w - - 0 1"},
+    {"PawnEnding", "8/pp2r1k1/2p1p3/3pP2p/1P1P1P1P/P5KR/8/8 w - - 0 1"},
+};
+
+std::string MultiPvName(const ::testing::TestParamInfo<MultiPvCase>& info) { return info.param.name; }
+
+// "cp N" or "mate N" as one number that orders like the scores.
+int ScoreOrder(const std::string& line) {
+  constexpr int kMateOrder = 100000;
+  const std::string kind = After(line, "score");
+  const int value = std::stoi(After(line, kind));
+  if (kind == "cp") return value;
+  return value > 0 ? kMateOrder - value : -kMateOrder - value;
+}
+
+// The pv lines of the given depth, in the order written.
+std::vector<std::string> LinesOfDepth(const std::vector<std::string>& lines, const std::string& depth) {
+  std::vector<std::string> selected;
+  for (const std::string& l : lines)
+    if (IsPvLine(l) && After(l, "depth") == depth) selected.push_back(l);
+  return selected;
+}
+
+class MultiPv : public Client, public ::testing::WithParamInterface<MultiPvCase> {};
+
+// With no table and no pruning (the default options), MultiPV 4 ends each
+// iteration with four lines ranked 1 to 4: four different moves, exact scores
+// that never rise with rank, each what the move scores searched alone, and
+// the first line's move played.
+TEST_P(MultiPv, FourRankedLinesScoreAsEachMoveAlone) {
+  const std::string position = std::string("position fen ") + GetParam().fen;
+  engine.Send("setoption name MultiPV value 4");
+  const std::vector<std::string> lines = Go(position, "go depth 5");
+  const std::vector<std::string> ranked = LinesOfDepth(lines, "5");
+  ASSERT_EQ(ranked.size(), 4u);
+  std::set<std::string> moves;
+  for (size_t k = 0; k < ranked.size(); ++k) {
+    const std::string& l = ranked[k];
+    EXPECT_EQ(After(l, "multipv"), std::to_string(k + 1)) << l;
+    EXPECT_EQ(l.find("bound"), std::string::npos) << l;
+    if (k > 0) {
+      EXPECT_LE(ScoreOrder(l), ScoreOrder(ranked[k - 1])) << l;
+    }
+    moves.insert(After(l, "pv"));
+  }
+  EXPECT_EQ(moves.size(), 4u);
+  EXPECT_EQ(FinalBestMove(lines), After(ranked[0], "pv"));
+  engine.Send("setoption name MultiPV value 1");
+  for (const std::string& l : ranked) {
+    const std::string move = After(l, "pv");
+    const std::vector<std::string> alone = LinesOfDepth(Go(position, "go depth 5 searchmoves " + move), "5");
+    ASSERT_FALSE(alone.empty()) << move;
+    EXPECT_EQ(ScoreOrder(alone.back()), ScoreOrder(l)) << alone.back();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, MultiPv, ::testing::ValuesIn(kMultiPvPositions), MultiPvName);
+
 // Words a client cannot parse: an unknown score, infinity, a dash for "no
 // move". Searches that used to write each of them: the first line of every
 // search, mate windows, the end of every iteration, a position without moves.

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kAtOnceMs = 2000;
 const std::string kClock = " wtime 60000 btime 60000";
 // Max TL of that clock in the start position, as "go" reports it.
-constexpr int kClockMaximumMs = 4765;
+constexpr int kClockMaximumMs = 4835;
 
 int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -147,7 +147,7 @@ TEST_F(Pondering, PonderhitAnswersWithinTheAllotment) {
     engine.Send("go ponder" + kClock);
     const std::vector<std::string> notes = engine.ReadUntil("info string Max TL", 5000);
     ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.back(), "info string Max TL: 4.765");
+    EXPECT_EQ(notes.back(), "info string Max TL: 4.835");
     engine.Send("debug off");
     if (ponderMs > 0) {
       EXPECT_FALSE(HasBestMove(AfterWaiting(ponderMs)));

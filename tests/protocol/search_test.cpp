@@ -157,8 +157,8 @@ TEST_F(Search, ClockSearchWritesItsNotesAndAnswersInTime) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "info string Remain 37 moves");
-  EXPECT_EQ(lines[1], "info string Avg TL: 1.621");
-  EXPECT_EQ(lines[2], "info string Max TL: 4.765");
+  EXPECT_EQ(lines[1], "info string Avg TL: 1.611");
+  EXPECT_EQ(lines[2], "info string Max TL: 4.835");
   EXPECT_LT(ms, 20000);
 }
 

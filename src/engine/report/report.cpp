@@ -19,8 +19,8 @@
 namespace tolgar {
 
 const EventHandler Reporter::kHandlers[kEventCount] = {
-    ReportCurrentMove, nullptr, nullptr, nullptr, nullptr, ReportDepth, nullptr, ReportSelDepth,
-    nullptr,           ReportStatus, nullptr, nullptr, nullptr, nullptr, nullptr, ReportLine,
+    ReportCurrentMove, nullptr,      nullptr, nullptr,           nullptr, ReportDepth, nullptr, ReportSelDepth,
+    nullptr,           ReportStatus, nullptr, ReportRankedLines, nullptr, nullptr,     nullptr, ReportLine,
 };
 
 namespace {
@@ -73,6 +73,31 @@ void FillScratchPath(PvLine& scratch, int32_t last) {
   const int32_t rootIndex = s.line[1].chosenMove;
   scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? legal.generatedIndex[rootIndex] : kNoMove;
   for (int32_t k = 1; k < count; ++k) scratch.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
+}
+
+// From the elapsed milliseconds whenever there is one: a search shorter than
+// a second, every move at blitz, showed 0.
+uint64_t NodesPerSecond(uint64_t nodes, int64_t elapsed) {
+  if (elapsed < 1) return 0;
+  return static_cast<uint64_t>(RoundDiv64(static_cast<int64_t>(nodes) * kMillisecondsPerSecond, elapsed));
+}
+
+// Line `index` of the store, under its rank among the best lines (none when
+// below 0).
+void WritePvLine(int32_t index, int32_t rank, int32_t depth) {
+  const PvLine& line = rootDriver.lines[static_cast<size_t>(index)];
+  std::string text = kInfoText;
+  if (rank >= 0) text += kMultiPvText + std::to_string(rank + 1);
+  text += kDepthText + std::to_string(depth);
+  text += kSelDepthText + std::to_string(line.selectiveDepth);
+  text += kTimeText + std::to_string(line.time);
+  text += kNodesText + std::to_string(line.nodes);
+  text += kNpsText + std::to_string(NodesPerSecond(line.nodes, line.time));
+  const std::string score = ScoreText(line.score, line.bound);
+  if (!score.empty()) text += kScoreText + score;
+  const std::string moves = LineText(index);
+  if (!moves.empty()) text += kPvText + moves;
+  WriteLine(text);
 }
 
 void ReportCurrentLine() {
@@ -131,6 +156,7 @@ void ReportStatus() {
   SearchStatus& status = search.status;
   status.tableUsed = transTable.filled;
   status.tableSize = transTable.size;
+  status.nodesPerSecond = NodesPerSecond(status.nodes, status.elapsed);
   std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(status.nodes) +
                      kNpsText + std::to_string(status.nodesPerSecond);
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
@@ -139,32 +165,27 @@ void ReportStatus() {
 }
 
 void ReportLine() {
-  const Search& s = search;
   const RootDriver& r = rootDriver;
-  std::string text = kInfoText;
   // The rank among the best lines; the cleared entry a search starts with
   // has none.
-  if (options.Value(kMultiPV) >= 2 && r.lineRank >= 0) text += kMultiPvText + std::to_string(r.lineRank + 1);
-  const PvLine& line = r.lines[static_cast<size_t>(r.lineCount - 1)];
-  text += kDepthText + std::to_string(s.status.iterationDepth);
-  text += kSelDepthText + std::to_string(line.selectiveDepth);
-  text += kTimeText + std::to_string(line.time);
-  text += kNodesText + std::to_string(line.nodes);
-  text += kNpsText + std::to_string(s.status.nodesPerSecond);
-  const std::string score = ScoreText(line.score, line.bound);
-  if (!score.empty()) text += kScoreText + score;
-  const std::string moves = LineText(r.lineCount - 1);
-  if (!moves.empty()) text += kPvText + moves;
-  WriteLine(text);
+  const int32_t rank = options.Value(kMultiPV) >= 2 ? r.lineRank : -1;
+  WritePvLine(r.lineCount - 1, rank, search.status.iterationDepth);
+}
+
+void ReportRankedLines() {
+  RootDriver& r = rootDriver;
+  const int32_t shown = std::min(r.multiPv, r.moveCount);
+  for (int32_t rank = 0; rank < shown; ++rank) {
+    const int32_t index = r.lineOf[r.order[rank]];
+    if (index <= 0) continue;
+    WritePvLine(index, rank, r.lines[static_cast<size_t>(index)].depth);
+    r.shownLine[r.order[rank]] = index;
+  }
+  r.rankedLinesDue = false;
 }
 
 void ReportPeriodic() {
   RaiseEvent(kEventPeriodic);
-  SearchStatus& status = search.status;
-  const int64_t elapsed = status.elapsed;
-  status.nodesPerSecond =
-      elapsed > 0 ? static_cast<uint64_t>(RoundDiv64(static_cast<int64_t>(status.nodes) * kMillisecondsPerSecond, elapsed))
-                  : 0;
   ReportStatus();
 }
 

@@ -19,6 +19,7 @@ enum SearchEvent : uint8_t {
   kEventWindow = 8,       // the root window was copied into the status
   kEventStatus = 9,       // the search ends
   kEventRootRecord = 10,  // a root move's record changed
+  kEventRankedLines = 11, // the best N lines, ranked, are to be written
   kEventLine = 15,        // a new line was recorded
 };
 
@@ -38,6 +39,9 @@ void ReportDepth();
 void ReportSelDepth();
 void ReportStatus();
 void ReportLine();
+// With several lines asked for: the newest line of each of the best N root
+// moves, in the order of the root moves, each with its rank.
+void ReportRankedLines();
 // Once per whole second of the move: nodes per second, then the status.
 void ReportPeriodic();
 // After each root move but the first, when refutations are asked for.

@@ -56,6 +56,22 @@ bool MakeIfLegal() {
   return !royal || !KingAttacked(mover);
 }
 
+bool AnyLegalMove() {
+  CopyPosition(board.search, savedPosition);
+  GenerateMoves();
+  const int mover = board.search.st.side;
+  const bool inCheck = generator.inCheck[mover];
+  bool found = false;
+  for (int32_t i = 0; i < generator.moveCount && !found; ++i) {
+    board.currentMove = board.listStart + i;
+    // A trial may generate the opponent's replies, which overwrite the flag.
+    generator.inCheck[mover] = inCheck;
+    found = MakeIfLegal();
+    CopyPosition(savedPosition, board.search);
+  }
+  return found;
+}
+
 void FilterLegalMoves() {
   CopyPosition(board.search, savedPosition);
   const int mover = board.search.st.side;

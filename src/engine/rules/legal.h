@@ -24,6 +24,10 @@ void FilterLegalMoves();
 // the mover's king cannot be taken afterwards. Reads the generator's outputs
 // for the position before the move and leaves the move list as it is.
 bool MakeIfLegal();
+// Whether the side to move of the search position has a legal move. Generates
+// the position's moves at board.listStart and overwrites the generator's
+// outputs; the position is left as it was.
+bool AnyLegalMove();
 void BuildDrawSignatures();
 // 0 not recognised, 1 recognised but a side score is 750 or more, 2 drawn.
 int RecognizeLowMaterial(const Position& position, uint16_t moverScore, uint16_t otherScore);

@@ -91,6 +91,14 @@ void RecordLine(uint8_t bound) {
   // a fail-low result itself is only a bound, often of a window that wrapped
   // round, and a re-search follows it when the search can tell more.
   r.lineRank = PlaceInOrder(s.line[1].chosenMove);
+  r.lineOf[s.line[1].chosenMove] = r.lineCount - 1;
+  // Several lines are written together, ranked by score, once their places
+  // are settled: written one by one, each under its place of the moment, a
+  // line kept a rank that a better move later took.
+  if (r.multiPv >= 2) {
+    r.rankedLinesDue = true;
+    return;
+  }
   if (r.lineRank < r.multiPv && bound != kUpperBound) {
     r.shownLine[s.line[1].chosenMove] = r.lineCount - 1;
     RaiseEvent(kEventLine);

@@ -23,7 +23,10 @@ RootDriver rootDriver;
 
 namespace {
 
-constexpr uint64_t kIterationGrowthOffset = 100;
+// Iteration times are whole milliseconds: the growth from one to the next is
+// taken between the times with one added, so that an iteration that took
+// no measurable time does not divide by zero.
+constexpr uint64_t kIterationGrowthOffset = 1;
 
 const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
 
@@ -61,6 +64,7 @@ void BuildRootOrder() {
   SortByKey(k, keys, values);
   for (int32_t j = 0; j < k; ++j) {
     r.order[j] = static_cast<int32_t>(values[j]);
+    r.lineOf[j] = 0;
     r.score[j] = kNoScore;
     r.depth[j] = 0;
     r.outcome[j] = 0;
@@ -88,6 +92,7 @@ void ResetLineStore() {
   r.lines[0].score = kNoScore;
   r.lineCount = 1;
   r.lineRank = -1;
+  r.rankedLinesDue = false;
 }
 
 void ClearLineMemory() {
@@ -180,6 +185,7 @@ void RunIterations() {
     RefreshClock();
     s.status.elapsed = timeManager.currentTime - s.searchStart;
     if (control.stopFlag.load() != kStopNone) return;
+    if (r.rankedLinesDue) RaiseEvent(kEventRankedLines);
     r.previousIterationTime = r.lastIterationTime;
     r.lastIterationTime = s.status.elapsed - r.iterationEndElapsed;
     r.iterationEndElapsed = s.status.elapsed;
@@ -233,6 +239,8 @@ void SearchRoot() {
   s.status.elapsed = 0;
   std::fill(std::begin(rootDriver.shownLine), std::end(rootDriver.shownLine), 0);
   if (!PlayBookMove() && PrepareSearch()) RunIterations();
+  // A stop within an iteration: the lines of the moves it has placed so far.
+  if (rootDriver.rankedLinesDue) RaiseEvent(kEventRankedLines);
   RaiseEvent(kEventStatus);
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {
@@ -267,9 +275,11 @@ uint64_t EstimateNextIteration() {
   const uint64_t last = r.lastIterationTime;
   const uint64_t previous = r.previousIterationTime;
   if (previous == 0) return 3 * last;
+  // An offset of 100 ms here made every estimate at least about 100 ms, and
+  // at a fast clock no iteration followed the third.
   const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
                                    static_cast<int64_t>(previous + kIterationGrowthOffset));
-  return search.status.elapsed + std::max<uint64_t>(last, static_cast<uint64_t>(grown));
+  return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }
 
 }  // namespace tolgar

@@ -75,6 +75,11 @@ struct RootDriver {
   // Place in the root order of the newest line's move; -1 for the cleared
   // entry the search starts with.
   int32_t lineRank = -1;
+  // Per legal root move: its newest line in the store; 0 for none.
+  int32_t lineOf[kRootMoveCapacity] = {};
+  // With several lines asked for, lines are written ranked, all at once:
+  // one was recorded since they were last written.
+  bool rankedLinesDue = false;
   int32_t multiPv = 1;
   int32_t defaultMaxPly = kLastPly;
   uint8_t stopRequest = kRequestNone;
@@ -91,6 +96,8 @@ void SearchRoot();
 // The hard limit: time or nodes of this move used up.
 bool LimitReached();
 void CheckStopRules(StopCheck when);
+// The time the next iteration is expected to take, from how the last one
+// grew; the stop rule adds it to the time already spent.
 uint64_t EstimateNextIteration();
 // Records the line of the root move just searched, after its place in the
 // root order is settled; writes it only when that place is among the best N.

@@ -74,6 +74,21 @@ bool ResultTaken(int32_t n, int16_t v) {
   return search.mateMode == 0 || std::abs(static_cast<int32_t>(v)) > kMateScore;
 }
 
+// After a re-search the move's exact score may differ from the bound that
+// placed it. With several lines asked for, the lines are ranked by score, so
+// it takes its place among the n + 1 moves searched so far; equal scores do
+// not overtake.
+void PlaceAmongSearched(int32_t n, int32_t rootIndex, int16_t v) {
+  RootDriver& r = rootDriver;
+  int32_t from = 0;
+  while (from < n && r.order[from] != rootIndex) ++from;
+  for (int32_t i = from; i < n; ++i) r.order[i] = r.order[i + 1];
+  int32_t place = 0;
+  while (place < n && r.score[r.order[place]] >= v) ++place;
+  for (int32_t i = n; i > place; --i) r.order[i] = r.order[i - 1];
+  r.order[place] = rootIndex;
+}
+
 // Equal scores do not overtake.
 void MoveUp(int32_t n, int16_t v) {
   RootDriver& r = rootDriver;
@@ -141,6 +156,11 @@ void RootWindow(int32_t n) {
       s.maxPly = (kMateBase - score) * 2 - 3;
       s.mateMode = 1;
       SetWindow(top, Wrap(score + 1), kScoreBound);
+    } else if (r.multiPv >= 2) {
+      // Each of the best N needs its exact score. A window around the root
+      // alpha does not fit them: after the first, that alpha is the full
+      // window's lower edge, and the window wrapped round.
+      SetWindow(top, -kScoreBound, kScoreBound);
     } else {
       const int32_t a = top.alpha;
       SetWindow(top, Wrap(a - kAspirationHalfWidth), Wrap(a + kAspirationHalfWidth));
@@ -156,7 +176,10 @@ bool RootAfterMove(int32_t n, bool searched) {
   for (;;) {
     const int16_t v = Negate(search.line[2].alpha);
     uint8_t bound = kExact;
-    if (!research) bound = v <= top.alpha ? kUpperBound : (v >= top.beta ? kLowerBound : kExact);
+    // A move whose child was a leaf has its exact score whatever the window;
+    // with several lines asked for, it is shown as such.
+    const bool exactLeaf = !searched && rootDriver.multiPv >= 2;
+    if (!research && !exactLeaf) bound = v <= top.alpha ? kUpperBound : (v >= top.beta ? kLowerBound : kExact);
     if (n > 0) ReportRefutation();
     RememberChosenMoves(rootIndex);
     UpdateRecord(rootIndex, v, bound);
@@ -164,6 +187,7 @@ bool RootAfterMove(int32_t n, bool searched) {
       RememberBestLine(rootIndex);
       // First the move's new place, which decides whether its line is shown.
       if (!research && n > 0) MoveUp(n, v);
+      if (research && rootDriver.multiPv >= 2) PlaceAmongSearched(n, rootIndex, v);
       RecordLine(bound);
     }
     CheckStopRules(StopCheck::kAfterRootMove);

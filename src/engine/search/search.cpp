@@ -46,7 +46,9 @@ constexpr uint8_t kHalfmoveKeyLimit = 140;
 constexpr uint16_t kLowMaterialScore = 1150;
 constexpr int32_t kNullReduction = 2 * kPlyUnits;  // on top of the ply every move costs
 constexpr int32_t kIterationPlyMargin = 6;
-constexpr int32_t kPollMilliseconds = 40;
+// A time limit is checked at least this many times before it is reached, so
+// that a short limit is not overrun by most of a poll period.
+constexpr int64_t kPollsPerLimit = 8;
 // A list needs this much room before a child's moves are generated into it.
 constexpr int32_t kListRoom = kRootMoveCapacity;
 // A window no score falls outside of: a table bound never decides against it.
@@ -69,6 +71,8 @@ struct Frame {
   bool raised = false;
   bool cutOff = false;
   bool searched = false;
+  // A tried move kept the mover's king safe.
+  bool legalTried = false;
   // The list holds only the moves that may reach the threshold; the line
   // memory's move, if it named one, is kept for the order's last move.
   bool partialList = false;
@@ -91,10 +95,19 @@ int16_t DrawLeafScore(int32_t p) {
   return (p & 1) != 0 ? Negate(draw) : draw;
 }
 
+// A leaf's score as the searching side sees it.
+int16_t LeafValue(int16_t score) { return game.opt.goalReversed ? Negate(score) : score; }
+
 void WriteLeaf(LineEntry& child, int16_t score, uint8_t outcome, int32_t lineEnd) {
-  child.alpha = game.opt.goalReversed ? Negate(score) : score;
+  child.alpha = LeafValue(score);
   child.outcome = outcome;
   child.lineEnd = static_cast<uint8_t>(lineEnd);
+}
+
+// Whether the node at ply p wrote the leaf of a move that left the mover's
+// king attacked: the only leaf whose line ends before the move.
+inline bool KingCaptureLeaf(const LineEntry& child, int32_t p) {
+  return child.outcome == kOutcomeMate && child.lineEnd == p - 1;
 }
 
 bool NullMoveAllowed(int32_t p, bool nodeInCheck) {
@@ -297,6 +310,7 @@ bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool i
     WriteLeaf(child, used, kOutcomeSelectivity, p);
     return false;
   }
+  child.leafScore = used;
   return true;
 }
 
@@ -358,7 +372,11 @@ void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child,
   if (isNull || !(v > node.alpha || n == 0)) return;
   f.best = index;
   f.raised = true;
-  StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome, ResultKind(v, node.alpha, node.beta));
+  // Only the illegal move itself leads to a position whose king can be
+  // taken, and that is seen sooner than a probe would find it.
+  if (!KingCaptureLeaf(child, p))
+    StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
+                    ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
   node.lineEnd = child.lineEnd;
@@ -414,6 +432,7 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
     }
     MakeRealMove(move);
     leaf = LeafAfterMove(p, node, child, f.guard, *move);
+    f.legalTried = f.legalTried || !leaf || !KingCaptureLeaf(child, p);
     bestKey = generator.bestKey;
   }
   if (!leaf) leaf = !ChildNeedsSearch(p, node, child, isNull, bestKey);
@@ -458,6 +477,38 @@ void PassUntriedMoves(int32_t p, LineEntry& node, Frame& f, int32_t last) {
   pending.mover = 1 - board.search.st.side;
   pending.moveCount = node.moveCount;
   pending.memoryMove = f.memoryMove;
+}
+
+// Whether the side to move at the node has a legal move. The node's list
+// may hold only the moves its threshold let through, so the position is
+// generated again behind it; the generator's outputs are kept.
+bool NodeHasLegalMove() {
+  // Without room for a list the answer is the usual one.
+  const int32_t used = static_cast<int32_t>(board.listStart - board.stack);
+  if (kMoveStackCapacity - used < kListRoom) return true;
+  PositionState& st = board.search.st;
+  const int32_t childSide = st.side;
+  const Generator saved = generator;
+  st.side = 1 - childSide;
+  const bool any = AnyLegalMove();
+  st.side = childSide;
+  generator = saved;
+  return any;
+}
+
+// Below the horizon a node tries only some of its moves. When every one of
+// them left the king attacked, the node is not mated while another move is
+// legal: it takes the value it would have had with no move above its
+// threshold, its leaf score. With no legal move at all it keeps the score
+// the tried moves gave it, as a node that tries every move does.
+void StandPatWhenOnlyIllegalTried(int32_t p, LineEntry& node, Frame& f) {
+  if (!NodeHasLegalMove()) return;
+  node.alpha = LeafValue(node.leafScore);
+  node.outcome = kOutcomeQuiescence;
+  node.lineEnd = static_cast<uint8_t>(p - 1);
+  // No move is best, so the node leaves no entry for the line walk.
+  f.raised = false;
+  f.best = kNoMove;
 }
 
 void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
@@ -691,11 +742,16 @@ void SearchNode() {
       }
     }
     if (completed && tried < node.moveCount) PassUntriedMoves(p, node, f, last);
+    if (completed && f.raised && !f.legalTried && node.threshold != 0) StandPatWhenOnlyIllegalTried(p, node, f);
   }
   ExitNode(p, node, f);
 }
 
 void ResetPollClock() {
+  const TimeManager& t = timeManager;
+  const bool timeLimit = game.limits[t.engineSide].Unit == kUnitTime && t.maximumLimit != kUnlimited;
+  search.poll.period = static_cast<int32_t>(
+      timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
   search.poll.interval = kFirstPollInterval;
   search.poll.countdown = 0;
   search.poll.lastPoll = timeManager.currentTime;
@@ -716,7 +772,7 @@ void PollClock() {
     poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
   else
     poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
-                                                              static_cast<uint32_t>(kPollMilliseconds)),
+                                                              static_cast<uint32_t>(poll.period)),
                                          static_cast<int32_t>(gap)));
   poll.countdown = poll.interval;
   s.status.elapsed = now - s.searchStart;

@@ -52,6 +52,9 @@ struct LineEntry {
   int16_t alpha = 0;
   int16_t beta = 0;
   int16_t staticScore = 0;
+  // What the node is worth as a leaf: the static score, or the draw value
+  // of a recognised drawn material balance.
+  int16_t leafScore = 0;
   uint8_t threshold = 0;  // moves with a lower ordering key are not tried
   int32_t depth = 0;      // remaining depth in 1/256 ply
   uint8_t outcome = 0;
@@ -81,11 +84,13 @@ struct SearchStatus {
 
 // PollClock consults the clock every interval-th node entry.
 constexpr int32_t kFirstPollInterval = 16;
+constexpr int32_t kPollPeriod = 40;
 
 struct PollState {
   int32_t countdown = 0;
   int32_t interval = kFirstPollInterval;
   uint32_t lastPoll = 0;
+  int32_t period = kPollPeriod;  // wanted between two polls
 };
 
 // A node below the horizon that tried every move without a cut-off ends on
@@ -141,7 +146,8 @@ int32_t ChosenMove(int32_t q);
 // The search's null move: the halfmove clock advances and the en-passant
 // square is taken away.
 void MakeNullMove();
-// Consults the clock about every 40 ms of nodes.
+// Consults the clock about every 40 ms of nodes, more often when the time
+// limit is short.
 void PollClock();
 // Starting values of the poll state for a new search.
 void ResetPollClock();

@@ -19,9 +19,22 @@ namespace {
 constexpr int32_t kMinMovesToGo = 2;
 // A clock limit is three times the time per move; the average is a third of it.
 constexpr int64_t kClockFactor = 3;
+// A fixed move time keeps this much for answering; under a clock the
+// reserve below does that.
 constexpr int64_t kSafetyMargin = 100;
 // With "Ponder" on, a quarter more average time: the ponder hits give time back.
 constexpr int64_t kPonderShareDivisor = 4;
+// Under a clock a move never takes the last part of it: the margin, or a
+// quarter of a clock shorter than four margins. While other moves are still
+// to come before the clock is refilled, one move takes at most half of what
+// is left, so that a long iteration cut off at the limit cannot leave the
+// next moves next to nothing.
+constexpr int64_t kReserveShare = 4;
+constexpr int64_t kMoveShareWithMovesToCome = 2;
+// What a move costs the clock outside the search (the client's reading and
+// sending, the system's scheduling): counted once per move to go, so that
+// a low clock is not spent to the last millisecond increment by increment.
+constexpr int64_t kMoveOverhead = 10;
 // A gap between two refreshes above this is a stall, not search time.
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
@@ -41,12 +54,19 @@ std::string NoteDuration(int64_t ms) { return FormatDuration(ms, kDurationSecond
 void AllocateClock(const SearchLimits& limits, int32_t side) {
   TimeManager& t = timeManager;
   const int64_t n = std::max(1, t.movesToGo);
-  const int64_t spread = (n - 1) * limits.Increment + t.clocks[side];
+  const int64_t spread = std::max<int64_t>(0, (n - 1) * limits.Increment + t.clocks[side] - n * kMoveOverhead);
   t.maximumLimit = RoundDiv64(kClockFactor * spread, n);
   t.averageLimit = t.maximumLimit / kClockFactor;
   if (options.Value(kPonder) != 0) t.averageLimit += t.averageLimit / kPonderShareDivisor;
   const int64_t clock = std::max(0, t.clocks[side]);
-  if (t.maximumLimit > clock) t.maximumLimit = clock;
+  const int64_t usable = clock - std::min(kSafetyMargin, clock / kReserveShare);
+  const int64_t cap = n >= 2 ? usable / kMoveShareWithMovesToCome : usable;
+  if (t.maximumLimit > cap) {
+    t.maximumLimit = cap;
+    // A new iteration is begun only while it may end within twice the
+    // average: never past the limit that would cut it off.
+    t.averageLimit = std::min(t.averageLimit, cap / 2);
+  }
 }
 
 }  // namespace
@@ -68,7 +88,7 @@ void AllocateTime() {
   } else if (limits.Mode == kModeClock) {
     AllocateClock(limits, side);
   }
-  if (limits.Unit == kUnitTime && t.maximumLimit != kUnlimited && t.maximumLimit > kSafetyMargin)
+  if (limits.Mode == kModeFixed && limits.Unit == kUnitTime && t.maximumLimit > kSafetyMargin)
     t.maximumLimit -= kSafetyMargin;
 }
 

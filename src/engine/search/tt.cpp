@@ -23,6 +23,8 @@ constexpr uint8_t kOutcomeHalfmoveLimit = 16;
 constexpr int32_t kDepthUnit = 256;
 constexpr int8_t kDurationDecimals = 3;
 constexpr int32_t kPermille = 1000;
+// The smallest page the systems the engine runs on hand out.
+constexpr uint64_t kPageBytes = 4096;
 
 constexpr const char* kAllocatedText = "Hash tables ";
 constexpr const char* kFreedText = "Hash freed at ";
@@ -106,10 +108,11 @@ bool Reallocate(uint32_t count) {
     ClearPlacesBeyond(count);
     return true;
   }
-  // Growing: a zeroed fresh block leaves the new pages untouched until the
-  // search reaches them, so even a large table is ready at once.
+  // Growing: a zeroed fresh block leaves the new pages untouched, so that
+  // setting "Hash" returns at once; MakeTableReady commits them later.
   void* block = std::calloc(static_cast<size_t>(bytes), 1);
   if (block == nullptr) return false;
+  t.ready = false;
   if (t.size > 0 && TableMayHoldEntries())
     std::memcpy(static_cast<void*>(FirstLine(block)), static_cast<const void*>(t.lines),
                 static_cast<size_t>(LineCount(t.size) * kLineBytes));
@@ -201,6 +204,15 @@ void ClearTable() {
   t.filled = 0;
   t.mayHoldEntries = false;
   InfoString(std::string(kClearedText) + Duration(elapsed));
+}
+
+void MakeTableReady() {
+  TransTable& t = transTable;
+  if (t.size == 0 || t.ready) return;
+  // The same byte written back: the entries stay as they are.
+  volatile char* bytes = static_cast<volatile char*>(t.block);
+  for (uint64_t offset = 0; offset < t.blockBytes; offset += kPageBytes) bytes[offset] = bytes[offset];
+  t.ready = true;
 }
 
 ProbeResult ProbeTable(int32_t ply, int32_t depth, int32_t alpha, int32_t beta) {

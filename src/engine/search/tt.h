@@ -64,6 +64,9 @@ struct TransTable {
   bool mayHoldEntries = false;
   // Lines of another epoch hold nothing. Fresh lines are zero, of epoch 0.
   uint32_t epoch = 0;
+  // Every page of the block has been written once, so the system has
+  // committed it: a search no longer pays for that, slot by slot.
+  bool ready = false;
 };
 
 extern TransTable transTable;
@@ -106,6 +109,10 @@ void SetTableLimit();
 // Returns false (keeping the previous table) when the memory cannot be had.
 bool ResizeTable(uint32_t requested);
 void ClearTable();
+// Writes each page of a table not yet ready, keeping its contents, so that
+// the first search after "Hash" is set does not pay for committing the
+// memory; called while no search runs ("isready", "ucinewgame", "go").
+void MakeTableReady();
 // ply: the node's ply; depth: the node's remaining depth in 1/256 ply;
 // alpha, beta: the node's window (the mover's view). A hit only when the
 // entry is deep enough and its score settles the move for that window:

@@ -1,5 +1,8 @@
 #include "engine/report/report.h"
 
+#include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,28 @@ TEST_F(ReportTest, PeriodicStatusShowsSpeedAndTableFill) {
   search.status.elapsed = 0;
   ReportPeriodic();
   EXPECT_EQ(Captured(), "info time 0 nodes 1000000 nps 0" + std::string(platform::kLineEnd));
+}
+
+// Every pv and status line of a search shorter than a second shows its speed,
+// from its own time and nodes, once a millisecond has passed; the periodic
+// report that used to set the speed comes only after a whole second.
+TEST_F(ReportTest, ShortSearchLinesShowTheirSpeed) {
+  SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  GoDepth(4);
+  std::istringstream text(Captured());
+  int timed = 0;
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    std::map<std::string, uint64_t> values;
+    for (std::string word, value; words >> word;)
+      if ((word == "time" || word == "nodes" || word == "nps") && words >> value) values[word] = std::stoull(value);
+    if (values.count("nps") == 0) continue;
+    const uint64_t ms = values["time"];
+    const uint64_t expected = ms == 0 ? 0 : (values["nodes"] * 1000 + ms / 2) / ms;
+    EXPECT_EQ(values["nps"], expected) << line;
+    timed += ms > 0 && values["nodes"] > 0;
+  }
+  EXPECT_GT(timed, 0);
 }
 
 // "bestmove" names the first move of the root order in the game position,

@@ -51,6 +51,9 @@ TEST_F(RootTest, TranscriptsMatchLineByLine) {
 }
 
 // Final node counts and best moves of the start position, from the model.
+// At depth 5 nodes below the horizon whose only tried capture is illegal
+// take their leaf score instead of counting as mated, and 34 nodes more are
+// searched.
 TEST_F(RootTest, StartPositionNodeCounts) {
   struct Case {
     int hash;
@@ -60,7 +63,7 @@ TEST_F(RootTest, StartPositionNodeCounts) {
   };
   const Case cases[] = {
       {0, 1, 21, "e2e3"},     {0, 2, 483, "e2e3"},     {0, 3, 3199, "e2e3"},    {0, 4, 28762, "e2e3"},
-      {0, 5, 157498, "e2e4"}, {16, 3, 3195, "e2e3"},   {16, 4, 27914, "e2e3"},  {16, 5, 151047, "e2e4"},
+      {0, 5, 157532, "e2e4"}, {16, 3, 3195, "e2e3"},   {16, 4, 27914, "e2e3"},  {16, 5, 151081, "e2e4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("hash " + std::to_string(c.hash) + " depth " + std::to_string(c.depth));

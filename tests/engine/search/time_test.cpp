@@ -48,11 +48,21 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
     int64_t maximum;
     int64_t average;
   } cases[] = {
-      {"wtime 60000 btime 60000", {kModeClock, 0, 5000, 100000, 60000}, 4765, 1621},
-      {"wtime 60000 winc 1000", {kModeClock, 0, 5000, 100000, 60000, 1000}, 7684, 2594},
-      {"wtime 10000 movestogo 1", {kModeClock, 0, 5000, 100000, 10000, 0, 1}, 9900, 10000},
-      {"wtime 50 movestogo 1", {kModeClock, 0, 5000, 100000, 50, 0, 1}, 50, 50},
-      {"wtime 50", {kModeClock, 0, 5000, 100000, 50}, 4, 1},
+      {"wtime 60000 btime 60000", {kModeClock, 0, 5000, 100000, 60000}, 4835, 1611},
+      {"wtime 60000 winc 1000", {kModeClock, 0, 5000, 100000, 60000, 1000}, 7754, 2584},
+      // A fast clock: the limit is three times the time per move, with no
+      // margin taken off it (which used to leave 10 ms of 110). Each move to
+      // go costs 10 ms outside the search, most of the increment here.
+      {"wtime 1000 winc 10", {kModeClock, 0, 5000, 100000, 1000, 10}, 80, 26},
+      // Low on the clock, the increments to come do not buy the move more than
+      // half of what is left after the reserve (a quarter of a short clock).
+      {"wtime 200 winc 80", {kModeClock, 0, 5000, 100000, 200, 80}, 75, 37},
+      {"wtime 1000 movestogo 2", {kModeClock, 0, 5000, 100000, 1000, 0, 2}, 450, 225},
+      // The last move before the control may take all but the reserve.
+      {"wtime 10000 movestogo 1", {kModeClock, 0, 5000, 100000, 10000, 0, 1}, 9900, 4950},
+      {"wtime 50 movestogo 1", {kModeClock, 0, 5000, 100000, 50, 0, 1}, 38, 19},
+      // Less clock than the moves to go cost outside the search: a move at once.
+      {"wtime 50", {kModeClock, 0, 5000, 100000, 50}, 0, 0},
       {"wtime 0", {kModeClock, 0, 5000, 100000, 0}, 0, 0},
       {"movetime 1000", {kModeFixed, 0, 1000}, 900, kUnlimited},
       {"movetime 80", {kModeFixed, 0, 80}, 80, kUnlimited},
@@ -60,9 +70,9 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
       {"depth 5", {kModeDepth}, kUnlimited, kUnlimited},
       {"infinite", {1}, kUnlimited, kUnlimited},
       // Clocks past 32-bit products: 3 x clock never wraps negative.
-      {"wtime 800000000", {kModeClock, 0, 5000, 100000, 800000000}, 64864765, 21621621},
+      {"wtime 800000000", {kModeClock, 0, 5000, 100000, 800000000}, 64864835, 21621611},
       {"wtime 2147483647 winc 2147483647 movestogo 10000",
-       {kModeClock, 0, 5000, 100000, INT32_MAX, INT32_MAX, 10000}, 2147483547, 2147483647},
+       {kModeClock, 0, 5000, 100000, INT32_MAX, INT32_MAX, 10000}, 1073741773, 536870886},
       {"movetime 4294967295", {kModeFixed, 0, UINT32_MAX}, 4294967195, kUnlimited},
   };
   for (const auto& c : cases) {
@@ -93,8 +103,8 @@ TEST_F(TimeTest, PonderOptionRaisesOnlyTheClockAverage) {
   limits.Mode = kModeClock;
   timeManager.clocks[0] = 60000;
   AllocateTime();
-  EXPECT_EQ(timeManager.averageLimit, 1621 + 405);
-  EXPECT_EQ(timeManager.maximumLimit, 4765);
+  EXPECT_EQ(timeManager.averageLimit, 1611 + 402);
+  EXPECT_EQ(timeManager.maximumLimit, 4835);
   limits.Mode = kModeFixed;
   limits.Time = 1000;
   AllocateTime();
@@ -144,10 +154,59 @@ TEST_F(TimeTest, NotesShowMovesAndTheLimitsThatAreSet) {
   AllocateTime();
   WriteTimeNotes();
   const std::vector<std::string> expected = {
-      "info string Remain 37 moves", "info string Avg TL: 1.621", "info string Max TL: 4.765",
+      "info string Remain 37 moves", "info string Avg TL: 1.611", "info string Max TL: 4.835",
       "info string Remain 37 moves", "info string Max TL: 1:15.000", "info string Remain 37 moves",
   };
   EXPECT_EQ(Lines(), expected);
+}
+
+// Under a clock the next iteration is begun only while the time spent and
+// the time it is expected to take stay within twice the average. The
+// expectation is the last iteration's time grown as it grew from the one
+// before (three times it after a single iteration), the ratio taken between
+// the times with 1 ms added; the time spent counts once, where it used to be
+// counted twice and the next iteration was given up at about half the
+// allotment.
+TEST_F(TimeTest, NextIterationIsBegunWhileItFitsTwiceTheAverage) {
+  const struct {
+    uint32_t elapsed;
+    uint64_t last;
+    uint64_t previous;
+    int64_t average;
+    uint64_t expected;
+    bool stops;
+  } cases[] = {
+      {1000, 100, 50, 600, 200, false},  // (100 + 1)^2 / (50 + 1), rounded
+      {1000, 100, 50, 599, 200, true},
+      // Short iterations: 100 ms added to the times made every estimate at
+      // least about 100 ms, which stopped fast games after depth 3.
+      {9, 8, 1, 25, 41, false},
+      {9, 8, 1, 24, 41, true},
+      {500, 100, 0, 400, 300, false},
+      {500, 100, 0, 399, 300, true},
+      {300, 100, 400, 200, 100, false},  // never less than the last iteration
+      {300, 100, 400, 199, 100, true},
+  };
+  SetPosition("startpos");
+  SearchLimits& limits = StartGo();
+  limits.Mode = kModeClock;
+  rootDriver.moveCount = 20;
+  rootDriver.order[0] = 0;
+  rootDriver.score[0] = 0;
+  search.mateMode = 0;
+  search.maxPly = kLastPly;
+  search.status.iterationDepth = 4;
+  search.status.selectiveDepth = 12;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "elapsed " << c.elapsed << " average " << c.average);
+    search.status.elapsed = c.elapsed;
+    rootDriver.lastIterationTime = c.last;
+    rootDriver.previousIterationTime = c.previous;
+    timeManager.averageLimit = c.average;
+    EXPECT_EQ(EstimateNextIteration(), c.expected);
+    CheckStopRules(StopCheck::kBeforeIteration);
+    EXPECT_EQ(rootDriver.stopRequest, c.stops ? kRequestLimit : kRequestNone);
+  }
 }
 
 // A gap of more than two seconds between refreshes counts as one millisecond

@@ -2,7 +2,12 @@
 
 #include <cstdint>
 #include <cctype>
+#include <fstream>
 #include <string>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,17 @@ constexpr int32_t kPly = 256;                 // one ply in depth units
 constexpr int32_t kWide = 40000;
 
 std::string captured;
+
+// Bytes of this process held in memory, or 0 where the system does not show them.
+uint64_t ResidentBytes() {
+#ifdef __linux__
+  std::ifstream statm("/proc/self/statm");
+  uint64_t total = 0;
+  uint64_t resident = 0;
+  if (statm >> total >> resident) return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+#endif
+  return 0;
+}
 
 void Capture(const char* data, size_t size) { captured.append(data, size); }
 
@@ -147,6 +163,29 @@ TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
   ExpectMessage("Hash freed at ");
   EXPECT_EQ(transTable.size, 0u);
   EXPECT_EQ(TableBytes(), 0u);
+}
+
+// A fresh table is committed by MakeTableReady, not by the first search that
+// reaches each page; what the table holds stays. The resident size is read
+// where the system shows it.
+TEST_F(TransTableTest, ReadyTableIsCommittedWithItsEntriesKept) {
+  const uint64_t before = ResidentBytes();
+  Allocate(kHash16Request);
+  EXPECT_FALSE(transTable.ready);
+  At(7, 70, 1);
+  StoreMoveResult(3, 2 * kPly, 4, 10, 0, kEntryExact);
+  MakeTableReady();
+  EXPECT_TRUE(transTable.ready);
+  const HashEntry* entry = FindEntry(7, 70);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->move, 4);
+  if (before > 0) {
+    EXPECT_GE(ResidentBytes(), before + TableBytes() * 9 / 10);
+  }
+  Allocate(kHash1Request);  // smaller: the kept pages stay committed
+  EXPECT_TRUE(transTable.ready);
+  Allocate(kHash16Request);
+  EXPECT_FALSE(transTable.ready);
 }
 
 TEST_F(TransTableTest, ClearWithoutTableStillReportsZeroTime) {
