@@ -147,14 +147,30 @@ class Ponderer:
 
 
 class ClockUse:
-    """What Tolgar's clock was given and what Tolgar used of it, in one game."""
+    """What Tolgar's clock was given and what Tolgar used of it, in one game,
+    and how many of its moves came with a mate claimed at depth 1 or 2."""
 
     def __init__(self, base):
         self.given = base
         self.used = 0
+        self.early_mates = 0
 
     def share(self):
         return self.used / self.given if self.given > 0 else 0.0
+
+
+def claims_early_mate(lines):
+    """The first of a move's info lines that announces a mate for the engine
+    at depth 1 or 2, or None: in a game it does not win, such a claim was
+    false."""
+    for line in lines:
+        words = line.split()
+        if words[:1] != ["info"] or "depth" not in words or "mate" not in words:
+            continue
+        at = words.index("mate")
+        if words[at - 1] == "score" and int(words[words.index("depth") + 1]) <= 2 and int(words[at + 1]) > 0:
+            return line
+    return None
 
 
 def go_command(clock, moves_made, args):
@@ -214,6 +230,10 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use
         move = parts[1] if len(parts) > 1 else ""
         clock[side] -= used
         if mover is tolgar:
+            claim = claims_early_mate(lines)
+            if claim:
+                use.early_mates += 1
+                log("  mate claimed after %s: %s" % (" ".join(moves), claim))
             if move not in legal:
                 return "fail", "illegal move %r after %s (legal: %s)" % (move, " ".join(moves), sorted(legal))
             reply = parts[3] if len(parts) > 3 and parts[2] == "ponder" else None
@@ -250,6 +270,8 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--launcher", help="program that runs the engine, e.g. wine for a Windows build")
     parser.add_argument("--opponent", default=next((p for p in STOCKFISH_PATHS if os.path.exists(p)), None))
+    parser.add_argument("--referee", default=next((p for p in STOCKFISH_PATHS if os.path.exists(p)), None),
+                        help="stockfish, whose move lists and positions judge the game whoever the opponent is")
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--time", type=int, default=10000, help="ms per side per game")
     parser.add_argument("--inc", type=int, default=100, help="ms added per move")
@@ -273,8 +295,8 @@ def main():
             print(text, flush=True)
 
     tolgar = Engine(args.engine, "Tolgar", args.launcher)
-    opponent = Engine(args.opponent, "stockfish")
-    referee = Referee(args.opponent)
+    opponent = Engine(args.opponent, os.path.basename(args.opponent))
+    referee = Referee(args.referee)
     tolgar.handshake([("Ponder", "true")] if args.ponder else [])
     ponderer = Ponderer(args.ponder)
     opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
@@ -282,12 +304,15 @@ def main():
     failures = []
     shares = []
     time_losses = 0
+    early_mates = 0
     for g in range(args.games):
         white = g % 2 == 0
         use = ClockUse(args.time)
         result, reason = play_game(tolgar, opponent, referee, white, args, log, ponderer, use)
         shares.append(use.share())
         time_losses += "lost on time" in reason
+        if result != "win":
+            early_mates += use.early_mates
         print("game %d: Tolgar %s, %s: %s; clock used %d of %d ms (%.0f %%)" %
               (g + 1, "white" if white else "black", result, reason, use.used, use.given, 100 * use.share()),
               flush=True)
@@ -307,6 +332,7 @@ def main():
         print("clock used over whole games: median %.0f %%, lowest %.0f %%, highest %.0f %% (%d games), "
               "%d lost on time" % (100 * statistics.median(shares), 100 * min(shares), 100 * max(shares), len(shares),
                                    time_losses))
+        print("moves with a mate claimed at depth 1 or 2 in games not won: %d" % early_mates)
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0
