@@ -73,6 +73,8 @@ struct Frame {
   bool searched = false;
   // A tried move kept the mover's king safe.
   bool legalTried = false;
+  // A move was passed over for a key below the threshold.
+  bool skipped = false;
   // The list holds only the moves that may reach the threshold; the line
   // memory's move, if it named one, is kept for the order's last move.
   bool partialList = false;
@@ -418,7 +420,10 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
     MakeNullMove();
     leaf = !GenerateChild(p, child);
   } else {
-    if (move->key < node.threshold) return true;
+    if (move->key < node.threshold) {
+      f.skipped = true;
+      return true;
+    }
     if (LimitReached()) {
       control.stopFlag.store(kStopBySearch);
       return false;
@@ -497,12 +502,13 @@ bool NodeHasLegalMove() {
 }
 
 // Below the horizon a node tries only some of its moves. When every one of
-// them left the king attacked, the node is not mated while another move is
-// legal: it takes the value it would have had with no move above its
-// threshold, its leaf score. With no legal move at all it keeps the score
-// the tried moves gave it, as a node that tries every move does.
-void StandPatWhenOnlyIllegalTried(int32_t p, LineEntry& node, Frame& f) {
-  if (!NodeHasLegalMove()) return;
+// them left the king attacked, or was answered by a mate, the node is not
+// mated while another move is legal and was never tried: it takes the value
+// it would have had with no move above its threshold, its leaf score. With
+// no legal move at all it keeps the score the tried moves gave it, as a
+// node that tries every move does.
+void StandPatWhenTriedMovesLose(int32_t p, LineEntry& node, Frame& f) {
+  if (!f.legalTried && !NodeHasLegalMove()) return;
   node.alpha = LeafValue(node.leafScore);
   node.outcome = kOutcomeQuiescence;
   node.lineEnd = static_cast<uint8_t>(p - 1);
@@ -742,7 +748,9 @@ void SearchNode() {
       }
     }
     if (completed && tried < node.moveCount) PassUntriedMoves(p, node, f, last);
-    if (completed && f.raised && !f.legalTried && node.threshold != 0) StandPatWhenOnlyIllegalTried(p, node, f);
+    const bool untriedMoves = f.skipped || f.partialList || tried < node.moveCount;
+    if (completed && f.raised && node.threshold != 0 && (!f.legalTried || (untriedMoves && node.alpha <= -kMateScore)))
+      StandPatWhenTriedMovesLose(p, node, f);
   }
   ExitNode(p, node, f);
 }

@@ -1,7 +1,8 @@
-// A node below the horizon that tries only its captures, when the only one
-// reaching its threshold is illegal (the capturing piece is pinned), must not
-// be scored as mated while it has legal moves. Each position below gave a
-// mate in one at depth 1 for the move named; stockfish finds that many legal
+// A node below the horizon tries only the moves reaching its threshold. It
+// must not be scored as mated while it has a legal move it never tried: not
+// when the only capture it tried is illegal (the capturing piece is pinned),
+// nor when every capture it tried is answered by a mate. Each position below
+// gave a mate at depth 1 for the move named; stockfish finds that many legal
 // replies (`go perft 1`) and no mate for either side, before or after the
 // move, at depth 11 or more.
 #include <string>
@@ -35,6 +36,16 @@ const PinnedCaptureCase kPinnedCaptures[] = {
     {"BishopPinnedAmongPawns", "r3k3/pp2bpp1/7p/8/8/8/5PPP/3QR1K1 w - - 0 1", ""},
     // c5e6: f7, pinned by Bh5, alone could take the knight; 2 legal replies.
     {"PawnPinnedOnDiagonal", "4k3/5p2/8/2N4B/8/8/8/4K3 w - - 0 1", ""},
+    // The rest come from games against glaurung, each a mate in two at depth 1.
+    // h1e1: the reply Re5-d5 alone reaches the threshold, and Rxe8 mates after
+    // it; 21 legal moves, stockfish -5.3.
+    {"RookTradeAnsweredByBackRankMate", "4r1k1/ppp2ppp/3p4/3Pr2P/3n4/5P2/PP1K4/R2B3R w - - 4 21", ""},
+    // d3f5: both captures tried in reply lose to Qxc8; c8d8 is never tried.
+    // 33 legal moves, stockfish -0.1.
+    {"QueenCapturesAnsweredByBackRankMate", "2r3k1/pp3ppp/1q6/3p4/3P4/P2Q4/1P3PPP/5RK1 w - - 0 22", ""},
+    // a8e8: Nxh8 alone is tried, and Rxe1 mates after it; 12 legal moves,
+    // stockfish -7.6.
+    {"KnightCaptureAnsweredByBackRankMate", "r4k1r/2R2Npp/p7/8/P7/8/5PPP/4R1K1 b - - 0 28", ""},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<PinnedCaptureCase>& info) { return info.param.name; }
