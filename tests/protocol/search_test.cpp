@@ -207,6 +207,31 @@ TEST_F(Search, MultiPvNumbersTheLines) {
   for (const std::string& l : lines) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
 }
 
+struct OptionCaseCase {
+  const char* name;
+  const char* setoption;
+  const char* shownBy;  // a part of some line of the search that only the option makes
+};
+
+class OptionCase : public Search, public ::testing::WithParamInterface<OptionCaseCase> {};
+
+// The names and values GUIs send in their own case still take effect.
+TEST_P(OptionCase, TakesEffectInAnyCase) {
+  engine.Send(GetParam().setoption);
+  std::vector<std::string> lines = Go("position startpos", "go depth 2");
+  bool shown = false;
+  for (const std::string& l : lines) shown |= l.find(GetParam().shownBy) != std::string::npos;
+  EXPECT_TRUE(shown) << GetParam().setoption;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuiSpellings, OptionCase,
+    ::testing::Values(OptionCaseCase{"ScidMultiPv", "setoption name MultiPv value 3", " multipv 3 "},
+                      OptionCaseCase{"LowerName", "setoption name multipv value 2", " multipv 2 "},
+                      OptionCaseCase{"UpperCheckValue", "setoption name uci_showcurrline value TRUE",
+                                     "info currline "}),
+    [](const ::testing::TestParamInfo<OptionCaseCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Search, OptionsSentDuringASearchApplyAfterItsBestmove) {
   engine.Send("debug on");
   engine.Send("position startpos");

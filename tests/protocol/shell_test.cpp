@@ -83,13 +83,20 @@ TEST_F(Shell, UnknownInputIsReportedOnlyWithDebugOn) {
   EXPECT_EQ(engine.ReadLine(), "readyok");
 }
 
-TEST_F(Shell, OptionNamesMatchExactly) {
+// GUIs write option names in their own case (Scid sends "MultiPv"); the
+// protocol makes neither names nor values case-sensitive, so "hash" now finds
+// Hash where it used to be reported as unknown.
+TEST_F(Shell, OptionNamesMatchInAnyCase) {
   engine.Send("debug on");
-  engine.Send("setoption name hash value 16");
-  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"hash\"");
+  engine.Send("setoption name hash value 1");
+  EXPECT_EQ(engine.ReadLine(10000).rfind("info string Hash tables ", 0), 0u);
+  engine.Send("setoption name CLEAR HASH");
+  EXPECT_EQ(engine.ReadLine().rfind("info string Hash cleared at ", 0), 0u);
+  engine.Send("setoption name Hashes value 1");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"Hashes\"");
   engine.Send("setoption nom Ponder value true");
   EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"nom\"");
-  engine.Send("setoption name NalimovPath value /tmp");
+  engine.Send("setoption name nalimovpath value /tmp");
   engine.Send("setoption name Ponder value true");
   engine.Send("isready");
   EXPECT_EQ(engine.ReadLine(), "readyok");

@@ -52,6 +52,12 @@ void CopyOptionNames() {
   for (int i = 0; i < kOptionCount; ++i) options.names[i] = Options::kTable[i].name;
 }
 
+int FindOption(std::string_view name) {
+  for (int i = 0; i < kOptionCount; ++i)
+    if (EqualIgnoringCase(name, options.names[i])) return i;
+  return -1;
+}
+
 std::string OptionLine(int index) {
   const TOption& o = Options::kTable[index];
   std::string line = std::string("option name ") + o.name + " type " + kTypeNames[o.type] + " default ";
