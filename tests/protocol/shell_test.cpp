@@ -13,7 +13,8 @@ const char* const kOptionLines[] = {
     "option name Aspiration Window type check default false",
     "option name Book Accept type spin default 4 min 1 max 256",
     "option name Book File type string default ECO.dat",
-    "option name Clear Hash type button default ",
+    // A button has no default word: ChessX showed an empty default as "false".
+    "option name Clear Hash type button",
     "option name Draw Score type spin default 0 min -32733 max 32733",
     "option name Futility Pruning type check default false",
     "option name Hash type spin default 0 min 0 max 2048",
