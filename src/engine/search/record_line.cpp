@@ -54,6 +54,19 @@ int32_t PlaceInOrder(int32_t rootIndex) {
   return r.moveCount;
 }
 
+// A GUI shows a bound line as the engine's score. A fail high below the best
+// score already known, often of a low window at the start of an iteration,
+// only misleads it; a fail low says something only of the best move, and
+// only when it falls below what was shown. Exact lines of the best N always
+// show.
+bool ShowsSomethingNew(int16_t score, uint8_t bound) {
+  const RootDriver& r = rootDriver;
+  if (r.lineRank >= r.multiPv) return false;
+  if (bound == kLowerBound) return score > r.shownScore;
+  if (bound == kUpperBound) return r.lineRank == 0 && r.shownScore != kNoScore && score < r.shownScore;
+  return true;
+}
+
 }  // namespace
 
 void RecordLine(uint8_t bound) {
@@ -99,7 +112,8 @@ void RecordLine(uint8_t bound) {
     r.rankedLinesDue = true;
     return;
   }
-  if (r.lineRank < r.multiPv && bound != kUpperBound) {
+  if (ShowsSomethingNew(line.score, bound)) {
+    r.shownScore = line.score;
     r.shownLine[s.line[1].chosenMove] = r.lineCount - 1;
     RaiseEvent(kEventLine);
   }

@@ -93,6 +93,7 @@ void ResetLineStore() {
   r.lineCount = 1;
   r.lineRank = -1;
   r.rankedLinesDue = false;
+  r.shownScore = kNoScore;
 }
 
 void ClearLineMemory() {

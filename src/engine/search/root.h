@@ -80,6 +80,9 @@ struct RootDriver {
   // With several lines asked for, lines are written ranked, all at once:
   // one was recorded since they were last written.
   bool rankedLinesDue = false;
+  // Score of the newest line written for the best move; kNoScore before the
+  // first. A bound line is written only when it moves past it.
+  int16_t shownScore = kNoScore;
   int32_t multiPv = 1;
   int32_t defaultMaxPly = kLastPly;
   uint8_t stopRequest = kRequestNone;
