@@ -265,6 +265,41 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"StartTable", "setoption name Hash value 16", "position startpos"}),
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
+struct ShownMoveCase {
+  const char* name;
+  const char* setup;
+  const char* position;
+  const char* go;
+  bool scored;  // a book move comes with no invented score
+};
+
+class ShownMove : public Search, public ::testing::WithParamInterface<ShownMoveCase> {};
+
+// Tournament runners and GUIs take the move's score from the pv lines; a
+// bestmove with none before it showed an empty score.
+TEST_P(ShownMove, BestMoveFollowsAPvLineNamingIt) {
+  const ShownMoveCase& c = GetParam();
+  if (*c.setup) engine.Send(c.setup);
+  std::vector<std::string> lines = Go(c.position, c.go);
+  ASSERT_FALSE(lines.empty());
+  const std::string best = BestMoveOf(lines.back());
+  std::string last;
+  for (const std::string& l : lines)
+    if (l.find(" pv ") != std::string::npos) last = l;
+  ASSERT_NE(last, "") << "no pv line";
+  EXPECT_NE(last.find(" pv " + best + " "), std::string::npos) << last;
+  EXPECT_EQ(last.find(" score ") != std::string::npos, c.scored) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, ShownMove,
+    ::testing::Values(ShownMoveCase{"OneLegalMoveOnTheClock", "", "position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1",
+                                    "go wtime 10000 btime 10000", true},
+                      ShownMoveCase{"StoppedBeforeTheFirstLine", "", "position startpos", "go nodes 1", true},
+                      ShownMoveCase{"BookMove", "setoption name OwnBook value true", "position startpos",
+                                    "go depth 3", false}),
+    [](const ::testing::TestParamInfo<ShownMoveCase>& info) { return std::string(info.param.name); });
+
 struct OptionCaseCase {
   const char* name;
   const char* setoption;
