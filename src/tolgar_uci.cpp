@@ -153,17 +153,17 @@ void CommandSetOption(Scanner& s) {
   std::string word = s.Word();
   if (word != "name") ReportUnknown(word);
   std::string name = TrimBlanks(ScanToText(s.line, s.pos, "value"));
-  if (name == "NalimovCache" || name == "NalimovPath") return;
-  SearchResult found = SearchSorted(options.names, kOptionCount - 1, name);
-  if (!found.found) {
+  if (EqualIgnoringCase(name, "NalimovCache") || EqualIgnoringCase(name, "NalimovPath")) return;
+  const int index = FindOption(name);
+  if (index < 0) {
     ReportUnknown(name);
     return;
   }
-  int index = found.lo;
   SkipBlanks(s.line, s.pos);
   switch (Options::kTable[index].type) {
     case kCheck:
-      options.values[index].value = s.Word() == "true" ? -1 : 0;
+      // The protocol makes values no more case-sensitive than names.
+      options.values[index].value = EqualIgnoringCase(s.Word(), "true") ? -1 : 0;
       break;
     case kSpin:
       ReadSpinValue(s, index);

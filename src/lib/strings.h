@@ -31,6 +31,8 @@ struct SearchResult {
 SearchResult SearchSorted(const std::string* names, int32_t highest, std::string_view key);
 
 char LowerLetter(char c);
+// Equal when they differ at most in the case of ASCII letters.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Character at a 1-based position, 0 when outside the text.
 inline char CharAt(std::string_view text, int32_t pos) {

@@ -89,6 +89,8 @@ TEST_P(Transcript, EveryLineMatchesTheKnownSearch) {
   EXPECT_EQ(lines, expected);
 }
 
+// Both startpos transcripts lost the depth-3 line "cp 9 lowerbound": a fail
+// high below depth 2's exact 11 says nothing new and misled GUIs.
 INSTANTIATE_TEST_SUITE_P(
     KnownSearches, Transcript,
     ::testing::Values(TranscriptCase{"startpos_depth3.txt", "", "position startpos", "go depth 3"},
@@ -206,6 +208,122 @@ TEST_F(Search, MultiPvNumbersTheLines) {
   lines = Go("position startpos", "go depth 2");
   for (const std::string& l : lines) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
 }
+
+// The number after `word` in a line, or "" when the word is absent.
+std::string NumberAfter(const std::string& line, const std::string& word) {
+  const size_t at = line.find(" " + word + " ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + word.size() + 2;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+struct BoundCase {
+  const char* name;
+  const char* setup;
+  const char* position;
+};
+
+class BoundLines : public Search, public ::testing::WithParamInterface<BoundCase> {};
+
+// GUIs show a bound line as the engine's score: a lower bound is written only
+// above the score shown before it, an upper bound only below it.
+TEST_P(BoundLines, OnlyMovePastTheScoreShown) {
+  if (*GetParam().setup) engine.Send(GetParam().setup);
+  std::vector<std::string> lines = Go(GetParam().position, "go depth 5");
+  int shown = 0;
+  bool any = false;
+  int bounds = 0;
+  for (const std::string& l : lines) {
+    const std::string cp = NumberAfter(l, "cp");
+    if (cp.empty()) continue;
+    const int score = std::stoi(cp);
+    if (l.find(" lowerbound ") != std::string::npos) {
+      ++bounds;
+      if (any) {
+        EXPECT_GT(score, shown) << l;
+      }
+    } else if (l.find(" upperbound ") != std::string::npos) {
+      ++bounds;
+      EXPECT_TRUE(any) << l;
+      EXPECT_LT(score, shown) << l;
+    }
+    shown = score;
+    any = true;
+  }
+  EXPECT_TRUE(any);
+  EXPECT_GT(bounds, 0) << "no bound line: the case shows nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, BoundLines,
+    ::testing::Values(
+        BoundCase{"ItalianNoTable", "", "position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"},
+        BoundCase{"KiwipeteNoTable", "",
+                  "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+        BoundCase{"BenoniTable", "setoption name Hash value 16",
+                  "position fen rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 0 4"},
+        BoundCase{"StartTable", "setoption name Hash value 16", "position startpos"}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+struct ShownMoveCase {
+  const char* name;
+  const char* setup;
+  const char* position;
+  const char* go;
+  bool scored;  // a book move comes with no invented score
+};
+
+class ShownMove : public Search, public ::testing::WithParamInterface<ShownMoveCase> {};
+
+// Tournament runners and GUIs take the move's score from the pv lines; a
+// bestmove with none before it showed an empty score.
+TEST_P(ShownMove, BestMoveFollowsAPvLineNamingIt) {
+  const ShownMoveCase& c = GetParam();
+  if (*c.setup) engine.Send(c.setup);
+  std::vector<std::string> lines = Go(c.position, c.go);
+  ASSERT_FALSE(lines.empty());
+  const std::string best = BestMoveOf(lines.back());
+  std::string last;
+  for (const std::string& l : lines)
+    if (l.find(" pv ") != std::string::npos) last = l;
+  ASSERT_NE(last, "") << "no pv line";
+  EXPECT_NE(last.find(" pv " + best + " "), std::string::npos) << last;
+  EXPECT_EQ(last.find(" score ") != std::string::npos, c.scored) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, ShownMove,
+    ::testing::Values(ShownMoveCase{"OneLegalMoveOnTheClock", "", "position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1",
+                                    "go wtime 10000 btime 10000", true},
+                      ShownMoveCase{"StoppedBeforeTheFirstLine", "", "position startpos", "go nodes 1", true},
+                      ShownMoveCase{"BookMove", "setoption name OwnBook value true", "position startpos",
+                                    "go depth 3", false}),
+    [](const ::testing::TestParamInfo<ShownMoveCase>& info) { return std::string(info.param.name); });
+
+struct OptionCaseCase {
+  const char* name;
+  const char* setoption;
+  const char* shownBy;  // a part of some line of the search that only the option makes
+};
+
+class OptionCase : public Search, public ::testing::WithParamInterface<OptionCaseCase> {};
+
+// The names and values GUIs send in their own case still take effect.
+TEST_P(OptionCase, TakesEffectInAnyCase) {
+  engine.Send(GetParam().setoption);
+  std::vector<std::string> lines = Go("position startpos", "go depth 2");
+  bool shown = false;
+  for (const std::string& l : lines) shown |= l.find(GetParam().shownBy) != std::string::npos;
+  EXPECT_TRUE(shown) << GetParam().setoption;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuiSpellings, OptionCase,
+    ::testing::Values(OptionCaseCase{"ScidMultiPv", "setoption name MultiPv value 3", " multipv 3 "},
+                      OptionCaseCase{"LowerName", "setoption name multipv value 2", " multipv 2 "},
+                      OptionCaseCase{"UpperCheckValue", "setoption name uci_showcurrline value TRUE",
+                                     "info currline "}),
+    [](const ::testing::TestParamInfo<OptionCaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Search, OptionsSentDuringASearchApplyAfterItsBestmove) {
   engine.Send("debug on");

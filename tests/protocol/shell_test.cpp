@@ -13,7 +13,8 @@ const char* const kOptionLines[] = {
     "option name Aspiration Window type check default false",
     "option name Book Accept type spin default 4 min 1 max 256",
     "option name Book File type string default ECO.dat",
-    "option name Clear Hash type button default ",
+    // A button has no default word: ChessX showed an empty default as "false".
+    "option name Clear Hash type button",
     "option name Draw Score type spin default 0 min -32733 max 32733",
     "option name Futility Pruning type check default false",
     "option name Hash type spin default 0 min 0 max 2048",
@@ -83,13 +84,20 @@ TEST_F(Shell, UnknownInputIsReportedOnlyWithDebugOn) {
   EXPECT_EQ(engine.ReadLine(), "readyok");
 }
 
-TEST_F(Shell, OptionNamesMatchExactly) {
+// GUIs write option names in their own case (Scid sends "MultiPv"); the
+// protocol makes neither names nor values case-sensitive, so "hash" now finds
+// Hash where it used to be reported as unknown.
+TEST_F(Shell, OptionNamesMatchInAnyCase) {
   engine.Send("debug on");
-  engine.Send("setoption name hash value 16");
-  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"hash\"");
+  engine.Send("setoption name hash value 1");
+  EXPECT_EQ(engine.ReadLine(10000).rfind("info string Hash tables ", 0), 0u);
+  engine.Send("setoption name CLEAR HASH");
+  EXPECT_EQ(engine.ReadLine().rfind("info string Hash cleared at ", 0), 0u);
+  engine.Send("setoption name Hashes value 1");
+  EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"Hashes\"");
   engine.Send("setoption nom Ponder value true");
   EXPECT_EQ(engine.ReadLine(), "info string Unknown string \"nom\"");
-  engine.Send("setoption name NalimovPath value /tmp");
+  engine.Send("setoption name nalimovpath value /tmp");
   engine.Send("setoption name Ponder value true");
   engine.Send("isready");
   EXPECT_EQ(engine.ReadLine(), "readyok");

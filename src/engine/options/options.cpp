@@ -52,9 +52,19 @@ void CopyOptionNames() {
   for (int i = 0; i < kOptionCount; ++i) options.names[i] = Options::kTable[i].name;
 }
 
+int FindOption(std::string_view name) {
+  for (int i = 0; i < kOptionCount; ++i)
+    if (EqualIgnoringCase(name, options.names[i])) return i;
+  return -1;
+}
+
 std::string OptionLine(int index) {
   const TOption& o = Options::kTable[index];
-  std::string line = std::string("option name ") + o.name + " type " + kTypeNames[o.type] + " default ";
+  std::string line = std::string("option name ") + o.name + " type " + kTypeNames[o.type];
+  // A button has no value, so no default either: GUIs read an empty default
+  // as a value (ChessX showed "false").
+  if (o.type == kButton) return line;
+  line += " default ";
   switch (o.type) {
     case kCheck:
       line += BooleanText(o.def != 0);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tolgar {
 
@@ -60,6 +61,9 @@ extern Options options;
 void InitOptionValues();
 void CopyOptionNames();
 std::string OptionLine(int index);
+// GUIs send option names in their own letter case (Scid: "MultiPv"), and the
+// protocol does not make case significant. -1 when no option has the name.
+int FindOption(std::string_view name);
 // Carries out the effect of a changed value. Hooks for later modules are
 // called through here so the option store depends on nothing.
 void ApplyOption(int index);

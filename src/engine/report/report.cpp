@@ -172,6 +172,12 @@ void ReportLine() {
   WritePvLine(r.lineCount - 1, rank, search.status.iterationDepth);
 }
 
+void ReportLineAtItsDepth() {
+  const RootDriver& r = rootDriver;
+  const int32_t index = r.lineCount - 1;
+  WritePvLine(index, options.Value(kMultiPV) >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
+}
+
 void ReportRankedLines() {
   RootDriver& r = rootDriver;
   const int32_t shown = std::min(r.multiPv, r.moveCount);

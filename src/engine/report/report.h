@@ -42,6 +42,9 @@ void ReportLine();
 // With several lines asked for: the newest line of each of the best N root
 // moves, in the order of the root moves, each with its rank.
 void ReportRankedLines();
+// The newest line, at its own depth: the line a search that showed none
+// gives its move.
+void ReportLineAtItsDepth();
 // Once per whole second of the move: nodes per second, then the status.
 void ReportPeriodic();
 // After each root move but the first, when refutations are asked for.

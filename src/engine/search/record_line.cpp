@@ -54,6 +54,19 @@ int32_t PlaceInOrder(int32_t rootIndex) {
   return r.moveCount;
 }
 
+// A GUI shows a bound line as the engine's score. A fail high below the best
+// score already known, often of a low window at the start of an iteration,
+// only misleads it; a fail low says something only of the best move, and
+// only when it falls below what was shown. Exact lines of the best N always
+// show.
+bool ShowsSomethingNew(int16_t score, uint8_t bound) {
+  const RootDriver& r = rootDriver;
+  if (r.lineRank >= r.multiPv) return false;
+  if (bound == kLowerBound) return score > r.shownScore;
+  if (bound == kUpperBound) return r.lineRank == 0 && r.shownScore != kNoScore && score < r.shownScore;
+  return true;
+}
+
 }  // namespace
 
 void RecordLine(uint8_t bound) {
@@ -99,10 +112,66 @@ void RecordLine(uint8_t bound) {
     r.rankedLinesDue = true;
     return;
   }
-  if (r.lineRank < r.multiPv && bound != kUpperBound) {
+  if (ShowsSomethingNew(line.score, bound)) {
+    r.shownScore = line.score;
     r.shownLine[s.line[1].chosenMove] = r.lineCount - 1;
     RaiseEvent(kEventLine);
   }
+}
+
+namespace {
+
+bool AnyLineShown() {
+  const RootDriver& r = rootDriver;
+  for (int32_t j = 0; j < legal.rootMoveCount; ++j)
+    if (r.shownLine[j] > 0) return true;
+  return false;
+}
+
+// The root position's own score, from the side to move's view.
+int16_t RootStaticScore() {
+  Position saved;
+  CopyPosition(board.search, saved);
+  CopyPosition(game.position, board.search);
+  GenerateMoves();
+  const int16_t score = generator.staticScore;
+  CopyPosition(saved, board.search);
+  return score;
+}
+
+}  // namespace
+
+void ShowLineOfBestMove(bool book) {
+  RootDriver& r = rootDriver;
+  if (AnyLineShown()) return;
+  const int32_t best = r.order[0];
+  // A book move, or a search stopped before its first iteration, leaves the
+  // store as an earlier search left it.
+  const bool known = !book && search.status.iterationDepth > 0 && r.lineOf[best] > 0 && r.lineOf[best] < r.lineCount;
+  if (r.lineCount < 1) {
+    r.lines.assign(1, PvLine{});
+    r.lines[0].score = kNoScore;
+    r.lineCount = 1;
+  }
+  PvLine line = known ? r.lines[static_cast<size_t>(r.lineOf[best])] : PvLine{};
+  if (!known) {
+    line.moves[0] = legal.generatedIndex[best];
+    line.moveCount = 1;
+    line.moveCountAgain = 1;
+    line.score = book ? kNoScore : RootStaticScore();
+    line.bound = kExact;
+    line.time = search.status.elapsed;
+    line.nodes = static_cast<uint32_t>(search.status.nodes);
+  }
+  // The line is replayed from the root copy, which a search that never
+  // started has not taken.
+  CopyPosition(game.position, board.root[0]);
+  int32_t needed = r.lineCount + 1;
+  if (GrowToPowerOfTwo(static_cast<int32_t>(r.lines.size()), needed)) r.lines.resize(static_cast<size_t>(needed));
+  r.lines[static_cast<size_t>(r.lineCount)] = line;
+  r.shownLine[best] = r.lineCount;
+  ++r.lineCount;
+  ReportLineAtItsDepth();
 }
 
 }  // namespace tolgar

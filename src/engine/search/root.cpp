@@ -93,6 +93,7 @@ void ResetLineStore() {
   r.lineCount = 1;
   r.lineRank = -1;
   r.rankedLinesDue = false;
+  r.shownScore = kNoScore;
 }
 
 void ClearLineMemory() {
@@ -203,7 +204,8 @@ bool BeforeIterationRule(const SearchLimits& limits) {
   if (static_cast<int32_t>(d) + 1 >= search.maxPly) return request(kRequestDepthExhausted);
   if (d > search.status.selectiveDepth && transTable.size == 0) return request(kRequestShortIteration);
   if (limits.Mode == kModeClock) {
-    if (r.moveCount == 1) return request(kRequestSingleMove);
+    // After one iteration, so that the move is shown with a score.
+    if (r.moveCount == 1 && d >= 1) return request(kRequestSingleMove);
     if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
       return request(kRequestMateKnown);
     if (search.mateMode != 0) return request(kRequestMateKnown);
@@ -238,9 +240,11 @@ void SearchRoot() {
   ResetPollClock();
   s.status.elapsed = 0;
   std::fill(std::begin(rootDriver.shownLine), std::end(rootDriver.shownLine), 0);
-  if (!PlayBookMove() && PrepareSearch()) RunIterations();
+  const bool book = PlayBookMove();
+  if (!book && PrepareSearch()) RunIterations();
   // A stop within an iteration: the lines of the moves it has placed so far.
   if (rootDriver.rankedLinesDue) RaiseEvent(kEventRankedLines);
+  ShowLineOfBestMove(book);
   RaiseEvent(kEventStatus);
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {

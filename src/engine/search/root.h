@@ -80,6 +80,9 @@ struct RootDriver {
   // With several lines asked for, lines are written ranked, all at once:
   // one was recorded since they were last written.
   bool rankedLinesDue = false;
+  // Score of the newest line written for the best move; kNoScore before the
+  // first. A bound line is written only when it moves past it.
+  int16_t shownScore = kNoScore;
   int32_t multiPv = 1;
   int32_t defaultMaxPly = kLastPly;
   uint8_t stopRequest = kRequestNone;
@@ -102,6 +105,11 @@ uint64_t EstimateNextIteration();
 // Records the line of the root move just searched, after its place in the
 // root order is settled; writes it only when that place is among the best N.
 void RecordLine(uint8_t bound);
+// Every "bestmove" follows a pv line: when the search showed none (a book
+// move, one legal move, a stop before the first line), the best move's line
+// known, or the move alone. A book move carries no score; an unsearched move
+// the root's static score, at depth 0.
+void ShowLineOfBestMove(bool book);
 
 // The steps SearchNode runs at ply 1. RootBeforeMove answers false for a
 // root move not to be tried; RootAfterMove answers true when the root node

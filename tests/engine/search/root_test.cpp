@@ -133,12 +133,18 @@ TEST_F(RootTest, LimitReachedAtOnceAnnouncesTheHighestKeyMove) {
     RunSearch(true);
     EXPECT_EQ(BestMove(), expected);
     EXPECT_EQ(control.stopFlag.load(), kStopBeforeSearch);
-    EXPECT_TRUE(LinesStartingWith("info depth").empty());
+    // Nothing searched, yet the move is shown with a score, the root's own.
+    const std::vector<std::string> shown = LinesStartingWith("info depth");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("info depth 0 ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(" score cp "), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(" pv " + expected + " "), std::string::npos) << shown[0];
   }
 }
 
-// Under a clock, a single legal move is played without an iteration.
-TEST_F(RootTest, SingleLegalMoveUnderAClockStopsBeforeTheFirstIteration) {
+// Under a clock, a single legal move is played after one iteration: once
+// played without any, it came with no score for GUIs to show.
+TEST_F(RootTest, SingleLegalMoveUnderAClockStopsAfterOneIteration) {
   SetPosition("7k/8/8/8/8/8/6q1/K7 w - - 0 1");
   SearchLimits& limits = StartGo();
   limits.Mode = kModeClock;
@@ -147,7 +153,11 @@ TEST_F(RootTest, SingleLegalMoveUnderAClockStopsBeforeTheFirstIteration) {
   RunSearch(true);
   EXPECT_EQ(BestMove(), "a1b1");
   const std::vector<std::string> depths = LinesStartingWith("info depth ");
-  EXPECT_EQ(std::count(depths.begin(), depths.end(), "info depth 1"), 0);
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), "info depth 1"), 1);
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), "info depth 2"), 0);
+  const std::vector<std::string> scored = LinesStartingWith("info depth 1 seldepth");
+  ASSERT_EQ(scored.size(), 1u);
+  EXPECT_NE(scored[0].find(" score "), std::string::npos) << scored[0];
 }
 
 // Book weights 10, 3 and 0 with "Book Accept" 4: the first two moves are
@@ -172,8 +182,11 @@ TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
     SearchRoot();
     ReportBestMove();
     EXPECT_TRUE(BestMove() == candidates[0] || BestMove() == candidates[1]) << BestMove();
-    EXPECT_EQ(Lines().front(), "info time X nodes 13 nps X");
-    EXPECT_TRUE(LinesStartingWith("info depth").empty());
+    // The book move is shown by a line naming it, with no invented score,
+    // before the status.
+    ASSERT_GE(Lines().size(), 2u);
+    EXPECT_EQ(Lines()[0], "info depth 0 seldepth 0 time X nodes 13 nps X pv " + BestMove() + " ");
+    EXPECT_EQ(Lines()[1], "info time X nodes 13 nps X");
     EXPECT_EQ(control.stopFlag.load(), kStopBeforeSearch);
   }
 }
