@@ -1,5 +1,6 @@
 #include "engine/report/report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -96,9 +97,13 @@ TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
   GenerateMoves();
   FilterLegalMoves();
   rootDriver.order[0] = 7;
+  // A line an earlier search showed would name a ponder move, and replaying
+  // it writes over the list this test generated the root moves into.
+  std::fill(std::begin(rootDriver.shownLine), std::end(rootDriver.shownLine), 0);
+  const std::string best = MoveText(board.rootMoves[7]);
   const uint32_t key = board.search.st.indexKey;
   ReportBestMove();
-  EXPECT_EQ(Captured(), "bestmove " + MoveText(board.rootMoves[7]) + std::string(platform::kLineEnd));
+  EXPECT_EQ(Captured(), "bestmove " + best + std::string(platform::kLineEnd));
   EXPECT_EQ(board.search.st.indexKey, key);
 }
 
