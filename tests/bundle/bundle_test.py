@@ -90,7 +90,9 @@ def main():
     failures = []
     if not any(l.startswith("info string Book contains ") for l in lines):
         failures.append("the book beside the engine was not loaded")
-    if any(l.startswith("info depth") for l in lines):
+    # A book move is shown by a depth 0 line with no score; a search shows
+    # depths from 1 on.
+    if any(l.startswith("info depth") and not l.startswith("info depth 0 ") or " score " in l for l in lines):
         failures.append("the engine searched instead of playing from the book")
     best = lines[-1].split()[1] if lines and len(lines[-1].split()) > 1 else ""
     if best not in choices:
