@@ -30,6 +30,7 @@
 #include "engine/startup.h"
 #include "lib/strings.h"
 #include "platform/platform.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -116,24 +117,25 @@ void CommandNewGame() {
 }
 
 void CommandPosition(Scanner& s) {
+  Worker& w = MainWorker();
   std::string word = s.Word();
   if (word == "startpos") {
     CopyPosition(board.start, game.position);
   } else if (word == "fen") {
     // A refused position keeps the game as it was, moves and all.
-    if (!SetGamePositionFromText(s.line, s.pos)) return;
+    if (!SetGamePositionFromText(w, s.line, s.pos)) return;
     SkipBlanks(s.line, s.pos);
   } else {
     ReportUnknown(word);
     return;
   }
-  CopyPosition(game.position, board.search);
-  ResetRepetitions(board.search);
+  LoadSearchPosition(w, game.position);
+  ResetRepetitions(w.pos.search);
   word = s.Word();
   if (word.empty()) return;
   if (word == "moves") {
-    PlayMoveList(s.Rest());
-    CopyPosition(board.search, game.position);
+    PlayMoveList(w, s.Rest());
+    CopyPosition(w.pos.search, game.position);
   } else {
     ReportUnknown(word);
   }
@@ -398,32 +400,34 @@ void OpenGate() {
 // "go searchmoves": only the listed legal moves are searched. Words that name
 // no legal move are ignored; when none is left every move is searched.
 void KeepSearchMoves() {
+  Worker& w = MainWorker();
   const std::vector<std::string>& wanted = frontEnd.searchMoves;
   if (wanted.empty()) return;
   int32_t kept = 0;
-  for (int32_t j = 0; j < legal.rootMoveCount; ++j) {
-    const Move& move = board.rootMoves[j];
+  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) {
+    const Move& move = w.pos.rootMoves[j];
     if (std::find(wanted.begin(), wanted.end(), MoveText(move)) == wanted.end()) continue;
-    board.rootMoves[kept] = move;
-    legal.generatedIndex[kept] = legal.generatedIndex[j];
-    legal.bookWeight[kept] = legal.bookWeight[j];
+    w.pos.rootMoves[kept] = move;
+    w.legal.generatedIndex[kept] = w.legal.generatedIndex[j];
+    w.legal.bookWeight[kept] = w.legal.bookWeight[j];
     ++kept;
   }
   if (kept == 0) return;
-  legal.rootMoveCount = kept;
-  generator.moveCount = kept;
+  w.legal.rootMoveCount = kept;
+  w.gen.moveCount = kept;
 }
 
 // Returns whether a search ran, so that its best move is to be announced.
 bool RunSearch() {
-  CopyPosition(game.position, board.search);
-  board.listStart = board.rootMoves;
-  kRulesTable[kChessGame].generate();
-  FilterLegalMoves();
-  if (legal.rootMoveCount < 1) return false;
+  Worker& w = MainWorker();
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.rootMoves;
+  kRulesTable[kChessGame].generate(w);
+  FilterLegalMoves(w);
+  if (w.legal.rootMoveCount < 1) return false;
   KeepSearchMoves();
-  board.listStart = board.stack;
-  SearchRoot();
+  w.pos.listStart = w.pos.stack;
+  SearchRoot(w);
   return true;
 }
 
@@ -436,6 +440,7 @@ void HoldWhilePondering() {
 }
 
 void ServeSearchRequest() {
+  Worker& w = MainWorker();
   bool searched = false;
   bool failed = false;
   try {
@@ -449,7 +454,7 @@ void ServeSearchRequest() {
   EndPondering();
   if (!failed) {
     if (searched)
-      ReportBestMove();
+      ReportBestMove(w);
     else
       ReportNoBestMove();
   }

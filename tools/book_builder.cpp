@@ -10,6 +10,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "san.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -20,9 +21,10 @@ bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.
 int Sign(int x) { return (x > 0) - (x < 0); }
 
 int KingSquare(int side) {
+  Worker& w = MainWorker();
   const PieceCode king = side == 0 ? kKing : -kKing;
   for (int k = 0; k < board.squareCount; ++k)
-    if (board.search.board[board.squareList[k]] == king) return board.squareList[k];
+    if (w.pos.search.board[board.squareList[k]] == king) return board.squareList[k];
   return 0;
 }
 
@@ -30,6 +32,7 @@ int KingSquare(int side) {
 // along that line, with nothing else between them: a piece leaving it could
 // uncover the king.
 bool OnPinLine(int square, int king, int mover) {
+  Worker& w = MainWorker();
   int file, rank, kingFile, kingRank;
   SquareCoords(square, file, rank);
   SquareCoords(king, kingFile, kingRank);
@@ -37,7 +40,7 @@ bool OnPinLine(int square, int king, int mover) {
   const bool diagonal = df != 0 && dr != 0;
   if (diagonal && std::abs(df) != std::abs(dr)) return false;
   const int step = Sign(dr) * board.stride + Sign(df);
-  const PieceCode* cells = board.search.board;
+  const PieceCode* cells = w.pos.search.board;
   for (int t = king + step; t != square; t += step)
     if (cells[t] != kEmpty) return false;
   int t = square + step;
@@ -54,7 +57,7 @@ bool OnPinLine(int square, int king, int mover) {
 // move can only uncover its king along such a line.
 class KnownLegal {
  public:
-  KnownLegal(int mover, bool inCheck) : mover_(mover), inCheck_(inCheck), opponent_(generator.attacks[1 - mover]) {}
+  KnownLegal(int mover, bool inCheck) : mover_(mover), inCheck_(inCheck), opponent_(MainWorker().gen.attacks[1 - mover]) {}
   bool operator()(const Move& move) {
     if (inCheck_ || move.type == kEnPassant || IsCastling(move)) return false;
     if (std::abs(move.piece) == kKing) return opponent_[move.to] == 0;
@@ -75,36 +78,39 @@ class KnownLegal {
 // opponent's replies must not reach the king. The search position is left
 // unchanged.
 bool FilterKeeps(Move& move, bool moverInCheck, const Position& before) {
+  Worker& w = MainWorker();
   const int mover = before.st.side;
   const bool royal = !game.opt.kingsNotRoyal;
   if (moverInCheck && royal && IsCastling(move)) return false;
-  board.currentMove = &move;
-  MakeCurrentMove();
-  board.search.st.epSquare = 0;
-  ComputeKeys(board.search);
-  generator.storeFlag = false;
-  GenerateMoves();
-  generator.storeFlag = true;
-  const bool kept = !royal || !generator.inCheck[mover];
-  CopyPosition(before, board.search);
+  w.pos.currentMove = &move;
+  MakeCurrentMove(w);
+  w.pos.search.st.epSquare = 0;
+  ComputeKeys(w.pos.search);
+  w.gen.storeFlag = false;
+  GenerateMoves(w);
+  w.gen.storeFlag = true;
+  const bool kept = !royal || !w.gen.inCheck[mover];
+  LoadSearchPosition(w, before);
   return kept;
 }
 
 // The key pair under which the legal-move filter looks up the search
 // position: keys from scratch with the en-passant square cleared.
 KeyPair BookKey() {
-  const PositionState saved = board.search.st;
-  board.search.st.epSquare = 0;
-  ComputeKeys(board.search);
-  KeyPair key{board.search.st.indexKey, board.search.st.checkKey};
-  board.search.st = saved;
+  Worker& w = MainWorker();
+  const PositionState saved = w.pos.search.st;
+  w.pos.search.st.epSquare = 0;
+  ComputeKeys(w.pos.search);
+  KeyPair key{w.pos.search.st.indexKey, w.pos.search.st.checkKey};
+  w.pos.search.st = saved;
   return key;
 }
 
 }  // namespace
 
 void BookBuilder::BeginLine() {
-  CopyPosition(board.start, board.search);
+  Worker& w = MainWorker();
+  LoadSearchPosition(w, board.start);
   open_ = maxPly_ > 0;
   line_ = LineResult{};
   reached_.clear();
@@ -118,6 +124,7 @@ bool BookBuilder::Fail(const char* reason) {
 }
 
 bool BookBuilder::PlayWord(std::string_view word) {
+  Worker& w = MainWorker();
   if (!open_) return false;
   Move* move = Resolved(word);
   if (move == nullptr) {
@@ -126,13 +133,13 @@ bool BookBuilder::PlayWord(std::string_view word) {
     int found = ResolveMove(san);
     if (found == kNoMatch) return Fail("illegal move");
     if (found == kAmbiguous) return Fail("ambiguous move");
-    move = &board.rootMoves[found];
+    move = &w.pos.rootMoves[found];
     Remember(word, *move);
   }
   // As the "position ... moves" command plays a move.
-  board.currentMove = move;
-  MakeCurrentMove();
-  SwitchSide();
+  w.pos.currentMove = move;
+  MakeCurrentMove(w);
+  SwitchSide(w);
   const KeyPair key = BookKey();
   reached_.push_back(Pair(key.index, key.check));
   open_ = ++line_.played < maxPly_;
@@ -151,9 +158,10 @@ uint64_t PackWord(std::string_view word) {
 }  // namespace
 
 uint64_t BookBuilder::ResolvedPosition() {
+  Worker& w = MainWorker();
   // The keys have one en-passant key for every square; two positions that
   // differ only in the square have different en-passant captures.
-  const PositionState& st = board.search.st;
+  const PositionState& st = w.pos.search.st;
   return Pair(st.indexKey, st.checkKey) + st.epSquare * kResolvedMixer;
 }
 
@@ -162,13 +170,14 @@ size_t BookBuilder::ResolvedSlot(uint64_t position, uint64_t word) const {
 }
 
 Move* BookBuilder::Resolved(std::string_view word) {
+  Worker& w = MainWorker();
   const uint64_t packed = PackWord(word);
   if (packed == 0) return nullptr;
   const uint64_t position = ResolvedPosition();
   const ResolvedMove& entry = resolved_[ResolvedSlot(position, packed)];
   if (entry.word != packed || entry.position != position) return nullptr;
-  board.rootMoves[0] = entry.move;
-  return &board.rootMoves[0];
+  w.pos.rootMoves[0] = entry.move;
+  return &w.pos.rootMoves[0];
 }
 
 void BookBuilder::Remember(std::string_view word, const Move& move) {
@@ -179,26 +188,27 @@ void BookBuilder::Remember(std::string_view word, const Move& move) {
 }
 
 int BookBuilder::ResolveMove(const SanMove& san) {
+  Worker& w = MainWorker();
   // One generation gives the candidates; only the moves the text names are
   // looked at, and most of them are seen to be legal from the attack maps.
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  board.listStart = board.stack;
-  const int mover = board.search.st.side;
-  const bool inCheck = generator.inCheck[mover];
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  w.pos.listStart = w.pos.stack;
+  const int mover = w.pos.search.st.side;
+  const bool inCheck = w.gen.inCheck[mover];
   const int target = san.castle != 0 ? 0 : SquareAt(san.toFile, san.toRank);
   KnownLegal knownLegal(mover, inCheck);
   candidates_.clear();
-  for (int32_t i = 0; i < generator.moveCount; ++i) {
-    const Move& move = board.rootMoves[i];
+  for (int32_t i = 0; i < w.gen.moveCount; ++i) {
+    const Move& move = w.pos.rootMoves[i];
     if ((target == 0 || move.to == target) && SanNames(san, move)) candidates_.push_back({i, knownLegal(move)});
   }
   // Trying a move generates again, so the attack maps are read first.
   if (candidates_.size() > 1 || (candidates_.size() == 1 && !candidates_[0].legal))
-    CopyPosition(board.search, before_);
+    CopyPosition(w.pos.search, before_);
   int found = kNoMatch;
   for (const Candidate& candidate : candidates_) {
-    if (!candidate.legal && !FilterKeeps(board.rootMoves[candidate.index], inCheck, before_)) continue;
+    if (!candidate.legal && !FilterKeeps(w.pos.rootMoves[candidate.index], inCheck, before_)) continue;
     if (found != kNoMatch) return kAmbiguous;
     found = candidate.index;
   }
@@ -256,11 +266,12 @@ std::vector<BookEntry> BookBuilder::BuildTable(TableStats& stats) const {
 }
 
 int32_t LegalRootMoves() {
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  board.listStart = board.stack;
-  return legal.rootMoveCount;
+  Worker& w = MainWorker();
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
+  w.pos.listStart = w.pos.stack;
+  return w.legal.rootMoveCount;
 }
 
 std::vector<uint8_t> BookFileImage(const std::vector<BookEntry>& table) {

@@ -23,6 +23,7 @@
 #include "engine/search/search.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -72,16 +73,18 @@ constexpr const char* kPositions[] = {
 void DiscardOutput(const char*, size_t) {}
 
 void SetPosition(const char* fen) {
+  Worker& w = MainWorker();
   CopyPosition(board.start, game.parsed);
   int32_t pos = 1;
   ParsePositionText(fen, pos);
   CopyPosition(game.parsed, game.position);
-  CopyPosition(game.position, board.search);
-  ResetRepetitions(board.search);
+  LoadSearchPosition(w, game.position);
+  ResetRepetitions(w.pos.search);
 }
 
 // What the engine's main loop does for "go depth DEPTH"; answers the best move.
 std::string SearchToDepth(int depth) {
+  Worker& w = MainWorker();
   timeManager.engineSide = game.position.st.side;
   EstimateMovesToGo();
   game.limits[0] = SearchLimits{};
@@ -91,15 +94,15 @@ std::string SearchToDepth(int depth) {
   mine.Depth = static_cast<uint8_t>(depth);
   AllocateTime();
   control.searchState.store(kSearchRequested);
-  CopyPosition(game.position, board.search);
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
   std::string best = "--";
-  if (legal.rootMoveCount >= 1) {
-    board.listStart = board.stack;
-    SearchRoot();
-    best = MoveText(board.rootMoves[rootDriver.order[0]]);
+  if (w.legal.rootMoveCount >= 1) {
+    w.pos.listStart = w.pos.stack;
+    SearchRoot(w);
+    best = MoveText(w.pos.rootMoves[w.root.order[0]]);
   }
   control.searchState.store(kSearchIdle);
   return best;
@@ -126,6 +129,7 @@ void SetOptions(int hash) {
 }
 
 int Run(int argc, char** argv) {
+  Worker& w = MainWorker();
   int depth = kDefaultDepth;
   int hash = kDefaultHashMegabytes;
   if (!ParseArguments(argc, argv, depth, hash)) {
@@ -143,7 +147,7 @@ int Run(int argc, char** argv) {
     ClearTable();
     SetPosition(fen);
     const std::string best = SearchToDepth(depth);
-    const uint64_t nodes = search.status.nodes;
+    const uint64_t nodes = w.search.status.nodes;
     total += nodes;
     std::printf("%2d %10" PRIu64 " %-6s %s\n", ++index, nodes, best.c_str(), fen);
   }

@@ -24,6 +24,7 @@
 #include "lib/math.h"
 #include "platform/platform.h"
 #include "position_arg.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -231,17 +232,18 @@ bool LoadBookFile(const std::string& path) {
 // Lists the legal moves with the weight of the position each leads to and
 // marks those the root driver would pick from.
 void ShowBookMoves(int32_t accept) {
+  Worker& w = MainWorker();
   int32_t count = LegalRootMoves();
-  const int32_t largest = LargestBookWeight();
+  const int32_t largest = LargestBookWeight(w);
   int32_t total = 0;
-  for (int32_t j = 0; j < count; ++j) total += legal.bookWeight[j];
+  for (int32_t j = 0; j < count; ++j) total += w.legal.bookWeight[j];
   const int32_t threshold = BookThreshold(largest, accept);
   int32_t candidates = 0;
   for (int32_t j = 0; j < count; ++j) {
-    int32_t weight = legal.bookWeight[j];
+    int32_t weight = w.legal.bookWeight[j];
     bool candidate = largest > 0 && IsBookCandidate(weight, threshold);
     candidates += candidate ? 1 : 0;
-    std::printf("%-7s %6d%s\n", MoveText(board.rootMoves[j]).c_str(), weight, candidate ? "  *" : "");
+    std::printf("%-7s %6d%s\n", MoveText(w.pos.rootMoves[j]).c_str(), weight, candidate ? "  *" : "");
   }
   if (largest == 0)
     std::printf("no book move (%d legal moves)\n", count);

@@ -9,10 +9,11 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "position_arg.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 
-static constexpr char kUsage[] = "eval POSITION    generator outputs and legal moves as JSON";
+static constexpr char kUsage[] = "eval POSITION    w.gen outputs and legal moves as JSON";
 
 static std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -46,9 +47,10 @@ static const char* Bool(bool value) { return value ? "true" : "false"; }
 
 // The generated moves in generation order, before the filter reorders the list.
 static std::string GeneratedMovesJson() {
+  Worker& w = MainWorker();
   std::string out = "[";
-  for (int32_t i = 0; i < generator.moveCount; ++i) {
-    const Move& m = board.listStart[i];
+  for (int32_t i = 0; i < w.gen.moveCount; ++i) {
+    const Move& m = w.pos.listStart[i];
     if (i > 0) out += ", ";
     out += "{\"move\": " + JsonString(MoveText(m)) + ", \"key\": " + std::to_string(m.key) +
            ", \"type\": " + std::to_string(m.type) + "}";
@@ -57,32 +59,34 @@ static std::string GeneratedMovesJson() {
 }
 
 static std::string LegalMovesJson() {
+  Worker& w = MainWorker();
   std::string out = "[";
-  for (int32_t i = 0; i < generator.moveCount; ++i) {
+  for (int32_t i = 0; i < w.gen.moveCount; ++i) {
     if (i > 0) out += ", ";
-    out += JsonString(MoveText(board.listStart[i]));
+    out += JsonString(MoveText(w.pos.listStart[i]));
   }
   return out + "]";
 }
 
 static int Run(int argc, char** argv) {
+  Worker& w = MainWorker();
   int index = 1;
   std::string diagnostics;
   if (!ReadPositionArgument(argc, argv, index, diagnostics) || index != argc) {
     std::fprintf(stderr, "usage: tolgar-tool %s\n", kUsage);
     return 2;
   }
-  const PositionState& st = board.search.st;
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  const Generator g = generator;
+  const PositionState& st = w.pos.search.st;
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  const Generator g = w.gen;
   std::string line = "{\"side\": " + std::to_string(st.side) + ", \"keys\": [" + Hex(st.indexKey) + ", " +
                      Hex(st.checkKey) + "], \"static\": " + std::to_string(g.staticScore) +
                      ", \"scores\": [" + std::to_string(g.moverScore) + ", " + std::to_string(g.opponentScore) +
                      "], \"in_check\": [" + Bool(g.inCheck[0]) + ", " + Bool(g.inCheck[1]) +
                      "], \"capture\": " + std::to_string(g.moverCaptureState) +
                      ", \"best_key\": " + std::to_string(g.bestKey) + ", \"moves\": " + GeneratedMovesJson();
-  FilterLegalMoves();
+  FilterLegalMoves(w);
   line += ", \"legal\": " + LegalMovesJson() + ", \"diagnostics\": " + JsonString(diagnostics) + "}";
   std::printf("%s\n", line.c_str());
   return 0;

@@ -13,6 +13,7 @@
 #include "engine/rules/make.h"
 #include "platform/platform.h"
 #include "position_arg.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -22,45 +23,49 @@ static constexpr int kMaxDepth = 20;
 
 // The legal moves of the search position, written from board.listStart.
 static int32_t LegalMoves() {
-  GenerateMoves();
-  FilterLegalMoves();
-  return generator.moveCount;
+  Worker& w = MainWorker();
+  GenerateMoves(w);
+  FilterLegalMoves(w);
+  return w.gen.moveCount;
 }
 
 // Room for the replies: after the list on the move stack, or at its bottom
 // when the list is the root move list.
 static Move* ChildListStart(Move* list, int32_t count) {
-  bool onStack = list >= board.stack && list < board.stack + kMoveStackCapacity;
-  return onStack ? list + count : board.stack;
+  Worker& w = MainWorker();
+  bool onStack = list >= w.pos.stack && list < w.pos.stack + kMoveStackCapacity;
+  return onStack ? list + count : w.pos.stack;
 }
 
 // Makes list[i] on the search position for the lifetime of the object.
 class MadeMove {
  public:
-  MadeMove(Move* list, int32_t count, int32_t i) : saved_(board.search.st), list_(list), move_(list + i) {
-    board.currentMove = move_;
-    MakeCurrentMove();
-    SwitchSide();
-    board.listStart = ChildListStart(list, count);
+  MadeMove(Move* list, int32_t count, int32_t i) : saved_(w.pos.search.st), list_(list), move_(list + i) {
+    w.pos.currentMove = move_;
+    MakeCurrentMove(w);
+    SwitchSide(w);
+    w.pos.listStart = ChildListStart(list, count);
   }
   ~MadeMove() {
-    board.listStart = list_;
-    board.currentMove = move_;
-    UnmakeCurrentMove();
-    SwitchSide();  // brings back the direction table; the state copy does the rest
-    board.search.st = saved_;
+    w.pos.listStart = list_;
+    w.pos.currentMove = move_;
+    UnmakeCurrentMove(w);
+    SwitchSide(w);  // brings back the direction table; the state copy does the rest
+    w.pos.search.st = saved_;
   }
   MadeMove(const MadeMove&) = delete;
   MadeMove& operator=(const MadeMove&) = delete;
 
  private:
+  Worker& w = MainWorker();
   PositionState saved_;
   Move* list_;
   Move* move_;
 };
 
 static uint64_t Perft(int depth) {
-  Move* list = board.listStart;
+  Worker& w = MainWorker();
+  Move* list = w.pos.listStart;
   int32_t count = LegalMoves();
   if (depth <= 1) return static_cast<uint64_t>(count);
   uint64_t nodes = 0;
@@ -72,6 +77,7 @@ static uint64_t Perft(int depth) {
 }
 
 static int Run(int argc, char** argv) {
+  Worker& w = MainWorker();
   int index = 1;
   std::string diagnostics;
   if (!ReadPositionArgument(argc, argv, index, diagnostics) || index >= argc) {
@@ -89,16 +95,16 @@ static int Run(int argc, char** argv) {
   const uint32_t start = platform::TickCount();
   uint64_t nodes = 1;
   if (depth > 0) {
-    board.listStart = board.rootMoves;
+    w.pos.listStart = w.pos.rootMoves;
     if (!divide) {
       nodes = Perft(depth);
     } else {
       nodes = 0;
       int32_t count = LegalMoves();
       for (int32_t i = 0; i < count; ++i) {
-        MadeMove made(board.rootMoves, count, i);
+        MadeMove made(w.pos.rootMoves, count, i);
         uint64_t n = depth > 1 ? Perft(depth - 1) : 1;
-        std::printf("%s %llu\n", MoveText(board.rootMoves[i]).c_str(), static_cast<unsigned long long>(n));
+        std::printf("%s %llu\n", MoveText(w.pos.rootMoves[i]).c_str(), static_cast<unsigned long long>(n));
         nodes += n;
       }
     }

@@ -7,6 +7,7 @@
 #include "engine/game/position_text.h"
 #include "engine/rules/make.h"
 #include "engine/rules/move_list.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -25,18 +26,20 @@ static bool IsMoveWord(const char* word) {
 
 // Plays the move words from argv[index] on, as "position ... moves" does.
 static bool PlayMoveArguments(int argc, char** argv, int& index) {
-  ResetRepetitions(board.search);
+  Worker& w = MainWorker();
+  ResetRepetitions(w.pos.search);
   for (; index < argc && IsMoveWord(argv[index]); ++index) {
-    if (!PlayMoveText(argv[index])) {
+    if (!PlayMoveText(w, argv[index])) {
       std::fprintf(stderr, "not a legal move: %s\n", argv[index]);
       return false;
     }
   }
-  CopyPosition(board.search, game.position);
+  CopyPosition(w.pos.search, game.position);
   return true;
 }
 
 bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagnostics) {
+  Worker& w = MainWorker();
   diagnostics.clear();
   if (index >= argc) return false;
   const char* word = argv[index++];
@@ -47,7 +50,7 @@ bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagno
     diagnostics = ParsePositionText(word, pos);
     CopyPosition(game.parsed, game.position);
   }
-  CopyPosition(game.position, board.search);
+  LoadSearchPosition(w, game.position);
   if (index < argc && std::strcmp(argv[index], kMoves) == 0) return PlayMoveArguments(argc, argv, ++index);
   return true;
 }

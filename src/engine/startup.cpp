@@ -5,19 +5,21 @@
 #include "engine/options/options.h"
 #include "lib/math.h"
 #include "platform/platform.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
 TGame game;
 
 void StartEngine() {
-  board.listStart = board.stack;
+  Worker& w = MainWorker();
+  w.pos.listStart = w.pos.stack;
   randomGenerator.seed = platform::ClockSeed();
   InitOptionValues();
   BuildSideNames();
   CopyOptionNames();
   game.opt = TGameOpt{};
-  SetUpGame();
+  SetUpGame(w);
   CopyPosition(board.start, game.position);
 }
 

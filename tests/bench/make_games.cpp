@@ -20,6 +20,7 @@
 #include "engine/startup.h"
 #include "book_builder.h"
 #include "san.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -40,7 +41,8 @@ struct Random {
 
 // The move text of one game of random legal moves and its result.
 std::string PlayGame(Random& random, std::string& result) {
-  CopyPosition(board.start, board.search);
+  Worker& w = MainWorker();
+  LoadSearchPosition(w, board.start);
   const int plies = kMinPlies + static_cast<int>(random.Below(kExtraPlies));
   std::string text;
   result = "1/2-1/2";
@@ -48,14 +50,14 @@ std::string PlayGame(Random& random, std::string& result) {
     int32_t count = tool::LegalRootMoves();
     if (count == 0) break;
     int32_t pick = static_cast<int32_t>(random.Below(static_cast<uint32_t>(count)));
-    std::string san = tool::WriteSan(board.rootMoves, count, pick);
-    board.currentMove = &board.rootMoves[pick];
-    MakeCurrentMove();
-    SwitchSide();
-    if (tool::LegalRootMoves() == 0 && generator.inCheck[board.search.st.side]) {
+    std::string san = tool::WriteSan(w.pos.rootMoves, count, pick);
+    w.pos.currentMove = &w.pos.rootMoves[pick];
+    MakeCurrentMove(w);
+    SwitchSide(w);
+    if (tool::LegalRootMoves() == 0 && w.gen.inCheck[w.pos.search.st.side]) {
       san += '#';
       result = ply % 2 == 0 ? "1-0" : "0-1";
-    } else if (generator.inCheck[board.search.st.side]) {
+    } else if (w.gen.inCheck[w.pos.search.st.side]) {
       san += '+';
     }
     if (ply % 2 == 0) text += std::to_string(ply / 2 + 1) + ". ";

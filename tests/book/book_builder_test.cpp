@@ -18,6 +18,7 @@
 #include "engine/rules/make.h"
 #include "engine/startup.h"
 #include "temp_dir.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 namespace {
@@ -52,20 +53,22 @@ class BookBuilderTest : public ::testing::Test {
 
   // Book weight of every legal move of the search position, by move text.
   static std::map<std::string, int> RootWeights() {
+    Worker& w = MainWorker();
     const int32_t count = LegalRootMoves();
     std::map<std::string, int> weights;
     for (int32_t j = 0; j < count; ++j)
-      if (legal.bookWeight[j] != 0) weights[MoveText(board.rootMoves[j])] = legal.bookWeight[j];
+      if (w.legal.bookWeight[j] != 0) weights[MoveText(w.pos.rootMoves[j])] = w.legal.bookWeight[j];
     return weights;
   }
 
   static void Play(const char* moveText) {
+    Worker& w = MainWorker();
     const int32_t count = LegalRootMoves();
     for (int32_t j = 0; j < count; ++j) {
-      if (MoveText(board.rootMoves[j]) == moveText) {
-        board.currentMove = &board.rootMoves[j];
-        MakeCurrentMove();
-        SwitchSide();
+      if (MoveText(w.pos.rootMoves[j]) == moveText) {
+        w.pos.currentMove = &w.pos.rootMoves[j];
+        MakeCurrentMove(w);
+        SwitchSide(w);
         return;
       }
     }
@@ -77,6 +80,7 @@ class BookBuilderTest : public ::testing::Test {
 };
 
 TEST_F(BookBuilderTest, EngineFindsTheBuiltPositionsAtTheRoot) {
+  Worker& w = MainWorker();
   BookBuilder builder;
   for (const char* line : {"1. e4 e5 2. Nf3 Nc6 3. Bb5", "1. e4 c5 2. Nf3", "1. e4 e5 2. Nf3 Nf6", "1. d4 d5"})
     ASSERT_EQ(builder.AddLine(Line(line)).failed, -1) << line;
@@ -87,7 +91,7 @@ TEST_F(BookBuilderTest, EngineFindsTheBuiltPositionsAtTheRoot) {
   LoadTable(table);
   EXPECT_EQ(book.count, 10u);
 
-  CopyPosition(board.start, board.search);
+  LoadSearchPosition(w, board.start);
   EXPECT_EQ(RootWeights(), (std::map<std::string, int>{{"e2e4", 3}, {"d2d4", 1}}));
   Play("e2e4");
   EXPECT_EQ(RootWeights(), (std::map<std::string, int>{{"e7e5", 2}, {"c7c5", 1}}));
@@ -111,6 +115,7 @@ TEST_F(BookBuilderTest, KeysHaveTheOpponentToMoveAndNoEnPassantSquare) {
 }
 
 TEST_F(BookBuilderTest, OneUnitPerLineReachingAPosition) {
+  Worker& w = MainWorker();
   BookBuilder builder;
   ASSERT_EQ(builder.AddLine(Line("1. e4 e5 2. Nf3 Nc6")).failed, -1);
   ASSERT_EQ(builder.AddLine(Line("1. Nf3 Nc6 2. e4 e5")).failed, -1);
@@ -120,7 +125,7 @@ TEST_F(BookBuilderTest, OneUnitPerLineReachingAPosition) {
   TableStats stats;
   std::vector<BookEntry> table = builder.BuildTable(stats);
   LoadTable(table);
-  CopyPosition(board.start, board.search);
+  LoadSearchPosition(w, board.start);
   EXPECT_EQ(RootWeights(), (std::map<std::string, int>{{"e2e4", 1}, {"g1f3", 2}}));
   for (const char* move : {"e2e4", "e7e5", "g1f3"}) Play(move);
   // Both move orders reach the position after the fourth ply.
@@ -173,26 +178,27 @@ struct RandomGame {
 };
 
 RandomGame PlayRandomGame(uint32_t seed, int plies) {
+  Worker& w = MainWorker();
   RandomGame game;
-  CopyPosition(board.start, board.search);
+  LoadSearchPosition(w, board.start);
   for (int ply = 0; ply < plies; ++ply) {
     const int32_t count = LegalRootMoves();
     if (count == 0) break;
     seed = seed * 1664525u + 1013904223u;
     const int32_t pick = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(count));
-    game.words.push_back({WriteSan(board.rootMoves, count, pick), 1});
+    game.words.push_back({WriteSan(w.pos.rootMoves, count, pick), 1});
     Position before;
-    CopyPosition(board.search, before);
-    board.currentMove = &board.rootMoves[pick];
-    MakeCurrentMove();
-    board.search.st.epSquare = 0;
-    ComputeKeys(board.search);
-    SwitchSide();
-    game.keys.push_back((static_cast<uint64_t>(board.search.st.indexKey) << 32) | board.search.st.checkKey);
-    CopyPosition(before, board.search);
-    board.currentMove = &board.rootMoves[pick];
-    MakeCurrentMove();
-    SwitchSide();
+    CopyPosition(w.pos.search, before);
+    w.pos.currentMove = &w.pos.rootMoves[pick];
+    MakeCurrentMove(w);
+    w.pos.search.st.epSquare = 0;
+    ComputeKeys(w.pos.search);
+    SwitchSide(w);
+    game.keys.push_back((static_cast<uint64_t>(w.pos.search.st.indexKey) << 32) | w.pos.search.st.checkKey);
+    LoadSearchPosition(w, before);
+    w.pos.currentMove = &w.pos.rootMoves[pick];
+    MakeCurrentMove(w);
+    SwitchSide(w);
   }
   return game;
 }

@@ -11,6 +11,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/startup.h"
+#include "engine/worker.h"
 
 namespace tolgar::tool {
 namespace {
@@ -62,19 +63,20 @@ class MatchSanTest : public ::testing::Test {
 
   // The move text of the match, or "none" / "ambiguous".
   static std::string Match(const std::string& fen, const char* text) {
+    Worker& w = MainWorker();
     int32_t pos = 1;
     ParsePositionText(fen, pos);
-    CopyPosition(game.parsed, board.search);
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    board.listStart = board.stack;
+    LoadSearchPosition(w, game.parsed);
+    w.pos.listStart = w.pos.rootMoves;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    w.pos.listStart = w.pos.stack;
     SanMove san;
     if (!ParseSan(text, san)) return "unreadable";
-    int found = MatchSan(san, board.rootMoves, legal.rootMoveCount);
+    int found = MatchSan(san, w.pos.rootMoves, w.legal.rootMoveCount);
     if (found == kNoMatch) return "none";
     if (found == kAmbiguous) return "ambiguous";
-    return MoveText(board.rootMoves[found]);
+    return MoveText(w.pos.rootMoves[found]);
   }
 };
 

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/worker.h"
 #include "engine/game/board.h"
 #include "engine/options/options.h"
 
 namespace tolgar {
 
+
+
 inline void SetUpStandardGame(int width = 8, int height = 8) {
+  Worker& w = MainWorker();
   InitOptionValues();
   game.opt = TGameOpt{};
   game.opt.width = width;
   game.opt.height = height;
-  SetUpGame();
+  SetUpGame(w);
 }
 
 class StandardGameTest : public ::testing::Test {

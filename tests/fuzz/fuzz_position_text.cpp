@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetEngine();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   int32_t pos = 1;
-  if (SetGamePositionFromText(text, pos)) fuzz::CheckLegalMoves();
+  if (SetGamePositionFromText(w, text, pos)) fuzz::CheckLegalMoves();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/rules/make.h"
 #include "engine/search/tt.h"
 #include "engine/startup.h"
+#include "engine/worker.h"
 
 namespace tolgar::fuzz {
 
@@ -21,6 +22,7 @@ Position savedPosition;
 }  // namespace
 
 void ResetEngine() {
+  Worker& w = MainWorker();
   static bool started = false;
   console.sink = Discard;
   console.debug.store(true);
@@ -33,28 +35,29 @@ void ResetEngine() {
   FreeBook();
   InitOptionValues();
   game.opt = TGameOpt{};
-  SetUpGame();
+  SetUpGame(w);
   CopyPosition(board.start, game.position);
-  ResetRepetitions(board.search);
+  ResetRepetitions(w.pos.search);
 }
 
 void CheckLegalMoves() {
-  CopyPosition(game.position, board.search);
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  CopyPosition(board.search, savedPosition);
-  for (int32_t i = 0; i < legal.rootMoveCount; ++i) {
-    board.currentMove = &board.rootMoves[i];
-    MakeCurrentMove();
-    SwitchSide();
-    Position fresh = board.search;
+  Worker& w = MainWorker();
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
+  CopyPosition(w.pos.search, savedPosition);
+  for (int32_t i = 0; i < w.legal.rootMoveCount; ++i) {
+    w.pos.currentMove = &w.pos.rootMoves[i];
+    MakeCurrentMove(w);
+    SwitchSide(w);
+    Position fresh = w.pos.search;
     ComputeKeys(fresh);
-    Require(fresh.st.indexKey == board.search.st.indexKey, "index key after a legal move");
-    Require(fresh.st.checkKey == board.search.st.checkKey, "check key after a legal move");
-    CopyPosition(savedPosition, board.search);
+    Require(fresh.st.indexKey == w.pos.search.st.indexKey, "index key after a legal move");
+    Require(fresh.st.checkKey == w.pos.search.st.checkKey, "check key after a legal move");
+    LoadSearchPosition(w, savedPosition);
   }
-  board.listStart = board.stack;
+  w.pos.listStart = w.pos.stack;
 }
 
 }  // namespace tolgar::fuzz

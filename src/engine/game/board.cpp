@@ -1,4 +1,5 @@
 #include "engine/game/board.h"
+#include "engine/worker.h"
 
 #include <cstring>
 
@@ -19,18 +20,22 @@ void SquareCoords(int square, int& file, int& rank) {
   }
 }
 
-void SwitchSide() {
-  PositionState& st = board.search.st;
+void SwitchSide(Worker& w) {
+  PositionState& st = w.pos.search.st;
   st.side ^= 1;
-  std::memcpy(board.dirs, board.directions[st.side], sizeof board.dirs);
+  std::memcpy(w.pos.dirs, board.directions[st.side], sizeof w.pos.dirs);
   st.indexKey ^= board.sideKey.index;
   st.checkKey ^= board.sideKey.check;
 }
 
-void CopyPosition(const Position& source, Position& destination) {
+void LoadSearchPosition(Worker& w, const Position& source) {
   // The side switch only matters for the direction table in use; the state
-  // copy below overwrites its key and side changes.
-  if (&destination == &board.search && source.st.side != board.search.st.side) SwitchSide();
+  // copy overwrites its key and side changes.
+  if (source.st.side != w.pos.search.st.side) SwitchSide(w);
+  CopyPosition(source, w.pos.search);
+}
+
+void CopyPosition(const Position& source, Position& destination) {
   const size_t span = static_cast<size_t>(board.lastSquare - board.firstSquare + 1);
   std::memmove(destination.board + board.firstSquare, source.board + board.firstSquare, span);
   destination.st = source.st;

@@ -8,6 +8,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 constexpr int kRootMoveCapacity = 512;
 constexpr int kMoveStackCapacity = 6144;
 constexpr int kDirections = 20;
@@ -58,22 +60,32 @@ struct Board {
   uint8_t rookHome[2][2] = {};  // [side][0 king side, 1 queen side]
 
   int16_t directions[2][kDirections] = {};
-  int16_t dirs[kDirections] = {};  // the table of the search position's side to move
 
   Position start = {};
+
+  KeyPair& PieceKey(int code, int square) { return pieceKeys[code + kHandOffset][square]; }
+};
+
+extern Board board;
+
+// The positions and move buffers one search thread works on. Never copied:
+// listStart points into its own stack.
+struct SearchBoard {
+  int16_t dirs[kDirections] = {};  // the table of the search position's side to move
   Position search = {};
   Position root[2] = {};
 
   Move rootMoves[kRootMoveCapacity] = {};
   Move stack[kMoveStackCapacity] = {};
-  Move* listStart = stack;     // where the generator writes
-  Move* currentMove = nullptr; // nullptr asks for the null move
+  Move* listStart = stack;      // where the generator writes
+  Move* currentMove = nullptr;  // nullptr asks for the null move
+
+  SearchBoard() = default;
+  SearchBoard(const SearchBoard&) = delete;
+  SearchBoard& operator=(const SearchBoard&) = delete;
 
   Move& MoveAt(int index) { return listStart[index]; }
-  KeyPair& PieceKey(int code, int square) { return pieceKeys[code + kHandOffset][square]; }
 };
-
-extern Board board;
 
 inline int SquareAt(int file, int rank) { return board.firstSquare + file + rank * board.stride; }
 
@@ -81,12 +93,15 @@ inline int SquareAt(int file, int rank) { return board.firstSquare + file + rank
 void SquareCoords(int square, int& file, int& rank);
 
 // Flips the search position's side to move, the direction table in use and the side key.
-void SwitchSide();
+void SwitchSide(Worker& w);
 
 // Copies board cells of the playable span and the whole state part.
 void CopyPosition(const Position& source, Position& destination);
+// CopyPosition into the search position, whose direction table follows the
+// side to move.
+void LoadSearchPosition(Worker& w, const Position& source);
 
-void SetUpGame();
+void SetUpGame(Worker& w);
 void ComputeKeys(Position& position);
 
 }  // namespace tolgar

@@ -6,6 +6,7 @@
 #include "engine/game/position_check.h"
 #include "engine/game/position_text.h"
 #include "engine/report/console.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -27,21 +28,21 @@ void WriteNotes(const std::string& notes) {
 
 }  // namespace
 
-bool SetGamePositionFromText(std::string_view line, int32_t& pos) {
+bool SetGamePositionFromText(Worker& w, std::string_view line, int32_t& pos) {
   // Parsing rebuilds the game for the text's board size; a refusal rebuilds
   // the previous one, whose keys are drawn the same way again.
   const TGameOpt savedOpt = game.opt;
   const Position savedPosition = game.position;
   CopyPosition(board.start, game.parsed);
   WriteNotes(ParsePositionText(line, pos));
-  const std::string refusal = PositionRefusal(game.parsed);
+  const std::string refusal = PositionRefusal(w, game.parsed);
   if (refusal.empty()) {
     CopyPosition(game.parsed, game.position);
     return true;
   }
   InfoNote(kRefused + refusal);
   game.opt = savedOpt;
-  SetUpGame();
+  SetUpGame(w);
   game.position = savedPosition;
   return false;
 }

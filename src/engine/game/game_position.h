@@ -6,11 +6,13 @@
 
 namespace tolgar {
 
+struct Worker;
+
 // Reads the position text at the 1-based `pos` of the line (which advances
 // past it) and makes it the game position. Every parser note is written as an
 // info string. A position that cannot be played is refused with a note that
 // says why; the game, board size included, then stays as it was. False when
 // refused.
-bool SetGamePositionFromText(std::string_view line, int32_t& pos);
+bool SetGamePositionFromText(Worker& w, std::string_view line, int32_t& pos);
 
 }  // namespace tolgar

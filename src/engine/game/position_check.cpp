@@ -7,6 +7,7 @@
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/rules/generator.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -51,15 +52,15 @@ std::string CountKings(const Position& position) {
 }
 
 // One generation from the side to move records whether it attacks the other king.
-bool OpponentInCheck(const Position& position) {
-  const Position saved = board.search;
-  CopyPosition(position, board.search);
-  const bool storing = generator.storeFlag;
-  generator.storeFlag = false;
-  GenerateMoves();
-  generator.storeFlag = storing;
-  const bool inCheck = generator.inCheck[1 - position.st.side];
-  CopyPosition(saved, board.search);
+bool OpponentInCheck(Worker& w, const Position& position) {
+  const Position saved = w.pos.search;
+  LoadSearchPosition(w, position);
+  const bool storing = w.gen.storeFlag;
+  w.gen.storeFlag = false;
+  GenerateMoves(w);
+  w.gen.storeFlag = storing;
+  const bool inCheck = w.gen.inCheck[1 - position.st.side];
+  LoadSearchPosition(w, saved);
   return inCheck;
 }
 
@@ -85,11 +86,11 @@ std::string FitCastlingAndEnPassant(Position& position, bool rightsGiven) {
   return notes;
 }
 
-std::string PositionRefusal(const Position& position) {
+std::string PositionRefusal(Worker& w, const Position& position) {
   if (!game.opt.kingsNotRoyal) {
     std::string kings = CountKings(position);
     if (!kings.empty()) return kings;
-    if (OpponentInCheck(position)) return std::string(kSideNames[1 - position.st.side]) + " is in check but not to move";
+    if (OpponentInCheck(w, position)) return std::string(kSideNames[1 - position.st.side]) + " is in check but not to move";
   }
   return std::string();
 }

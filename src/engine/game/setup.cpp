@@ -9,6 +9,7 @@
 #include "engine/rules/legal.h"
 #include "engine/search/time.h"
 #include "lib/math.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -216,18 +217,18 @@ void BuildDirections() {
 
 }  // namespace
 
-void SetUpGame() {
+void SetUpGame(Worker& w) {
   SetGeometry();
   BuildSquareList();
   DrawKeys();
   PlacePieces();
   ComputeKeys(board.start);
-  board.search = board.start;
-  board.root[0] = board.start;
-  board.root[1] = board.start;
+  w.pos.search = board.start;
+  w.pos.root[0] = board.start;
+  w.pos.root[1] = board.start;
   BuildDirections();
-  SwitchSide();
-  SwitchSide();
+  SwitchSide(w);
+  SwitchSide(w);
   SetTimeValues(3 * board.halfmoveLimit / 4, kPlyHorizon);
   SetUpWeights();
 }

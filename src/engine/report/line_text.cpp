@@ -5,29 +5,30 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/search/root.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
-std::string LineText(int32_t entry) {
-  const PvLine& line = rootDriver.lines[static_cast<size_t>(entry)];
+std::string LineText(Worker& w, int32_t entry) {
+  const PvLine& line = w.root.lines[static_cast<size_t>(entry)];
   Position saved;
-  CopyPosition(board.search, saved);
-  CopyPosition(board.root[0], board.search);
+  CopyPosition(w.pos.search, saved);
+  LoadSearchPosition(w, w.pos.root[0]);
   std::string text;
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
     // The current list start lies past the lists a running search uses.
-    GenerateMoves();
+    GenerateMoves(w);
     const uint16_t index = line.moves[k];
-    if (index >= generator.moveCount) break;
-    Move* move = board.listStart + index;
+    if (index >= w.gen.moveCount) break;
+    Move* move = w.pos.listStart + index;
     const std::string moveText = MoveText(*move);
-    board.currentMove = move;
-    if (!MakeIfLegal()) break;
+    w.pos.currentMove = move;
+    if (!MakeIfLegal(w)) break;
     text += moveText;
     text += ' ';
-    SwitchSide();
+    SwitchSide(w);
   }
-  CopyPosition(saved, board.search);
+  LoadSearchPosition(w, saved);
   return text;
 }
 

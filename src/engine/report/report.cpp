@@ -15,6 +15,7 @@
 #include "engine/search/search.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -52,8 +53,8 @@ constexpr const char* kNoBestMoveText = "bestmove (none)";
 
 // Entry 0 of the line store, which a search that played a book move has not
 // created yet.
-PvLine& ScratchLine() {
-  RootDriver& r = rootDriver;
+PvLine& ScratchLine(Worker& w) {
+  RootDriver& r = w.root;
   if (r.lines.empty()) {
     r.lines.resize(1);
     r.lines[0] = PvLine{};
@@ -65,13 +66,13 @@ PvLine& ScratchLine() {
 
 // Entry 0 holds the root move being searched and the chosen moves of plies
 // 2 to last.
-void FillScratchPath(PvLine& scratch, int32_t last) {
-  const Search& s = search;
+void FillScratchPath(Worker& w, PvLine& scratch, int32_t last) {
+  const Search& s = w.search;
   const int32_t count = std::min(last, kPvMoves);
   scratch.moveCount = static_cast<int8_t>(count);
   if (count < 1) return;
   const int32_t rootIndex = s.line[1].chosenMove;
-  scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? legal.generatedIndex[rootIndex] : kNoMove;
+  scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? w.legal.generatedIndex[rootIndex] : kNoMove;
   for (int32_t k = 1; k < count; ++k) scratch.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
 }
 
@@ -84,8 +85,8 @@ uint64_t NodesPerSecond(uint64_t nodes, int64_t elapsed) {
 
 // Line `index` of the store, under its rank among the best lines (none when
 // below 0).
-void WritePvLine(int32_t index, int32_t rank, int32_t depth) {
-  const PvLine& line = rootDriver.lines[static_cast<size_t>(index)];
+void WritePvLine(Worker& w, int32_t index, int32_t rank, int32_t depth) {
+  const PvLine& line = w.root.lines[static_cast<size_t>(index)];
   std::string text = kInfoText;
   if (rank >= 0) text += kMultiPvText + std::to_string(rank + 1);
   text += kDepthText + std::to_string(depth);
@@ -95,16 +96,16 @@ void WritePvLine(int32_t index, int32_t rank, int32_t depth) {
   text += kNpsText + std::to_string(NodesPerSecond(line.nodes, line.time));
   const std::string score = ScoreText(line.score, line.bound);
   if (!score.empty()) text += kScoreText + score;
-  const std::string moves = LineText(index);
+  const std::string moves = LineText(w, index);
   if (!moves.empty()) text += kPvText + moves;
   WriteLine(text);
 }
 
-void ReportCurrentLine() {
-  const Search& s = search;
-  PvLine& scratch = ScratchLine();
+void ReportCurrentLine(Worker& w) {
+  const Search& s = w.search;
+  PvLine& scratch = ScratchLine(w);
   const int32_t p = s.ply;
-  FillScratchPath(scratch, p - 1);
+  FillScratchPath(w, scratch, p - 1);
   scratch.depth = s.status.iterationDepth;
   scratch.selectiveDepth = s.status.selectiveDepth;
   scratch.nodes = static_cast<uint32_t>(s.status.nodes);
@@ -115,17 +116,17 @@ void ReportCurrentLine() {
     if ((p & 1) != 0) score = static_cast<int16_t>(-static_cast<int32_t>(score));
   }
   scratch.score = score;
-  WriteLine(kCurrentLineText + LineText(0));
+  WriteLine(kCurrentLineText + LineText(w, 0));
 }
 
 // The reply the engine expects to the best move: the second move of the line
 // last shown for it, as shown, which LineText has played and so found legal.
 // Empty when that line has no second move or none was shown.
-std::string ExpectedReply(const std::string& bestText) {
-  const RootDriver& r = rootDriver;
+std::string ExpectedReply(Worker& w, const std::string& bestText) {
+  const RootDriver& r = w.root;
   const int32_t entry = r.shownLine[r.order[0]];
   if (entry <= 0 || entry >= r.lineCount) return std::string();
-  const std::string line = LineText(entry);
+  const std::string line = LineText(w, entry);
   const size_t first = line.find(' ');
   if (first == std::string::npos || line.compare(0, first, bestText) != 0) return std::string();
   const size_t second = line.find(' ', first + 1);
@@ -135,25 +136,27 @@ std::string ExpectedReply(const std::string& bestText) {
 
 }  // namespace
 
-void RaiseEvent(uint32_t code) {
+void RaiseEvent(Worker& w, uint32_t code) {
+  // Only the main thread speaks for the search.
+  if (!w.IsMain()) return;
   EventHandler handler = Reporter::kHandlers[code & kEventCodeMask];
-  if (handler != nullptr) handler();
+  if (handler != nullptr) handler(w);
 }
 
-void ReportCurrentMove() {
-  const SearchStatus& status = search.status;
+void ReportCurrentMove(Worker& w) {
+  const SearchStatus& status = w.search.status;
   // Between root moves there is no current move, and the protocol has no
   // word for none.
   if (status.moveNumber[0] < 0) return;
   WriteLine(kCurrentMoveText + MoveText(status.move[0]) + kMoveNumberText + std::to_string(status.moveNumber[0] + 1));
 }
 
-void ReportDepth() { WriteLine(kDepthLineText + std::to_string(search.status.iterationDepth)); }
+void ReportDepth(Worker& w) { WriteLine(kDepthLineText + std::to_string(w.search.status.iterationDepth)); }
 
-void ReportSelDepth() { WriteLine(kSelDepthLineText + std::to_string(search.status.selectiveDepth)); }
+void ReportSelDepth(Worker& w) { WriteLine(kSelDepthLineText + std::to_string(w.search.status.selectiveDepth)); }
 
-void ReportStatus() {
-  SearchStatus& status = search.status;
+void ReportStatus(Worker& w) {
+  SearchStatus& status = w.search.status;
   status.tableUsed = transTable.filled;
   status.tableSize = transTable.size;
   status.nodesPerSecond = NodesPerSecond(status.nodes, status.elapsed);
@@ -161,57 +164,57 @@ void ReportStatus() {
                      kNpsText + std::to_string(status.nodesPerSecond);
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
   WriteLine(text);
-  if (options.Value(kShowCurrLine) != 0) ReportCurrentLine();
+  if (options.Value(kShowCurrLine) != 0) ReportCurrentLine(w);
 }
 
-void ReportLine() {
-  const RootDriver& r = rootDriver;
+void ReportLine(Worker& w) {
+  const RootDriver& r = w.root;
   // The rank among the best lines; the cleared entry a search starts with
   // has none.
   const int32_t rank = options.Value(kMultiPV) >= 2 ? r.lineRank : -1;
-  WritePvLine(r.lineCount - 1, rank, search.status.iterationDepth);
+  WritePvLine(w, r.lineCount - 1, rank, w.search.status.iterationDepth);
 }
 
-void ReportLineAtItsDepth() {
-  const RootDriver& r = rootDriver;
+void ReportLineAtItsDepth(Worker& w) {
+  const RootDriver& r = w.root;
   const int32_t index = r.lineCount - 1;
-  WritePvLine(index, options.Value(kMultiPV) >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
+  WritePvLine(w, index, options.Value(kMultiPV) >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
 }
 
-void ReportRankedLines() {
-  RootDriver& r = rootDriver;
+void ReportRankedLines(Worker& w) {
+  RootDriver& r = w.root;
   const int32_t shown = std::min(r.multiPv, r.moveCount);
   for (int32_t rank = 0; rank < shown; ++rank) {
     const int32_t index = r.lineOf[r.order[rank]];
     if (index <= 0) continue;
-    WritePvLine(index, rank, r.lines[static_cast<size_t>(index)].depth);
+    WritePvLine(w, index, rank, r.lines[static_cast<size_t>(index)].depth);
     r.shownLine[r.order[rank]] = index;
   }
   r.rankedLinesDue = false;
 }
 
-void ReportPeriodic() {
-  RaiseEvent(kEventPeriodic);
-  ReportStatus();
+void ReportPeriodic(Worker& w) {
+  RaiseEvent(w, kEventPeriodic);
+  ReportStatus(w);
 }
 
-void ReportRefutation() {
+void ReportRefutation(Worker& w) {
   if (options.Value(kShowRefutations) == 0) return;
-  PvLine& scratch = ScratchLine();
-  FillScratchPath(scratch, search.status.iterationDepth);
-  WriteLine(kRefutationText + LineText(0));
+  PvLine& scratch = ScratchLine(w);
+  FillScratchPath(w, scratch, w.search.status.iterationDepth);
+  WriteLine(kRefutationText + LineText(w, 0));
 }
 
-void ReportBestMove() {
+void ReportBestMove(Worker& w) {
   Position saved;
-  CopyPosition(board.search, saved);
-  CopyPosition(game.position, board.search);
-  Move& best = board.rootMoves[rootDriver.order[0]];
-  board.currentMove = &best;
+  CopyPosition(w.pos.search, saved);
+  LoadSearchPosition(w, game.position);
+  Move& best = w.pos.rootMoves[w.root.order[0]];
+  w.pos.currentMove = &best;
   const std::string bestText = MoveText(best);
-  const std::string reply = ExpectedReply(bestText);
+  const std::string reply = ExpectedReply(w, bestText);
   WriteLine(kBestMoveText + bestText + (reply.empty() ? std::string() : kPonderText + reply));
-  CopyPosition(saved, board.search);
+  LoadSearchPosition(w, saved);
 }
 
 void ReportNoBestMove() { WriteLine(kNoBestMoveText); }

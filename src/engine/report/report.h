@@ -6,6 +6,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 // Event codes and where they are raised.
 enum SearchEvent : uint8_t {
   kEventCurrentMove = 0,  // a root move is about to be searched, or none is
@@ -25,32 +27,32 @@ enum SearchEvent : uint8_t {
 
 constexpr int kEventCount = 16;
 
-using EventHandler = void (*)();
+using EventHandler = void (*)(Worker&);
 
 struct Reporter {
   static const EventHandler kHandlers[kEventCount];
 };
 
 // Only the low byte of the code is taken.
-void RaiseEvent(uint32_t code);
+void RaiseEvent(Worker& w, uint32_t code);
 
-void ReportCurrentMove();
-void ReportDepth();
-void ReportSelDepth();
-void ReportStatus();
-void ReportLine();
+void ReportCurrentMove(Worker& w);
+void ReportDepth(Worker& w);
+void ReportSelDepth(Worker& w);
+void ReportStatus(Worker& w);
+void ReportLine(Worker& w);
 // With several lines asked for: the newest line of each of the best N root
 // moves, in the order of the root moves, each with its rank.
-void ReportRankedLines();
+void ReportRankedLines(Worker& w);
 // The newest line, at its own depth: the line a search that showed none
 // gives its move.
-void ReportLineAtItsDepth();
+void ReportLineAtItsDepth(Worker& w);
 // Once per whole second of the move: nodes per second, then the status.
-void ReportPeriodic();
+void ReportPeriodic(Worker& w);
 // After each root move but the first, when refutations are asked for.
-void ReportRefutation();
+void ReportRefutation(Worker& w);
 // "bestmove" with the first move of the root order.
-void ReportBestMove();
+void ReportBestMove(Worker& w);
 // The answer to a search of a position without a legal move.
 void ReportNoBestMove();
 

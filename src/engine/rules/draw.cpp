@@ -20,12 +20,12 @@ uint32_t Signature(const MaterialCount& count, bool mirrored) {
   for (int code = -kChessKinds; code <= kChessKinds; ++code) {
     if (code == 0) continue;
     const int signatureCode = mirrored ? -code : code;
-    s ^= legal.pieceSignature[signatureCode + kChessKinds] * count[code + kChessKinds];
+    s ^= drawSignatures.pieceSignature[signatureCode + kChessKinds] * count[code + kChessKinds];
   }
   return s;
 }
 
-void Enter(uint32_t s) { legal.drawSlots[s & kSlotMask] = s; }
+void Enter(uint32_t s) { drawSignatures.drawSlots[s & kSlotMask] = s; }
 
 // Lone kings; king and knight, king and bishop, king and two knights against king.
 constexpr int kDrawSets = 4;
@@ -39,9 +39,9 @@ void BuildDrawSignatures() {
   const int square = board.squareList[1];
   for (int code = -kChessKinds; code <= kChessKinds; ++code) {
     const uint32_t n = code == 0 ? 0u : board.PieceKey(code, square).check & kSignatureMask;
-    legal.pieceSignature[code + kChessKinds] = n;
+    drawSignatures.pieceSignature[code + kChessKinds] = n;
   }
-  for (uint32_t& slot : legal.drawSlots) slot = 0;
+  for (uint32_t& slot : drawSignatures.drawSlots) slot = 0;
   for (int set = 0; set < kDrawSets; ++set) {
     MaterialCount count = {};
     count[kKing + kChessKinds] = 1;
@@ -62,7 +62,7 @@ int RecognizeLowMaterial(const Position& position, uint16_t moverScore, uint16_t
     if (++count[code + kChessKinds] > kMaxSameCode) return 0;
   }
   const uint32_t s = Signature(count, false);
-  if (legal.drawSlots[s & kSlotMask] != s) return 0;
+  if (drawSignatures.drawSlots[s & kSlotMask] != s) return 0;
   return (moverScore >= kWinningScore || otherScore >= kWinningScore) ? 1 : 2;
 }
 

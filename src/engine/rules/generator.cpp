@@ -10,10 +10,9 @@
 #include "engine/options/options.h"
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator_parts.h"
+#include "engine/worker.h"
 
 namespace tolgar {
-
-Generator generator;
 
 namespace {
 
@@ -62,7 +61,7 @@ struct AnyRules {
   bool royal = !game.opt.kingsNotRoyal;
   bool promote = game.opt.promotionAllowed;
   bool drops = game.opt.dropsAllowed;
-  bool moverStores = generator.storeFlag;
+  bool moverStores = true;
   uint8_t captureMode = static_cast<uint8_t>(board.captureMode);
   int d[kDirections];
 
@@ -82,6 +81,7 @@ struct Pass {
   static constexpr int kSign = S == 0 ? 1 : -1;
 
   Rules rules;
+  Worker* worker;
   PieceCode* b;
   uint8_t* own;
   const uint8_t* theirs;
@@ -246,10 +246,10 @@ struct Pass {
   }
 
   [[gnu::always_inline]] void King(int from, PieceCode piece) {
-    const PositionState& st = board.search.st;
+    const PositionState& st = worker->pos.search.st;
     bool attacked = Theirs(from) > 0;
     if (attacked && rules.royal) {
-      generator.inCheck[S] = true;
+      worker->gen.inCheck[S] = true;
       score -= mobility[kKing];
       if (Theirs(from) > 1) score -= kDoubleCheckPenalty;
     }
@@ -318,7 +318,7 @@ struct Pass {
   }
 
   void Drops() {
-    const PositionState& st = board.search.st;
+    const PositionState& st = worker->pos.search.st;
     for (int k = kChessKinds; k >= 1; --k) {
       int n = st.Hand(-kSign * k);
       if (n <= 0) continue;
@@ -339,7 +339,7 @@ struct Pass {
   }
 
   [[gnu::always_inline]] void Run() {
-    const PositionState& st = board.search.st;
+    const PositionState& st = worker->pos.search.st;
     if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
     if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
     WalkSquareList();
@@ -368,24 +368,26 @@ struct Pass {
 
 // One pass for side S; answers its side score.
 template <int S, bool kOpponent>
-int32_t RunPass(generation::PassResults& totals) {
+int32_t RunPass(Worker& w, generation::PassResults& totals) {
   Pass<S, kOpponent, AnyRules<S>> p;
-  p.b = board.search.board;
-  p.own = generator.attacks[S];
-  p.theirs = generator.attacks[1 - S];
+  p.rules.moverStores = w.gen.storeFlag;
+  p.worker = &w;
+  p.b = w.pos.search.board;
+  p.own = w.gen.attacks[S];
+  p.theirs = w.gen.attacks[1 - S];
   p.material = EvalWeights::kMaterial;
   p.threat = weights.threat;
   p.mobility = weights.mobility;
   p.centre = weights.centre;
-  p.base = board.listStart;
-  p.write = board.listStart;
-  p.end = generation::RoomEnd(board.listStart);
+  p.base = w.pos.listStart;
+  p.write = w.pos.listStart;
+  p.end = generation::RoomEnd(w, w.pos.listStart);
   p.pawnBonus = options.Value(kPawnStructure);
-  p.epSquare = board.search.st.epSquare;
+  p.epSquare = w.pos.search.st.epSquare;
   p.bestKey = totals.bestKey;
   p.Run();
-  if (p.kingTaken) generator.inCheck[1 - S] = true;
-  generator.captureState[S] = p.capState;
+  if (p.kingTaken) w.gen.inCheck[1 - S] = true;
+  w.gen.captureState[S] = p.capState;
   totals.bestKey = p.bestKey;
   totals.write = p.write;
   return p.score;
@@ -393,29 +395,29 @@ int32_t RunPass(generation::PassResults& totals) {
 
 // The opponent's pass, then the mover's.
 template <int S>
-void RunPasses(generation::PassResults& totals) {
-  totals.opponentScore = RunPass<1 - S, true>(totals);
-  totals.moverScore = RunPass<S, false>(totals);
+void RunPasses(Worker& w, generation::PassResults& totals) {
+  totals.opponentScore = RunPass<1 - S, true>(w, totals);
+  totals.moverScore = RunPass<S, false>(w, totals);
 }
 
 constexpr int kStandardWidth = 8;
 
 // Whether the game and the request fit the standard-chess passes.
-bool StandardGame() {
+bool StandardGame(Worker& w) {
   return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
-         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && !generator.generalOnly;
+         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && !w.gen.generalOnly;
 }
 
 // Both passes; without `withMoves` a standard game may leave its list to
 // CompleteMoves.
-void Generate(bool withMoves) {
-  Generator& g = generator;
+void Generate(Worker& w, bool withMoves) {
+  Generator& g = w.gen;
   g.inCheck[0] = g.inCheck[1] = false;
   g.captureState[0] = g.captureState[1] = 0;
   generation::PassResults totals;
-  totals.write = board.listStart;
-  const int side = board.search.st.side;
-  if (StandardGame() && generation::RunStandardPasses(totals, withMoves && g.storeFlag)) {
+  totals.write = w.pos.listStart;
+  const int side = w.pos.search.st.side;
+  if (StandardGame(w) && generation::RunStandardPasses(w, totals, withMoves && g.storeFlag)) {
     if (!g.storeFlag) {
       // As the general passes: no list, so no key either.
       totals.bestKey = 0;
@@ -423,7 +425,7 @@ void Generate(bool withMoves) {
     }
   } else {
     totals = generation::PassResults{};
-    totals.write = board.listStart;
+    totals.write = w.pos.listStart;
     g.inCheck[0] = g.inCheck[1] = false;
     g.captureState[0] = g.captureState[1] = 0;
     // Only playable squares are ever counted; the rest stays zero.
@@ -431,11 +433,11 @@ void Generate(bool withMoves) {
     const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;
     std::memset(g.attacks[0] + first, 0, span);
     std::memset(g.attacks[1] + first, 0, span);
-    if (side == 0) RunPasses<0>(totals);
-    else RunPasses<1>(totals);
+    if (side == 0) RunPasses<0>(w, totals);
+    else RunPasses<1>(w, totals);
   }
 
-  if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - board.listStart);
+  if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - w.pos.listStart);
   int bonusIndex = g.moveCount < kLastBonusEntry ? g.moveCount : kLastBonusEntry;
   g.bestKey = totals.bestKey;
   g.moverScore = static_cast<int16_t>(totals.moverScore);
@@ -448,13 +450,13 @@ void Generate(bool withMoves) {
 
 }  // namespace
 
-void GenerateMoves() { Generate(true); }
+void GenerateMoves(Worker& w) { Generate(w, true); }
 
-void GenerateSummary() { Generate(false); }
+void GenerateSummary(Worker& w) { Generate(w, false); }
 
-bool KingLeftAttacked() { return StandardGame() && generation::StandardKingAttacked(); }
+bool KingLeftAttacked(Worker& w) { return StandardGame(w) && generation::StandardKingAttacked(w); }
 
-KingGuard GuardKing(int mover) { return StandardGame() ? generation::StandardKingGuard(mover) : KingGuard{}; }
+KingGuard GuardKing(Worker& w, int mover) { return StandardGame(w) ? generation::StandardKingGuard(w, mover) : KingGuard{}; }
 
 namespace {
 
@@ -480,24 +482,24 @@ int GuardVerdict(const KingGuard& guard, const Move& move) {
 
 }  // namespace
 
-bool KingLeftAttacked(const KingGuard& guard, const Move& move) {
+bool KingLeftAttacked(Worker& w, const KingGuard& guard, const Move& move) {
   const int verdict = GuardVerdict(guard, move);
   // A debug build reads the board for every move the guard settles: the two
   // must agree (a king steps only where no piece of the other side reaches).
-  assert(verdict < 0 || (verdict == 1) == KingLeftAttacked());
-  return verdict < 0 ? KingLeftAttacked() : verdict == 1;
+  assert(verdict < 0 || (verdict == 1) == KingLeftAttacked(w));
+  return verdict < 0 ? KingLeftAttacked(w) : verdict == 1;
 }
 
 // Only the side to move: the other side's flag also weighs whether its
 // king's square is defended when the kings stand side by side.
-int InCheckWithoutGenerating(int side) {
-  return StandardGame() && side == board.search.st.side ? generation::StandardInCheck(side) : -1;
+int InCheckWithoutGenerating(Worker& w, int side) {
+  return StandardGame(w) && side == w.pos.search.st.side ? generation::StandardInCheck(w, side) : -1;
 }
 
-void CompleteMoves(uint8_t threshold) {
-  Generator& g = generator;
+void CompleteMoves(Worker& w, uint8_t threshold) {
+  Generator& g = w.gen;
   if (!g.movesPending) return;
-  generation::WritePendingMoves(threshold);
+  generation::WritePendingMoves(w, threshold);
   g.movesPending = false;
   g.listPartial = threshold > 0;
 }

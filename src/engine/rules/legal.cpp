@@ -6,10 +6,11 @@
 #include "book/book.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/make.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
-LegalFilter legal;
+DrawSignatures drawSignatures;
 
 namespace {
 
@@ -21,85 +22,85 @@ bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.
 
 // Generates without storing, so the move list stays as it is, unless the
 // answer is known without a generation.
-bool KingAttacked(int side) {
-  const int known = InCheckWithoutGenerating(side);
+bool KingAttacked(Worker& w, int side) {
+  const int known = InCheckWithoutGenerating(w, side);
   if (known >= 0) return known != 0;
-  generator.storeFlag = false;
-  GenerateMoves();
-  generator.storeFlag = true;
-  return generator.inCheck[side];
+  w.gen.storeFlag = false;
+  GenerateMoves(w);
+  w.gen.storeFlag = true;
+  return w.gen.inCheck[side];
 }
 
 // Makes the move without switching sides and answers whether the mover's king
 // is then safe. Leaves the trial position on the board.
-bool KingSafeAfter(int mover) {
-  MakeCurrentMove();
-  board.search.st.epSquare = 0;
-  ComputeKeys(board.search);
-  return !KingAttacked(mover);
+bool KingSafeAfter(Worker& w, int mover) {
+  MakeCurrentMove(w);
+  w.pos.search.st.epSquare = 0;
+  ComputeKeys(w.pos.search);
+  return !KingAttacked(w, mover);
 }
 
-uint16_t BookWeightAfterMove() {
+uint16_t BookWeightAfterMove(Worker& w) {
   if (!BookPresent()) return 0;
-  SwitchSide();  // the book holds positions with the opponent to move
-  const BookEntry* entry = FindBookEntry(board.search);
+  SwitchSide(w);  // the book holds positions with the opponent to move
+  const BookEntry* entry = FindBookEntry(w.pos.search);
   return entry != nullptr ? entry->weight : 0;
 }
 
 }  // namespace
 
-bool MakeIfLegal() {
-  const int mover = board.search.st.side;
+bool MakeIfLegal(Worker& w) {
+  const int mover = w.pos.search.st.side;
   const bool royal = !game.opt.kingsNotRoyal;
-  if (royal && generator.inCheck[mover] && IsCastling(*board.currentMove)) return false;
-  MakeCurrentMove();
-  return !royal || !KingAttacked(mover);
+  if (royal && w.gen.inCheck[mover] && IsCastling(*w.pos.currentMove)) return false;
+  MakeCurrentMove(w);
+  return !royal || !KingAttacked(w, mover);
 }
 
-bool AnyLegalMove() {
-  CopyPosition(board.search, savedPosition);
-  GenerateMoves();
-  const int mover = board.search.st.side;
-  const bool inCheck = generator.inCheck[mover];
+bool AnyLegalMove(Worker& w) {
+  CopyPosition(w.pos.search, savedPosition);
+  GenerateMoves(w);
+  const int mover = w.pos.search.st.side;
+  const bool inCheck = w.gen.inCheck[mover];
   bool found = false;
-  for (int32_t i = 0; i < generator.moveCount && !found; ++i) {
-    board.currentMove = board.listStart + i;
+  for (int32_t i = 0; i < w.gen.moveCount && !found; ++i) {
+    w.pos.currentMove = w.pos.listStart + i;
     // A trial may generate the opponent's replies, which overwrite the flag.
-    generator.inCheck[mover] = inCheck;
-    found = MakeIfLegal();
-    CopyPosition(savedPosition, board.search);
+    w.gen.inCheck[mover] = inCheck;
+    found = MakeIfLegal(w);
+    LoadSearchPosition(w, savedPosition);
   }
   return found;
 }
 
-void FilterLegalMoves() {
-  CopyPosition(board.search, savedPosition);
-  const int mover = board.search.st.side;
+void FilterLegalMoves(Worker& w) {
+  CopyPosition(w.pos.search, savedPosition);
+  const int mover = w.pos.search.st.side;
   const bool royal = !game.opt.kingsNotRoyal;
-  const bool wasInCheck = generator.inCheck[mover];
-  const int32_t count = generator.moveCount;
-  Move* write = board.listStart;
+  const bool wasInCheck = w.gen.inCheck[mover];
+  const int32_t count = w.gen.moveCount;
+  Move* write = w.pos.listStart;
   int32_t kept = 0;
   for (int32_t i = 0; i < count; ++i) {
-    Move* move = board.listStart + i;
-    board.currentMove = move;
+    Move* move = w.pos.listStart + i;
+    w.pos.currentMove = move;
     if (wasInCheck && royal && IsCastling(*move)) continue;
-    bool safe = KingSafeAfter(mover);
+    bool safe = KingSafeAfter(w, mover);
     if (!safe && royal) {
-      CopyPosition(savedPosition, board.search);
+      LoadSearchPosition(w, savedPosition);
       continue;
     }
-    legal.bookWeight[kept] = BookWeightAfterMove();
-    CopyPosition(savedPosition, board.search);
+    w.legal.bookWeight[kept] = BookWeightAfterMove(w);
+    LoadSearchPosition(w, savedPosition);
     if (write != move) *write = *move;
     ++write;
-    legal.generatedIndex[kept] = static_cast<uint16_t>(i);
+    w.legal.generatedIndex[kept] = static_cast<uint16_t>(i);
     ++kept;
   }
-  board.currentMove = board.listStart + count;
-  generator.moveCount = kept;
-  legal.rootMoveCount = kept;
-  generator.inCheck[mover] = wasInCheck;
+  w.pos.currentMove = w.pos.listStart + count;
+  w.gen.moveCount = kept;
+  w.legal.rootMoveCount = kept;
+  w.gen.inCheck[mover] = wasInCheck;
 }
 
 }  // namespace tolgar

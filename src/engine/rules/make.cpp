@@ -4,6 +4,7 @@
 #include "engine/rules/make.h"
 
 #include "engine/rules/generator.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -85,13 +86,13 @@ void MakeDoubleStep(Position& p, int from, int to, int piece, int s) {
   }
 }
 
-void MakeCastling(Position& p, int from, int to, int piece, int s, int wing) {
+void MakeCastling(Worker& w, Position& p, int from, int to, int piece, int s, int wing) {
   PositionState& st = p.st;
   p.board[from] = kEmpty;
   Key(st, piece, from);
   p.board[to] = static_cast<PieceCode>(piece);
   Key(st, piece, to);
-  MovePieceKeyed(board.rookHome[s][wing], to - 1 + 2 * wing);
+  MovePieceKeyed(w, board.rookHome[s][wing], to - 1 + 2 * wing);
   ClearRight(st, s, kKingSide);
   ClearRight(st, s, kQueenSide);
 }
@@ -120,8 +121,8 @@ void MakePromotion(Position& p, int from, int to, int piece, int s, int kind) {
 
 }  // namespace
 
-void MovePieceKeyed(int from, int to) {
-  Position& p = board.search;
+void MovePieceKeyed(Worker& w, int from, int to) {
+  Position& p = w.pos.search;
   int piece = p.board[from];
   p.board[to] = static_cast<PieceCode>(piece);
   p.board[from] = kEmpty;
@@ -129,8 +130,8 @@ void MovePieceKeyed(int from, int to) {
   Key(p.st, piece, to);
 }
 
-uint32_t IndexKeyAfter(const Move& move) {
-  const PositionState& st = board.search.st;
+uint32_t IndexKeyAfter(Worker& w, const Move& move) {
+  const PositionState& st = w.pos.search.st;
   uint32_t key = st.indexKey;
   if (st.epSquare != 0) key ^= board.enPassantKey.index;
   const int piece = move.piece;
@@ -142,8 +143,8 @@ uint32_t IndexKeyAfter(const Move& move) {
   return key;
 }
 
-void MakeMove(const Move& move) {
-  Position& p = board.search;
+void MakeMove(Worker& w, const Move& move) {
+  Position& p = w.pos.search;
   PositionState& st = p.st;
   int from = move.from, to = move.to, piece = move.piece, captured = move.captured;
   int s = piece < 0 ? 1 : 0;
@@ -163,8 +164,8 @@ void MakeMove(const Move& move) {
       p.board[to] = static_cast<PieceCode>(piece);
       --st.Hand(-piece);
       break;
-    case kCastleKingSide: MakeCastling(p, from, to, piece, s, kKingSide); break;
-    case kCastleQueenSide: MakeCastling(p, from, to, piece, s, kQueenSide); break;
+    case kCastleKingSide: MakeCastling(w, p, from, to, piece, s, kKingSide); break;
+    case kCastleQueenSide: MakeCastling(w, p, from, to, piece, s, kQueenSide); break;
     case kEnPassant: MakeEnPassant(p, from, to, piece); break;
     default: MakePromotion(p, from, to, piece, s, move.type); break;
   }
@@ -172,8 +173,8 @@ void MakeMove(const Move& move) {
   else ++st.halfmoveClock;
 }
 
-void UnmakeMove(const Move& move) {
-  Position& p = board.search;
+void UnmakeMove(Worker& w, const Move& move) {
+  Position& p = w.pos.search;
   PositionState& st = p.st;
   int from = move.from, to = move.to, piece = move.piece, captured = move.captured;
   switch (move.type) {
@@ -212,13 +213,13 @@ void UnmakeMove(const Move& move) {
   if (captured != kEmpty) --st.Hand(Demote(captured));
 }
 
-void MakeCurrentMove() {
-  if (board.currentMove != nullptr) kRulesTable[kChessGame].make(*board.currentMove);
-  else ++board.search.st.halfmoveClock;
+void MakeCurrentMove(Worker& w) {
+  if (w.pos.currentMove != nullptr) kRulesTable[kChessGame].make(w, *w.pos.currentMove);
+  else ++w.pos.search.st.halfmoveClock;
 }
 
-void UnmakeCurrentMove() {
-  if (board.currentMove != nullptr) kRulesTable[kChessGame].unmake(*board.currentMove);
+void UnmakeCurrentMove(Worker& w) {
+  if (w.pos.currentMove != nullptr) kRulesTable[kChessGame].unmake(w, *w.pos.currentMove);
 }
 
 // The positions of the game: slot from the index key, confirmation by the
@@ -254,8 +255,8 @@ void RecordPosition(const Position& position) {
   ++repetitions.count[slot];
 }
 
-uint32_t CountRepetitions() {
-  int32_t slot = ProbeRepetitions(board.search.st);
+uint32_t CountRepetitions(Worker& w) {
+  int32_t slot = ProbeRepetitions(w.pos.search.st);
   return slot < 0 ? 0 : repetitions.count[slot];
 }
 

@@ -13,6 +13,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "lib/strings.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -28,12 +29,12 @@ bool IsPromotion(const Move& move) { return move.type >= 1 && move.type <= kMaxK
 
 // The legal move of the search position from `from` to `to` (and, for a
 // promotion, to the kind), generated into the root move list; nullptr if none.
-Move* FindLegalMove(int from, int to, int kind) {
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  for (int32_t i = 0; i < generator.moveCount; ++i) {
-    Move& move = board.rootMoves[i];
+Move* FindLegalMove(Worker& w, int from, int to, int kind) {
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
+  for (int32_t i = 0; i < w.gen.moveCount; ++i) {
+    Move& move = w.pos.rootMoves[i];
     if (move.from != from || move.to != to) continue;
     if (IsPromotion(move) && move.type != kind) continue;
     return &move;
@@ -43,16 +44,16 @@ Move* FindLegalMove(int from, int to, int kind) {
 
 }  // namespace
 
-bool PlayMoveList(std::string_view text) {
+bool PlayMoveList(Worker& w, std::string_view text) {
   int32_t pos = 1;
   while (pos <= static_cast<int32_t>(text.size())) {
     const std::string word = ScanToChar(text, pos, ' ');
-    if (!word.empty() && !PlayMoveText(word)) return false;
+    if (!word.empty() && !PlayMoveText(w, word)) return false;
   }
   return true;
 }
 
-bool PlayMoveText(std::string_view word) {
+bool PlayMoveText(Worker& w, std::string_view word) {
   if (word.size() < kPlainMoveLength) {
     InfoNote(kInvalidMoveFormat);
     return false;
@@ -64,20 +65,20 @@ bool PlayMoveText(std::string_view word) {
   }
   const int from = ParseSquare(word.substr(0, 2));
   const int to = ParseSquare(word.substr(2, 2));
-  Move* const savedStart = board.listStart;
-  Move* const savedCurrent = board.currentMove;
-  Move* legalMove = (from != 0 && to != 0) ? FindLegalMove(from, to, kind) : nullptr;
+  Move* const savedStart = w.pos.listStart;
+  Move* const savedCurrent = w.pos.currentMove;
+  Move* legalMove = (from != 0 && to != 0) ? FindLegalMove(w, from, to, kind) : nullptr;
   if (legalMove == nullptr) {
-    board.listStart = savedStart;
+    w.pos.listStart = savedStart;
     InfoNote(std::string(kCannotDoMove) + std::string(word));
     return false;
   }
-  board.currentMove = legalMove;
-  MakeCurrentMove();
-  SwitchSide();
-  RecordPosition(board.search);
-  board.listStart = savedStart;
-  board.currentMove = savedCurrent;
+  w.pos.currentMove = legalMove;
+  MakeCurrentMove(w);
+  SwitchSide(w);
+  RecordPosition(w.pos.search);
+  w.pos.listStart = savedStart;
+  w.pos.currentMove = savedCurrent;
   return true;
 }
 

@@ -13,6 +13,8 @@
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/generator_parts.h"
+#include "engine/rules/pass_state.h"
+#include "engine/worker.h"
 
 namespace tolgar::generation {
 
@@ -120,55 +122,6 @@ struct Counter {
   }
 };
 
-// The pieces of the search position as sets, with each side's material.
-// Consecutive positions of a search differ in a few squares, so the sets are
-// kept from call to call and only the cells that changed are read again.
-// Zero rows and empty sets agree, so the first call reads every piece.
-struct PieceSets {
-  // Squares by piece code + kCodes: side 1's kinds below, side 0's above;
-  // the middle set (code 0) collects nothing anyone reads.
-  static constexpr int kCodes = kChessKinds;
-  Squares byCode[2 * kCodes + 1] = {};
-  Squares kind[2][kChessKinds + 1] = {};  // [side][kind]; kind 0 unused
-  Squares side[2] = {};
-  Squares empty = ~Squares{0};
-  Squares foreign = 0;  // walls and pieces beyond the chess kinds
-  int32_t material[2] = {};
-  int8_t code[kSquares] = {};  // chess pieces only
-  uint8_t kindAt[kSquares] = {};
-  uint64_t rows[kFiles] = {};  // the cells of each rank as last read
-
-  // Replaces what square sq held by code c. The totals are the caller's
-  // locals: byte stores to `code` would otherwise make the compiler reload
-  // them after every change.
-  void Change(int sq, int c, int32_t (&mat)[2], Squares& strange) {
-    const int old = code[sq];
-    byCode[old + kCodes] ^= Bit(sq);
-    mat[old < 0 ? 1 : 0] -= EvalWeights::kMaterial[old < 0 ? -old : old];
-    strange &= ~Bit(sq);
-    const int k = c < 0 ? -c : c;
-    if (k > kChessKinds) [[unlikely]] {
-      strange |= Bit(sq);
-      code[sq] = 0;
-      kindAt[sq] = 0;
-      return;
-    }
-    byCode[c + kCodes] ^= Bit(sq);
-    mat[c < 0 ? 1 : 0] += EvalWeights::kMaterial[k];
-    code[sq] = static_cast<int8_t>(c);
-    kindAt[sq] = static_cast<uint8_t>(k);
-  }
-  void Gather() {
-    side[0] = side[1] = 0;
-    for (int k = 1; k <= kChessKinds; ++k) {
-      kind[0][k] = byCode[kCodes + k];
-      kind[1][k] = byCode[kCodes - k];
-      side[0] |= kind[0][k];
-      side[1] |= kind[1][k];
-    }
-    empty = ~(side[0] | side[1] | foreign);
-  }
-};
 
 // Eight cells at once: the top bit of each byte tells whether it is nonzero.
 constexpr uint64_t kByteLow = 0x0101010101010101ull;
@@ -238,16 +191,6 @@ constexpr int kVictimOrder[kChessKinds] = {kQueen, kRook, kKing, kKnight, kBisho
 // attacked square one above the second.
 constexpr int kBestQuietKey = kKeyQuietBase + 3;
 constexpr int kBestAttackedQuietKey = kKeyQuietBase - 5;
-// A side's attacked squares, and those attacked twice or more.
-struct AttackLog {
-  Squares once = 0;
-  Squares twice = 0;
-
-  void Add(Squares s) {
-    twice |= once & s;
-    once |= s;
-  }
-};
 
 // What a slider reaches along the lines first to last of kDirs, whose
 // diagonals come before the straight lines; each family is looked up whole.
@@ -324,6 +267,7 @@ Counter CountAttacks(const PieceSets& sets) {
 // WriteMoves writes the moves themselves, in the general walk's order.
 template <int S, bool kMover>
 struct Pass {
+  Worker& w;
   const PieceCode* b;
   const PieceSets& sets;
   const AttackLog* opponent;  // mover only
@@ -357,8 +301,8 @@ struct Pass {
   Move* write = nullptr;
   int epCell = 0;
 
-  Pass(const PieceCode* cells, const PieceSets& s, const AttackLog* opponentLog)
-      : b(cells), sets(s), opponent(opponentLog), own(s.side[S]), enemy(s.side[1 - S]), occupied(~s.empty) {
+  Pass(Worker& worker, const PieceCode* cells, const PieceSets& s, const AttackLog* opponentLog)
+      : w(worker), b(cells), sets(s), opponent(opponentLog), own(s.side[S]), enemy(s.side[1 - S]), occupied(~s.empty) {
     if constexpr (kMover) theirs = opponent->once;
   }
 
@@ -477,7 +421,7 @@ struct Pass {
   }
 
   void EnPassant(Squares towardFileA, Squares towardFileH) {
-    const int cell = board.search.st.epSquare;
+    const int cell = w.pos.search.st.epSquare;
     if (cell < kFirstCell || b[cell] != kEmpty) return;
     const int ep = Square(cell);
     if (ep < 0 || ep >= kSquares || kTables.cell[ep] != cell) return;
@@ -530,7 +474,7 @@ struct Pass {
     const bool attacked = (theirs & Bit(sq)) != 0;
     score += Cover(reach);
     if (attacked) {
-      generator.inCheck[S] = true;
+      w.gen.inCheck[S] = true;
       score -= mobility[kKing];
       if ((opponent->twice & Bit(sq)) != 0) score -= kDoubleCheckPenalty;
       score -= Weigh(reach & theirs & enemy);
@@ -551,7 +495,7 @@ struct Pass {
   // a square not attacked, over an empty one not attacked onto another,
   // next to the rook's empty neighbour.
   Squares CastlingTargets(int sq) const {
-    const PositionState& st = board.search.st;
+    const PositionState& st = w.pos.search.st;
     const bool kingSide = st.castling[CastleIndex(S, false)];
     const bool queenSide = st.castling[CastleIndex(S, true)];
     if ((!kingSide && !queenSide) || (theirs & Bit(sq)) != 0) return 0;
@@ -569,7 +513,7 @@ struct Pass {
 
   // Everything but the moves themselves.
   void Survey() {
-    const PositionState& st = board.search.st;
+    const PositionState& st = w.pos.search.st;
     if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
     if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
     score += sets.material[S];
@@ -587,8 +531,8 @@ struct Pass {
       if (bestKey <= kBestQuietKey) QuietKeys();
     }
     const Squares captures = (reachAll & enemy) | kingCaptures;
-    generator.captureState[S] = captures != 0 ? 1 : 0;
-    if ((captures & sets.kind[1 - S][kKing]) != 0) generator.inCheck[1 - S] = true;
+    w.gen.captureState[S] = captures != 0 ? 1 : 0;
+    if ((captures & sets.kind[1 - S][kKing]) != 0) w.gen.inCheck[1 - S] = true;
   }
 
   // ---- The moves one by one (mover), reading the opponent's map.
@@ -692,7 +636,7 @@ struct Pass {
   template <bool kCapturesOnly>
   void KingMoves(int from, int piece) {
     const bool attacked = theirMap[from] > 0;
-    const PositionState& st = board.search.st;
+    const PositionState& st = w.pos.search.st;
     for (int i = 0; i < kKingSteps; ++i) {
       const int t = from + D(i);
       const int c = b[t];
@@ -746,7 +690,7 @@ struct Pass {
   int WriteTriedMoves(Move* start, uint8_t* map, int threshold, MoveSpan* spans) {
     TriedPlan plan;
     Plan(plan, threshold);
-    if (plan.whole != 0 || board.search.st.epSquare != 0) {
+    if (plan.whole != 0 || w.pos.search.st.epSquare != 0) {
       CountAttacks<1 - S>(sets).Store(map);
     } else {
       Counter attacked;
@@ -781,7 +725,7 @@ struct Pass {
   void Begin(Move* start, const uint8_t* opponentMap) {
     theirMap = opponentMap;
     write = start;
-    epCell = board.search.st.epSquare;
+    epCell = w.pos.search.st.epSquare;
   }
 
   template <class Visit>
@@ -860,7 +804,7 @@ struct Pass {
 
   void PlanPawns(TriedPlan& plan, Squares reachable, int threshold) const {
     Squares takes = enemy;
-    const int epCellNow = board.search.st.epSquare;
+    const int epCellNow = w.pos.search.st.epSquare;
     if (epCellNow >= kFirstCell && b[epCellNow] == kEmpty) {
       const int ep = Square(epCellNow);
       if (ep >= 0 && ep < kSquares && kTables.cell[ep] == epCellNow) takes |= Bit(ep);
@@ -883,56 +827,43 @@ struct Pass {
   }
 };
 
-// The pieces as last read, and what a summary leaves for WritePendingMoves.
-struct StandardPassState {
-  PieceSets sets;
-  AttackLog opponent;
-  int side = 0;
-  Move* list = nullptr;
-  int32_t moves = 0;
-  // The opponent's map for partial lists, which leave the generator's maps
-  // alone.
-  uint8_t opponentMap[kBoardCells] = {};
-};
-
-StandardPassState passState;
 
 template <int S>
-bool RunPair(PassResults& results, bool withMoves) {
-  StandardPassState& state = passState;
-  const PieceCode* b = board.search.board;
-  Pass<1 - S, false> opponent(b, state.sets, nullptr);
+bool RunPair(Worker& w, PassResults& results, bool withMoves) {
+  StandardPassState& state = w.passes;
+  const PieceCode* b = w.pos.search.board;
+  Pass<1 - S, false> opponent(w, b, state.sets, nullptr);
   opponent.Survey();
   state.opponent = opponent.log;
   results.opponentScore = opponent.score;
-  Pass<S, true> mover(b, state.sets, &state.opponent);
+  Pass<S, true> mover(w, b, state.sets, &state.opponent);
   mover.Survey();
   results.moverScore = mover.score;
   results.bestKey = static_cast<uint8_t>(std::max<int>(results.bestKey, mover.bestKey));
   // A list that would not fit its room is left to the general passes,
   // which stop at its end.
-  if (mover.moves > RoomEnd(board.listStart) - board.listStart) return false;
-  results.write = board.listStart + mover.moves;
+  if (mover.moves > RoomEnd(w, w.pos.listStart) - w.pos.listStart) return false;
+  results.write = w.pos.listStart + mover.moves;
   state.moves = mover.moves;
   results.listWritten = withMoves;
   if (!withMoves) return true;
-  CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
-  CountAttacks<S>(state.sets).Store(generator.attacks[S]);
-  mover.WriteMoves(board.listStart, generator.attacks[1 - S]);
+  CountAttacks<1 - S>(state.sets).Store(w.gen.attacks[1 - S]);
+  CountAttacks<S>(state.sets).Store(w.gen.attacks[S]);
+  mover.WriteMoves(w.pos.listStart, w.gen.attacks[1 - S]);
   return true;
 }
 
 template <int S>
-void WritePending(int threshold) {
-  StandardPassState& state = passState;
-  Pass<S, true> mover(board.search.board, state.sets, &state.opponent);
+void WritePending(Worker& w, int threshold) {
+  StandardPassState& state = w.passes;
+  Pass<S, true> mover(w, w.pos.search.board, state.sets, &state.opponent);
   if (threshold <= 0) {
-    CountAttacks<1 - S>(state.sets).Store(generator.attacks[1 - S]);
-    mover.WriteMoves(state.list, generator.attacks[1 - S]);
+    CountAttacks<1 - S>(state.sets).Store(w.gen.attacks[1 - S]);
+    mover.WriteMoves(state.list, w.gen.attacks[1 - S]);
     return;
   }
   std::memset(static_cast<void*>(state.list), 0, sizeof(Move) * static_cast<size_t>(state.moves));
-  generator.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, generator.triedSpans);
+  w.gen.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, w.gen.triedSpans);
 }
 
 // Whether a pawn, knight or line piece of side A attacks square k: the
@@ -1023,35 +954,35 @@ KingGuard GuardOf(const PieceSets& sets) {
 
 }  // namespace
 
-KingGuard StandardKingGuard(int mover) {
-  StandardPassState& state = passState;
-  if (!ReadPieces(board.search.board, state.sets)) return KingGuard{};
+KingGuard StandardKingGuard(Worker& w, int mover) {
+  StandardPassState& state = w.passes;
+  if (!ReadPieces(w.pos.search.board, state.sets)) return KingGuard{};
   return mover == 0 ? GuardOf<0>(state.sets) : GuardOf<1>(state.sets);
 }
 
-int StandardInCheck(int side) {
-  StandardPassState& state = passState;
-  if (!ReadPieces(board.search.board, state.sets)) return -1;
+int StandardInCheck(Worker& w, int side) {
+  StandardPassState& state = w.passes;
+  if (!ReadPieces(w.pos.search.board, state.sets)) return -1;
   return side == 0 ? OneKingInCheck<0>(state.sets) : OneKingInCheck<1>(state.sets);
 }
 
-bool StandardKingAttacked() {
-  StandardPassState& state = passState;
-  if (!ReadPieces(board.search.board, state.sets)) return false;
-  return board.search.st.side == 0 ? KingAttackedByPieces<0>(state.sets) : KingAttackedByPieces<1>(state.sets);
+bool StandardKingAttacked(Worker& w) {
+  StandardPassState& state = w.passes;
+  if (!ReadPieces(w.pos.search.board, state.sets)) return false;
+  return w.pos.search.st.side == 0 ? KingAttackedByPieces<0>(state.sets) : KingAttackedByPieces<1>(state.sets);
 }
 
-bool RunStandardPasses(PassResults& results, bool withMoves) {
-  StandardPassState& state = passState;
-  if (!ReadPieces(board.search.board, state.sets)) return false;
-  state.side = board.search.st.side;
-  state.list = board.listStart;
-  return state.side == 0 ? RunPair<0>(results, withMoves) : RunPair<1>(results, withMoves);
+bool RunStandardPasses(Worker& w, PassResults& results, bool withMoves) {
+  StandardPassState& state = w.passes;
+  if (!ReadPieces(w.pos.search.board, state.sets)) return false;
+  state.side = w.pos.search.st.side;
+  state.list = w.pos.listStart;
+  return state.side == 0 ? RunPair<0>(w, results, withMoves) : RunPair<1>(w, results, withMoves);
 }
 
-void WritePendingMoves(int threshold) {
-  if (passState.side == 0) WritePending<0>(threshold);
-  else WritePending<1>(threshold);
+void WritePendingMoves(Worker& w, int threshold) {
+  if (w.passes.side == 0) WritePending<0>(w, threshold);
+  else WritePending<1>(w, threshold);
 }
 
 }  // namespace tolgar::generation

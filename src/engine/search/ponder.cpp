@@ -4,6 +4,7 @@
 #include "engine/game/types.h"
 #include "engine/search/search.h"
 #include "platform/platform.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -37,7 +38,7 @@ void StopPondering() {
   ponder.state.compare_exchange_strong(expected, kPonderOff);
 }
 
-void TakePonderHit() {
+void TakePonderHit(Worker& w) {
   Ponder& p = ponder;
   if (p.state.load() != kPonderHit) return;
   p.state.store(kPonderOff);
@@ -48,7 +49,7 @@ void TakePonderHit() {
   // The search notices the ponderhit at its next look at the clock; the hard
   // limit counts from the ponderhit itself.
   const uint32_t late = platform::TickCount() - p.hitTick.load();
-  const uint32_t elapsed = search.status.elapsed;
+  const uint32_t elapsed = w.search.status.elapsed;
   t.maximumLimit += elapsed > late ? elapsed - late : 0;
 }
 

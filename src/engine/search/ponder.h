@@ -18,6 +18,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 enum PonderState : uint8_t {
   kPonderOff = 0,  // a timed search, or none
   kPondering = 1,  // no clock stop, and the answer is held
@@ -44,7 +46,7 @@ void PonderHit();
 void StopPondering();
 // Search thread, where it reads the clock: once the "ponderhit" has come, the
 // held limits apply.
-void TakePonderHit();
+void TakePonderHit(Worker& w);
 // Whether the answer must still be held back.
 inline bool Pondering() { return ponder.state.load() == kPondering; }
 // The answer is out.

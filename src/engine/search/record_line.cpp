@@ -8,6 +8,7 @@
 #include "engine/search/root.h"
 #include "engine/search/tt.h"
 #include "lib/mem.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -20,35 +21,35 @@ constexpr int32_t kMateBase = 32766;
 // position's entry, or a move entry of the same board with the other side to
 // move: a stored move the position does not have, or may not play, ends the
 // walk. So does a mate, after which no move is legal.
-int32_t WalkTable(PvLine& line) {
+int32_t WalkTable(Worker& w, PvLine& line) {
   Position saved;
-  CopyPosition(board.search, saved);
-  CopyPosition(board.root[0], board.search);
-  GenerateMoves();
-  board.currentMove = board.listStart + line.moves[0];
-  MakeCurrentMove();
+  CopyPosition(w.pos.search, saved);
+  LoadSearchPosition(w, w.pos.root[0]);
+  GenerateMoves(w);
+  w.pos.currentMove = w.pos.listStart + line.moves[0];
+  MakeCurrentMove(w);
   int32_t count = 1;
   for (;;) {
     // The side is not switched yet: this is how node entries are keyed.
-    const PositionState& st = board.search.st;
+    const PositionState& st = w.pos.search.st;
     const HashEntry* entry = FindEntry(st.indexKey, st.checkKey);
     if (entry == nullptr || !IsNodeEntry(*entry) || entry->move == kNoMove) break;
     const uint16_t move = entry->move;
-    SwitchSide();
-    GenerateMoves();
-    if (move >= generator.moveCount) break;
-    board.currentMove = board.listStart + move;
-    if (!MakeIfLegal()) break;
+    SwitchSide(w);
+    GenerateMoves(w);
+    if (move >= w.gen.moveCount) break;
+    w.pos.currentMove = w.pos.listStart + move;
+    if (!MakeIfLegal(w)) break;
     line.moves[count++] = move;
     if (count == kPvMoves) break;
   }
-  CopyPosition(saved, board.search);
+  LoadSearchPosition(w, saved);
   return count;
 }
 
 // Where the root move stands in the root order; the move count when absent.
-int32_t PlaceInOrder(int32_t rootIndex) {
-  const RootDriver& r = rootDriver;
+int32_t PlaceInOrder(Worker& w, int32_t rootIndex) {
+  const RootDriver& r = w.root;
   for (int32_t p = 0; p < r.moveCount; ++p)
     if (r.order[p] == rootIndex) return p;
   return r.moveCount;
@@ -59,8 +60,8 @@ int32_t PlaceInOrder(int32_t rootIndex) {
 // only misleads it; a fail low says something only of the best move, and
 // only when it falls below what was shown. Exact lines of the best N always
 // show.
-bool ShowsSomethingNew(int16_t score, uint8_t bound) {
-  const RootDriver& r = rootDriver;
+bool ShowsSomethingNew(Worker& w, int16_t score, uint8_t bound) {
+  const RootDriver& r = w.root;
   if (r.lineRank >= r.multiPv) return false;
   if (bound == kLowerBound) return score > r.shownScore;
   if (bound == kUpperBound) return r.lineRank == 0 && r.shownScore != kNoScore && score < r.shownScore;
@@ -69,9 +70,9 @@ bool ShowsSomethingNew(int16_t score, uint8_t bound) {
 
 }  // namespace
 
-void RecordLine(uint8_t bound) {
-  RootDriver& r = rootDriver;
-  Search& s = search;
+void RecordLine(Worker& w, uint8_t bound) {
+  RootDriver& r = w.root;
+  Search& s = w.search;
   int32_t needed = r.lineCount + 1;
   if (GrowToPowerOfTwo(static_cast<int32_t>(r.lines.size()), needed)) r.lines.resize(static_cast<size_t>(needed));
   PvLine& line = r.lines[static_cast<size_t>(r.lineCount)];
@@ -85,9 +86,9 @@ void RecordLine(uint8_t bound) {
   line.selectiveDepth = s.status.selectiveDepth;
   line.time = s.status.elapsed;
   line.nodes = static_cast<uint32_t>(s.status.nodes);
-  line.moves[0] = legal.generatedIndex[s.line[1].chosenMove];
+  line.moves[0] = w.legal.generatedIndex[s.line[1].chosenMove];
   if (transTable.size > 0) {
-    count = WalkTable(line);
+    count = WalkTable(w, line);
   } else {
     for (int32_t k = 1; k < count; ++k) line.moves[k] = reply.row[k - 1];
   }
@@ -103,7 +104,7 @@ void RecordLine(uint8_t bound) {
   // N, under that rank. A move re-searched after failing low stays below them;
   // a fail-low result itself is only a bound, often of a window that wrapped
   // round, and a re-search follows it when the search can tell more.
-  r.lineRank = PlaceInOrder(s.line[1].chosenMove);
+  r.lineRank = PlaceInOrder(w, s.line[1].chosenMove);
   r.lineOf[s.line[1].chosenMove] = r.lineCount - 1;
   // Several lines are written together, ranked by score, once their places
   // are settled: written one by one, each under its place of the moment, a
@@ -112,42 +113,42 @@ void RecordLine(uint8_t bound) {
     r.rankedLinesDue = true;
     return;
   }
-  if (ShowsSomethingNew(line.score, bound)) {
+  if (ShowsSomethingNew(w, line.score, bound)) {
     r.shownScore = line.score;
     r.shownLine[s.line[1].chosenMove] = r.lineCount - 1;
-    RaiseEvent(kEventLine);
+    RaiseEvent(w, kEventLine);
   }
 }
 
 namespace {
 
-bool AnyLineShown() {
-  const RootDriver& r = rootDriver;
-  for (int32_t j = 0; j < legal.rootMoveCount; ++j)
+bool AnyLineShown(Worker& w) {
+  const RootDriver& r = w.root;
+  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j)
     if (r.shownLine[j] > 0) return true;
   return false;
 }
 
 // The root position's own score, from the side to move's view.
-int16_t RootStaticScore() {
+int16_t RootStaticScore(Worker& w) {
   Position saved;
-  CopyPosition(board.search, saved);
-  CopyPosition(game.position, board.search);
-  GenerateMoves();
-  const int16_t score = generator.staticScore;
-  CopyPosition(saved, board.search);
+  CopyPosition(w.pos.search, saved);
+  LoadSearchPosition(w, game.position);
+  GenerateMoves(w);
+  const int16_t score = w.gen.staticScore;
+  LoadSearchPosition(w, saved);
   return score;
 }
 
 }  // namespace
 
-void ShowLineOfBestMove(bool book) {
-  RootDriver& r = rootDriver;
-  if (AnyLineShown()) return;
+void ShowLineOfBestMove(Worker& w, bool book) {
+  RootDriver& r = w.root;
+  if (AnyLineShown(w)) return;
   const int32_t best = r.order[0];
   // A book move, or a search stopped before its first iteration, leaves the
   // store as an earlier search left it.
-  const bool known = !book && search.status.iterationDepth > 0 && r.lineOf[best] > 0 && r.lineOf[best] < r.lineCount;
+  const bool known = !book && w.search.status.iterationDepth > 0 && r.lineOf[best] > 0 && r.lineOf[best] < r.lineCount;
   if (r.lineCount < 1) {
     r.lines.assign(1, PvLine{});
     r.lines[0].score = kNoScore;
@@ -155,23 +156,23 @@ void ShowLineOfBestMove(bool book) {
   }
   PvLine line = known ? r.lines[static_cast<size_t>(r.lineOf[best])] : PvLine{};
   if (!known) {
-    line.moves[0] = legal.generatedIndex[best];
+    line.moves[0] = w.legal.generatedIndex[best];
     line.moveCount = 1;
     line.moveCountAgain = 1;
-    line.score = book ? kNoScore : RootStaticScore();
+    line.score = book ? kNoScore : RootStaticScore(w);
     line.bound = kExact;
-    line.time = search.status.elapsed;
-    line.nodes = static_cast<uint32_t>(search.status.nodes);
+    line.time = w.search.status.elapsed;
+    line.nodes = static_cast<uint32_t>(w.search.status.nodes);
   }
   // The line is replayed from the root copy, which a search that never
   // started has not taken.
-  CopyPosition(game.position, board.root[0]);
+  CopyPosition(game.position, w.pos.root[0]);
   int32_t needed = r.lineCount + 1;
   if (GrowToPowerOfTwo(static_cast<int32_t>(r.lines.size()), needed)) r.lines.resize(static_cast<size_t>(needed));
   r.lines[static_cast<size_t>(r.lineCount)] = line;
   r.shownLine[best] = r.lineCount;
   ++r.lineCount;
-  ReportLineAtItsDepth();
+  ReportLineAtItsDepth(w);
 }
 
 }  // namespace tolgar

@@ -16,10 +16,9 @@
 #include "engine/search/tt.h"
 #include "lib/math.h"
 #include "lib/sorts.h"
+#include "engine/worker.h"
 
 namespace tolgar {
-
-RootDriver rootDriver;
 
 namespace {
 
@@ -31,33 +30,33 @@ constexpr uint64_t kIterationGrowthOffset = 1;
 const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
 
 // A book move whose position carries a weight near the largest is played at once.
-bool PlayBookMove() {
+bool PlayBookMove(Worker& w) {
   if (options.Value(kOwnBook) == 0 || EngineLimits().Mode == kModeInfinite) return false;
-  const int32_t k = legal.rootMoveCount;
-  const int32_t largest = LargestBookWeight();
+  const int32_t k = w.legal.rootMoveCount;
+  const int32_t largest = LargestBookWeight(w);
   if (largest == 0) return false;
   uint64_t sum = 0;
-  for (int32_t j = 0; j < k; ++j) sum += legal.bookWeight[j];
-  search.status.nodes = sum;
+  for (int32_t j = 0; j < k; ++j) sum += w.legal.bookWeight[j];
+  w.search.status.nodes = sum;
   const int32_t threshold = BookThreshold(largest, options.Value(kBookAccept));
   int32_t candidates[kRootMoveCapacity];
   int32_t count = 0;
   for (int32_t j = 0; j < k; ++j)
-    if (IsBookCandidate(legal.bookWeight[j], threshold)) candidates[count++] = j;
+    if (IsBookCandidate(w.legal.bookWeight[j], threshold)) candidates[count++] = j;
   if (count == 0) return false;
-  rootDriver.order[0] = candidates[Random(static_cast<uint32_t>(count))];
+  w.root.order[0] = candidates[Random(static_cast<uint32_t>(count))];
   control.stopFlag.store(kStopBeforeSearch);
   return true;
 }
 
 // Falling ordering key (rising when the goal is reversed), equal keys in list order.
-void BuildRootOrder() {
-  RootDriver& r = rootDriver;
-  const int32_t k = legal.rootMoveCount;
+void BuildRootOrder(Worker& w) {
+  RootDriver& r = w.root;
+  const int32_t k = w.legal.rootMoveCount;
   int16_t keys[kRootMoveCapacity];
   uint32_t values[kRootMoveCapacity];
   for (int32_t j = 0; j < k; ++j) {
-    const int16_t key = board.rootMoves[j].key;
+    const int16_t key = w.pos.rootMoves[j].key;
     keys[j] = game.opt.goalReversed ? key : static_cast<int16_t>(-key);
     values[j] = static_cast<uint32_t>(j);
   }
@@ -71,8 +70,8 @@ void BuildRootOrder() {
   }
 }
 
-void ClearStatus() {
-  SearchStatus& status = search.status;
+void ClearStatus(Worker& w) {
+  SearchStatus& status = w.search.status;
   status = SearchStatus{};
   status.rootMoveScore = kNoScore;
   status.rootAlpha = kNoScore;
@@ -83,8 +82,8 @@ void ClearStatus() {
   status.nodesSinceReport = 0;
 }
 
-void ResetLineStore() {
-  RootDriver& r = rootDriver;
+void ResetLineStore(Worker& w) {
+  RootDriver& r = w.root;
   r.lineCount = 0;
   r.lines.clear();
   r.lines.resize(1);
@@ -96,19 +95,19 @@ void ResetLineStore() {
   r.shownScore = kNoScore;
 }
 
-void ClearLineMemory() {
-  std::memset(rootDriver.memory, 0xFF, sizeof rootDriver.memory);
+void ClearLineMemory(Worker& w) {
+  std::memset(w.root.memory, 0xFF, sizeof w.root.memory);
 }
 
 // Everything a search starts from; false when the limit is already reached.
-bool PrepareSearch() {
-  Search& s = search;
-  RootDriver& r = rootDriver;
-  ClearStatus();
-  if (LimitReached()) {
+bool PrepareSearch(Worker& w) {
+  Search& s = w.search;
+  RootDriver& r = w.root;
+  ClearStatus(w);
+  if (LimitReached(w)) {
     // The announced move is then the most promising legal move, never one
     // left from an earlier search.
-    BuildRootOrder();
+    BuildRootOrder(w);
     control.stopFlag.store(kStopBeforeSearch);
     return false;
   }
@@ -117,8 +116,8 @@ bool PrepareSearch() {
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
-  CopyPosition(game.position, board.search);
-  const int32_t k = legal.rootMoveCount;
+  LoadSearchPosition(w, game.position);
+  const int32_t k = w.legal.rootMoveCount;
   r.moveCount = k;
   s.line[1].moveCount = static_cast<uint16_t>(k);
   s.status.rootMoveCount = static_cast<int16_t>(k);
@@ -130,25 +129,25 @@ bool PrepareSearch() {
   const SearchLimits& limits = EngineLimits();
   r.defaultMaxPly = limits.Mode == kModeMate ? std::min<int32_t>(kLastPly, limits.MatePlies + 1) : kLastPly;
   s.maxPly = r.defaultMaxPly;
-  BuildRootOrder();
+  BuildRootOrder(w);
   s.status.iterationDepth = 0;
-  ClearLineMemory();
+  ClearLineMemory(w);
   r.multiPv = options.Value(kMultiPV);
-  CopyPosition(board.search, board.root[0]);
-  CopyPosition(board.search, board.root[1]);
-  ResetLineStore();
+  CopyPosition(w.pos.search, w.pos.root[0]);
+  CopyPosition(w.pos.search, w.pos.root[1]);
+  ResetLineStore(w);
   MoveClock(kMoveClockSearching);
   s.searchStart = timeManager.moveStart;
   for (uint8_t event : {kEventDepth, kEventPeriodic, kEventSelDepth, kEventCurrentMove, kEventStart,
                         kEventMoveScore, kEventReply, kEventReplyCount, kEventWindow, kEventStatus, kEventLine,
                         kEventRootRecord})
-    RaiseEvent(event);
+    RaiseEvent(w, event);
   return true;
 }
 
-void SetRootWindowForIteration() {
-  LineEntry& top = search.line[1];
-  const uint8_t done = search.status.iterationDepth;
+void SetRootWindowForIteration(Worker& w) {
+  LineEntry& top = w.search.line[1];
+  const uint8_t done = w.search.status.iterationDepth;
   if (EngineLimits().Mode == kModeMate && done >= 2) {
     top.alpha = kMateScore;
     top.beta = kScoreBound;
@@ -158,58 +157,58 @@ void SetRootWindowForIteration() {
   }
 }
 
-void RunIterations() {
-  Search& s = search;
-  RootDriver& r = rootDriver;
+void RunIterations(Worker& w) {
+  Search& s = w.search;
+  RootDriver& r = w.root;
   LineEntry& top = s.line[1];
   for (;;) {
-    std::memcpy(board.stack, board.rootMoves, sizeof(Move) * static_cast<size_t>(r.moveCount));
-    SetRootWindowForIteration();
-    TakePonderHit();
-    CheckStopRules(StopCheck::kBeforeIteration);
-    if (LimitReached()) r.stopRequest = kRequestLimit;
+    std::memcpy(w.pos.stack, w.pos.rootMoves, sizeof(Move) * static_cast<size_t>(r.moveCount));
+    SetRootWindowForIteration(w);
+    TakePonderHit(w);
+    CheckStopRules(w, StopCheck::kBeforeIteration);
+    if (LimitReached(w)) r.stopRequest = kRequestLimit;
     if (r.stopRequest != kRequestNone) {
       control.stopFlag.store(kStopBySearch);
       return;
     }
     top.depth = s.status.iterationDepth * kPlyUnits;
     ++s.status.iterationDepth;
-    RaiseEvent(kEventDepth);
+    RaiseEvent(w, kEventDepth);
     s.status.rootAlpha = top.alpha;
     s.status.rootBeta = top.beta;
-    RaiseEvent(kEventWindow);
+    RaiseEvent(w, kEventWindow);
     s.status.selectiveDepth = 0;
-    RaiseEvent(kEventSelDepth);
+    RaiseEvent(w, kEventSelDepth);
     top.threshold = 0;
-    SearchNode();
+    SearchNode(w);
     top.chosenMove = -1;
     RefreshClock();
     s.status.elapsed = timeManager.currentTime - s.searchStart;
     if (control.stopFlag.load() != kStopNone) return;
-    if (r.rankedLinesDue) RaiseEvent(kEventRankedLines);
+    if (r.rankedLinesDue) RaiseEvent(w, kEventRankedLines);
     r.previousIterationTime = r.lastIterationTime;
     r.lastIterationTime = s.status.elapsed - r.iterationEndElapsed;
     r.iterationEndElapsed = s.status.elapsed;
   }
 }
 
-bool BeforeIterationRule(const SearchLimits& limits) {
-  RootDriver& r = rootDriver;
-  const uint32_t d = search.status.iterationDepth;
+bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
+  RootDriver& r = w.root;
+  const uint32_t d = w.search.status.iterationDepth;
   auto request = [&](StopRequest value) {
     r.stopRequest = value;
     return true;
   };
   if (d >= static_cast<uint32_t>(kLastPly)) return request(kRequestDepthExhausted);
-  if (static_cast<int32_t>(d) + 1 >= search.maxPly) return request(kRequestDepthExhausted);
-  if (d > search.status.selectiveDepth && transTable.size == 0) return request(kRequestShortIteration);
+  if (static_cast<int32_t>(d) + 1 >= w.search.maxPly) return request(kRequestDepthExhausted);
+  if (d > w.search.status.selectiveDepth && transTable.size == 0) return request(kRequestShortIteration);
   if (limits.Mode == kModeClock) {
     // After one iteration, so that the move is shown with a score.
     if (r.moveCount == 1 && d >= 1) return request(kRequestSingleMove);
     if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
       return request(kRequestMateKnown);
-    if (search.mateMode != 0) return request(kRequestMateKnown);
-    const uint64_t expected = search.status.elapsed + EstimateNextIteration();
+    if (w.search.mateMode != 0) return request(kRequestMateKnown);
+    const uint64_t expected = w.search.status.elapsed + EstimateNextIteration(w);
     if (expected > 2 * static_cast<uint64_t>(timeManager.averageLimit)) return request(kRequestLimit);
     return false;
   }
@@ -219,16 +218,16 @@ bool BeforeIterationRule(const SearchLimits& limits) {
 
 }  // namespace
 
-int32_t LargestBookWeight() {
+int32_t LargestBookWeight(Worker& w) {
   int32_t largest = 0;
-  for (int32_t j = 0; j < legal.rootMoveCount; ++j) largest = std::max<int32_t>(largest, legal.bookWeight[j]);
+  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) largest = std::max<int32_t>(largest, w.legal.bookWeight[j]);
   return largest;
 }
 
 int32_t BookThreshold(int32_t largest, int32_t accept) { return RoundDiv(largest, std::max(1, accept)); }
 
-void SearchRoot() {
-  Search& s = search;
+void SearchRoot(Worker& w) {
+  Search& s = w.search;
   s.ply = 0;
   s.childPly = 1;
   // "go" cleared the flag; a "stop" that came before this search could start
@@ -237,15 +236,15 @@ void SearchRoot() {
   while (flag != kStopByProtocol && !control.stopFlag.compare_exchange_weak(flag, kStopNone)) {
   }
   MoveClock(kMoveClockStopped);
-  ResetPollClock();
+  ResetPollClock(w);
   s.status.elapsed = 0;
-  std::fill(std::begin(rootDriver.shownLine), std::end(rootDriver.shownLine), 0);
-  const bool book = PlayBookMove();
-  if (!book && PrepareSearch()) RunIterations();
+  std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
+  const bool book = PlayBookMove(w);
+  if (!book && PrepareSearch(w)) RunIterations(w);
   // A stop within an iteration: the lines of the moves it has placed so far.
-  if (rootDriver.rankedLinesDue) RaiseEvent(kEventRankedLines);
-  ShowLineOfBestMove(book);
-  RaiseEvent(kEventStatus);
+  if (w.root.rankedLinesDue) RaiseEvent(w, kEventRankedLines);
+  ShowLineOfBestMove(w, book);
+  RaiseEvent(w, kEventStatus);
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {
     MoveClock(kMoveClockStopped);
@@ -255,27 +254,27 @@ void SearchRoot() {
   }
 }
 
-bool LimitReached() {
+bool LimitReached(Worker& w) {
   if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
   const int64_t limit = timeManager.maximumLimit;
   if (EngineLimits().Unit == kUnitNodes) {
-    return limit <= 0 || search.status.nodes >= static_cast<uint64_t>(limit);
+    return limit <= 0 || w.search.status.nodes >= static_cast<uint64_t>(limit);
   }
-  return static_cast<int64_t>(search.status.elapsed) >= limit;
+  return static_cast<int64_t>(w.search.status.elapsed) >= limit;
 }
 
-void CheckStopRules(StopCheck when) {
-  RootDriver& r = rootDriver;
+void CheckStopRules(Worker& w, StopCheck when) {
+  RootDriver& r = w.root;
   r.stopRequest = kRequestNone;
   if (when == StopCheck::kBeforeIteration) {
-    BeforeIterationRule(EngineLimits());
-  } else if (static_cast<int32_t>(search.status.iterationDepth) > search.maxPly) {
+    BeforeIterationRule(w, EngineLimits());
+  } else if (static_cast<int32_t>(w.search.status.iterationDepth) > w.search.maxPly) {
     r.stopRequest = kRequestLimit;
   }
 }
 
-uint64_t EstimateNextIteration() {
-  const RootDriver& r = rootDriver;
+uint64_t EstimateNextIteration(Worker& w) {
+  const RootDriver& r = w.root;
   const uint64_t last = r.lastIterationTime;
   const uint64_t previous = r.previousIterationTime;
   if (previous == 0) return 3 * last;

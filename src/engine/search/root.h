@@ -10,6 +10,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 // Stop flag values the search sets itself (1 is the protocol's).
 constexpr uint8_t kStopBySearch = 3;
 constexpr uint8_t kStopBeforeSearch = 4;
@@ -31,7 +33,7 @@ enum StopRequest : uint8_t {
 // Book moves: a legal root move whose resulting position has a weight of at
 // least 1 and at least the largest weight divided by "Book Accept" is a
 // candidate. Shared with the book probe of tolgar-tool so both agree.
-int32_t LargestBookWeight();
+int32_t LargestBookWeight(Worker& w);
 int32_t BookThreshold(int32_t largest, int32_t accept);
 inline bool IsBookCandidate(int32_t weight, int32_t threshold) { return weight >= 1 && weight >= threshold; }
 
@@ -91,32 +93,30 @@ struct RootDriver {
   uint32_t iterationEndElapsed = 0;
 };
 
-extern RootDriver rootDriver;
-
 // Searches the game position, whose legal moves are in the root move list.
-void SearchRoot();
+void SearchRoot(Worker& w);
 
 // The hard limit: time or nodes of this move used up.
-bool LimitReached();
-void CheckStopRules(StopCheck when);
+bool LimitReached(Worker& w);
+void CheckStopRules(Worker& w, StopCheck when);
 // The time the next iteration is expected to take, from how the last one
 // grew; the stop rule adds it to the time already spent.
-uint64_t EstimateNextIteration();
+uint64_t EstimateNextIteration(Worker& w);
 // Records the line of the root move just searched, after its place in the
 // root order is settled; writes it only when that place is among the best N.
-void RecordLine(uint8_t bound);
+void RecordLine(Worker& w, uint8_t bound);
 // Every "bestmove" follows a pv line: when the search showed none (a book
 // move, one legal move, a stop before the first line), the best move's line
 // known, or the move alone. A book move carries no score; an unsearched move
 // the root's static score, at depth 0.
-void ShowLineOfBestMove(bool book);
+void ShowLineOfBestMove(Worker& w, bool book);
 
 // The steps SearchNode runs at ply 1. RootBeforeMove answers false for a
 // root move not to be tried; RootAfterMove answers true when the root node
 // is to exit (a stop).
-bool RootBeforeMove(int32_t n);
-void RootWindow(int32_t n);
-bool RootAfterMove(int32_t n, bool searched);
-void RootNodeExit();
+bool RootBeforeMove(Worker& w, int32_t n);
+void RootWindow(Worker& w, int32_t n);
+bool RootAfterMove(Worker& w, int32_t n, bool searched);
+void RootNodeExit(Worker& w);
 
 }  // namespace tolgar

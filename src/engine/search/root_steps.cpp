@@ -9,6 +9,7 @@
 #include "engine/rules/generator.h"
 #include "engine/search/root.h"
 #include "engine/search/time.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -29,57 +30,57 @@ void SetWindow(LineEntry& entry, int16_t alpha, int16_t beta) {
 }
 
 // The child searches (-beta, -alpha) of the root window.
-void SetChildWindow() {
-  const LineEntry& top = search.line[1];
-  SetWindow(search.line[2], Negate(top.beta), Negate(top.alpha));
+void SetChildWindow(Worker& w) {
+  const LineEntry& top = w.search.line[1];
+  SetWindow(w.search.line[2], Negate(top.beta), Negate(top.alpha));
 }
 
-void SetMemory(int32_t rootIndex, int32_t fromPly, int32_t toPly, uint16_t value) {
-  for (int32_t q = fromPly; q <= toPly; ++q) rootDriver.memory[rootIndex][q] = value;
+void SetMemory(Worker& w, int32_t rootIndex, int32_t fromPly, int32_t toPly, uint16_t value) {
+  for (int32_t q = fromPly; q <= toPly; ++q) w.root.memory[rootIndex][q] = value;
 }
 
 // The last line searched below this root move, tried first next time.
-void RememberChosenMoves(int32_t rootIndex) {
-  const int32_t depth = search.status.iterationDepth;
+void RememberChosenMoves(Worker& w, int32_t rootIndex) {
+  const int32_t depth = w.search.status.iterationDepth;
   for (int32_t q = 2; q <= depth && q <= kLastPly; ++q)
-    rootDriver.memory[rootIndex][q] = static_cast<uint16_t>(ChosenMove(q));
-  SetMemory(rootIndex, std::max(2, depth + 1), kLastPly, kNoMove);
+    w.root.memory[rootIndex][q] = static_cast<uint16_t>(ChosenMove(w, q));
+  SetMemory(w, rootIndex, std::max(2, depth + 1), kLastPly, kNoMove);
 }
 
 // The best line found below this root move.
-void RememberBestLine(int32_t rootIndex) {
-  const LineEntry& reply = search.line[2];
+void RememberBestLine(Worker& w, int32_t rootIndex) {
+  const LineEntry& reply = w.search.line[2];
   const int32_t end = reply.lineEnd;
-  for (int32_t q = 2; q <= end; ++q) rootDriver.memory[rootIndex][q] = reply.row[q - 2];
-  SetMemory(rootIndex, std::max(2, end + 1), kLastPly, kNoMove);
+  for (int32_t q = 2; q <= end; ++q) w.root.memory[rootIndex][q] = reply.row[q - 2];
+  SetMemory(w, rootIndex, std::max(2, end + 1), kLastPly, kNoMove);
 }
 
-void UpdateRecord(int32_t rootIndex, int16_t v, uint8_t bound) {
-  RootDriver& r = rootDriver;
-  const uint8_t depth = search.status.iterationDepth;
-  const uint8_t outcome = search.line[2].outcome;
+void UpdateRecord(Worker& w, int32_t rootIndex, int16_t v, uint8_t bound) {
+  RootDriver& r = w.root;
+  const uint8_t depth = w.search.status.iterationDepth;
+  const uint8_t outcome = w.search.line[2].outcome;
   if (v == r.score[rootIndex] && depth == r.depth[rootIndex] && outcome == r.outcome[rootIndex]) return;
   r.score[rootIndex] = v;
   r.bound[rootIndex] = bound;
   r.depth[rootIndex] = depth;
   r.outcome[rootIndex] = outcome;
-  RaiseEvent(kEventRootRecord);
+  RaiseEvent(w, kEventRootRecord);
 }
 
 // Outside the best N a result counts only when it beats the N-th best.
-bool ResultTaken(int32_t n, int16_t v) {
-  const RootDriver& r = rootDriver;
+bool ResultTaken(Worker& w, int32_t n, int16_t v) {
+  const RootDriver& r = w.root;
   if (n < r.multiPv) return true;
   if (v <= r.score[r.order[r.multiPv - 1]]) return false;
-  return search.mateMode == 0 || std::abs(static_cast<int32_t>(v)) > kMateScore;
+  return w.search.mateMode == 0 || std::abs(static_cast<int32_t>(v)) > kMateScore;
 }
 
 // After a re-search the move's exact score may differ from the bound that
 // placed it. With several lines asked for, the lines are ranked by score, so
 // it takes its place among the n + 1 moves searched so far; equal scores do
 // not overtake.
-void PlaceAmongSearched(int32_t n, int32_t rootIndex, int16_t v) {
-  RootDriver& r = rootDriver;
+void PlaceAmongSearched(Worker& w, int32_t n, int32_t rootIndex, int16_t v) {
+  RootDriver& r = w.root;
   int32_t from = 0;
   while (from < n && r.order[from] != rootIndex) ++from;
   for (int32_t i = from; i < n; ++i) r.order[i] = r.order[i + 1];
@@ -90,8 +91,8 @@ void PlaceAmongSearched(int32_t n, int32_t rootIndex, int16_t v) {
 }
 
 // Equal scores do not overtake.
-void MoveUp(int32_t n, int16_t v) {
-  RootDriver& r = rootDriver;
+void MoveUp(Worker& w, int32_t n, int16_t v) {
+  RootDriver& r = w.root;
   const int32_t moved = r.order[n];
   int32_t position = n;
   while (position > 0 && v > r.score[r.order[position - 1]]) --position;
@@ -99,43 +100,43 @@ void MoveUp(int32_t n, int16_t v) {
   r.order[position] = moved;
 }
 
-void WindowForNextMove(int32_t n, int16_t v) {
-  LineEntry& top = search.line[1];
+void WindowForNextMove(Worker& w, int32_t n, int16_t v) {
+  LineEntry& top = w.search.line[1];
   if (MateMode())
     SetWindow(top, kMateScore, kScoreBound);
-  else if (n + 1 >= rootDriver.multiPv)
+  else if (n + 1 >= w.root.multiPv)
     SetWindow(top, v, Wrap(v + 1));
   else
     SetWindow(top, -kScoreBound, kScoreBound);
-  top.outcome = search.line[2].outcome;
-  top.lineEnd = search.line[2].lineEnd;
+  top.outcome = w.search.line[2].outcome;
+  top.lineEnd = w.search.line[2].lineEnd;
 }
 
 }  // namespace
 
-bool RootBeforeMove(int32_t n) {
-  RootDriver& r = rootDriver;
-  SearchStatus& status = search.status;
+bool RootBeforeMove(Worker& w, int32_t n) {
+  RootDriver& r = w.root;
+  SearchStatus& status = w.search.status;
   const int32_t index = r.order[n];
   status.moveNumber[0] = static_cast<int16_t>(n);
-  status.move[0] = board.stack[index];  // ply 1 lists the root moves at the stack's start
+  status.move[0] = w.pos.stack[index];  // ply 1 lists the root moves at the stack's start
   status.rootMoveScore = r.score[index];
   status.bound = r.bound[index];
-  RaiseEvent(kEventCurrentMove);
-  RaiseEvent(kEventMoveScore);
+  RaiseEvent(w, kEventCurrentMove);
+  RaiseEvent(w, kEventMoveScore);
   // A move already found to lose to a mate is not searched again.
   const int16_t score = r.score[index];
   const uint8_t outcome = r.outcome[index];
-  if (score != kNoScore && score < -kMateScore && search.mateMode != 2 && outcome != kOutcomeFutility &&
+  if (score != kNoScore && score < -kMateScore && w.search.mateMode != 2 && outcome != kOutcomeFutility &&
       outcome != kOutcomeCutOff)
     return false;
-  RaiseEvent(kEventRootRecord);
+  RaiseEvent(w, kEventRootRecord);
   return true;
 }
 
-void RootWindow(int32_t n) {
-  Search& s = search;
-  RootDriver& r = rootDriver;
+void RootWindow(Worker& w, int32_t n) {
+  Search& s = w.search;
+  RootDriver& r = w.root;
   LineEntry& top = s.line[1];
   s.mateMode = 0;
   s.maxPly = r.defaultMaxPly;
@@ -166,59 +167,59 @@ void RootWindow(int32_t n) {
       SetWindow(top, Wrap(a - kAspirationHalfWidth), Wrap(a + kAspirationHalfWidth));
     }
   }
-  SetChildWindow();
+  SetChildWindow(w);
 }
 
-bool RootAfterMove(int32_t n, bool searched) {
-  LineEntry& top = search.line[1];
+bool RootAfterMove(Worker& w, int32_t n, bool searched) {
+  LineEntry& top = w.search.line[1];
   const int32_t rootIndex = top.chosenMove;
   bool research = false;
   for (;;) {
-    const int16_t v = Negate(search.line[2].alpha);
+    const int16_t v = Negate(w.search.line[2].alpha);
     uint8_t bound = kExact;
     // A move whose child was a leaf has its exact score whatever the window;
     // with several lines asked for, it is shown as such.
-    const bool exactLeaf = !searched && rootDriver.multiPv >= 2;
+    const bool exactLeaf = !searched && w.root.multiPv >= 2;
     if (!research && !exactLeaf) bound = v <= top.alpha ? kUpperBound : (v >= top.beta ? kLowerBound : kExact);
-    if (n > 0) ReportRefutation();
-    RememberChosenMoves(rootIndex);
-    UpdateRecord(rootIndex, v, bound);
-    if (research || ResultTaken(n, v)) {
-      RememberBestLine(rootIndex);
+    if (n > 0) ReportRefutation(w);
+    RememberChosenMoves(w, rootIndex);
+    UpdateRecord(w, rootIndex, v, bound);
+    if (research || ResultTaken(w, n, v)) {
+      RememberBestLine(w, rootIndex);
       // First the move's new place, which decides whether its line is shown.
-      if (!research && n > 0) MoveUp(n, v);
-      if (research && rootDriver.multiPv >= 2) PlaceAmongSearched(n, rootIndex, v);
-      RecordLine(bound);
+      if (!research && n > 0) MoveUp(w, n, v);
+      if (research && w.root.multiPv >= 2) PlaceAmongSearched(w, n, rootIndex, v);
+      RecordLine(w, bound);
     }
-    CheckStopRules(StopCheck::kAfterRootMove);
-    if (rootDriver.stopRequest != kRequestNone) {
+    CheckStopRules(w, StopCheck::kAfterRootMove);
+    if (w.root.stopRequest != kRequestNone) {
       control.stopFlag.store(kStopBySearch);
       return true;
     }
     if (!searched || bound == kExact || MateMode()) {
-      WindowForNextMove(n, v);
+      WindowForNextMove(w, n, v);
       return false;
     }
-    GenerateMoves();
+    GenerateMoves(w);
     if (bound == kLowerBound)
       SetWindow(top, v, kScoreBound);
     else
       SetWindow(top, -kScoreBound, Wrap(v - 1));
-    SetChildWindow();
-    SearchNode();
+    SetChildWindow(w);
+    SearchNode(w);
     if (control.stopFlag.load() != kStopNone) return true;
     research = true;
   }
 }
 
-void RootNodeExit() {
-  Search& s = search;
+void RootNodeExit(Worker& w) {
+  Search& s = w.search;
   s.line[1].chosenMove = -1;
   s.line[1].moveNumber = -1;
   s.status.moveNumber[0] = -1;
   s.status.move[0] = Move{};
-  RaiseEvent(kEventCurrentMove);
-  RaiseEvent(kEventRootRecord);
+  RaiseEvent(w, kEventCurrentMove);
+  RaiseEvent(w, kEventRootRecord);
 }
 
 }  // namespace tolgar

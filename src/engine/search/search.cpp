@@ -18,18 +18,18 @@
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
-Search search;
 
 namespace {
 
 // The table line of a move's child, loaded while the moves before it are
 // searched: its probe comes right after the move is made, far too soon for
 // a load from memory.
-inline void PrefetchChild(const Move& move) {
-  if (transTable.size != 0) PrefetchSlot(IndexKeyAfter(move));
+inline void PrefetchChild(Worker& w, const Move& move) {
+  if (transTable.size != 0) PrefetchSlot(IndexKeyAfter(w, move));
 }
 
 // How many moves ahead a child's table line is loaded: a child whose move
@@ -112,69 +112,69 @@ inline bool KingCaptureLeaf(const LineEntry& child, int32_t p) {
   return child.outcome == kOutcomeMate && child.lineEnd == p - 1;
 }
 
-bool NullMoveAllowed(int32_t p, bool nodeInCheck) {
-  return options.Value(kNullMovePruning) != 0 && search.line[p - 1].moveNumber != kNullMoveNumber &&
-         !nodeInCheck && search.line[p].threshold == 0;
+bool NullMoveAllowed(Worker& w, int32_t p, bool nodeInCheck) {
+  return options.Value(kNullMovePruning) != 0 && w.search.line[p - 1].moveNumber != kNullMoveNumber &&
+         !nodeInCheck && w.search.line[p].threshold == 0;
 }
 
-bool RepeatedOnLine(int32_t p) {
-  const PositionState& st = board.search.st;
+bool RepeatedOnLine(Worker& w, int32_t p) {
+  const PositionState& st = w.pos.search.st;
   for (int32_t q = 1; q < p; ++q) {
-    const KeyPair& saved = search.line[q].savedKey;
+    const KeyPair& saved = w.search.line[q].savedKey;
     if ((saved.index ^ board.sideKey.index) == st.indexKey && (saved.check ^ board.sideKey.check) == st.checkKey)
       return true;
   }
   return false;
 }
 
-void EnterReplyNode(const LineEntry& node) {
-  SearchStatus& status = search.status;
-  status.rootAlpha = search.line[1].alpha;
-  status.rootBeta = search.line[1].beta;
-  RaiseEvent(kEventWindow);
+void EnterReplyNode(Worker& w, const LineEntry& node) {
+  SearchStatus& status = w.search.status;
+  status.rootAlpha = w.search.line[1].alpha;
+  status.rootBeta = w.search.line[1].beta;
+  RaiseEvent(w, kEventWindow);
   status.replyCount = static_cast<int16_t>(node.moveCount);
-  RaiseEvent(kEventReplyCount);
+  RaiseEvent(w, kEventReplyCount);
 }
 
-void ReplyStatus(int32_t n, const Move* move) {
-  SearchStatus& status = search.status;
+void ReplyStatus(Worker& w, int32_t n, const Move* move) {
+  SearchStatus& status = w.search.status;
   status.moveNumber[1] = static_cast<int16_t>(n);
   status.move[1] = move != nullptr ? *move : Move{};
   if (n >= 1) {
-    status.rootMoveScore = Negate(search.line[2].alpha);
+    status.rootMoveScore = Negate(w.search.line[2].alpha);
     status.bound = kUpperBound;
-    RaiseEvent(kEventMoveScore);
+    RaiseEvent(w, kEventMoveScore);
   }
-  RaiseEvent(kEventReply);
+  RaiseEvent(w, kEventReply);
 }
 
 // Moves are made with the mover to move; the node otherwise holds its
 // children's side.
-void MakeRealMove(Move* move) {
-  PositionState& st = board.search.st;
+void MakeRealMove(Worker& w, Move* move) {
+  PositionState& st = w.pos.search.st;
   const int32_t childSide = st.side;
   st.side = 1 - childSide;
-  board.currentMove = move;
-  MakeCurrentMove();
+  w.pos.currentMove = move;
+  MakeCurrentMove(w);
   st.side = childSide;
 }
 
 // Generates the child's moves behind the node's list. Without room for a
 // whole list the child is a leaf scored statically: the stack never overruns.
-bool GenerateChild(int32_t p, LineEntry& child) {
-  const int32_t used = static_cast<int32_t>(board.listStart - board.stack);
+bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
+  const int32_t used = static_cast<int32_t>(w.pos.listStart - w.pos.stack);
   if (kMoveStackCapacity - used >= kListRoom) {
     // Most children are scored and left; SearchChild completes the list of
     // those that are searched.
-    GenerateSummary();
-    child.staticScore = generator.staticScore;
+    GenerateSummary(w);
+    child.staticScore = w.gen.staticScore;
     return true;
   }
-  generator.storeFlag = false;
-  GenerateMoves();
-  generator.storeFlag = true;
-  child.staticScore = generator.staticScore;
-  if (generator.inCheck[1 - board.search.st.side])
+  w.gen.storeFlag = false;
+  GenerateMoves(w);
+  w.gen.storeFlag = true;
+  child.staticScore = w.gen.staticScore;
+  if (w.gen.inCheck[1 - w.pos.search.st.side])
     WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
   else
     WriteLeaf(child, child.staticScore, kOutcomeMaximumPly, p);
@@ -182,19 +182,19 @@ bool GenerateChild(int32_t p, LineEntry& child) {
 }
 
 // The leaf tests made right after a real move; true when the child is a leaf.
-bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
-  if (CountRepetitions() >= 1) {
+bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
+  if (CountRepetitions(w) >= 1) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
     return true;
   }
-  if (RepeatedOnLine(p)) {
+  if (RepeatedOnLine(w, p)) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeOnLineRepetition, p);
     return true;
   }
   // A root move's window is set only once the move is to be searched, so at
   // the root no bound can be judged against it: only an exact entry decides.
   const bool root = p == 1;
-  const ProbeResult hit = ProbeTable(p, node.depth, root ? kNoAlpha : node.alpha, root ? kNoBeta : node.beta);
+  const ProbeResult hit = ProbeTable(w, p, node.depth, root ? kNoAlpha : node.alpha, root ? kNoBeta : node.beta);
   if (hit.hit) {
     child.alpha = hit.score;
     child.outcome = hit.outcome;
@@ -203,13 +203,13 @@ bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child, const Kin
   }
   // A move that leaves its king attacked ends here, most often without a
   // generation: nothing else of the child is read.
-  if (KingLeftAttacked(guard, move)) {
+  if (KingLeftAttacked(w, guard, move)) {
     WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
     return true;
   }
-  if (!GenerateChild(p, child)) return true;
-  const Generator& g = generator;
-  const int32_t childSide = board.search.st.side;
+  if (!GenerateChild(w, p, child)) return true;
+  const Generator& g = w.gen;
+  const int32_t childSide = w.pos.search.st.side;
   if (g.inCheck[1 - childSide]) {
     WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
     return true;
@@ -229,13 +229,13 @@ bool LeafAfterMove(int32_t p, const LineEntry& node, LineEntry& child, const Kin
 
 // The selectivity rule: a quiet position far from the root's score is not
 // searched. `used` is the static score as the futility test saw it.
-bool PrunedBySelectivity(int32_t p, const LineEntry& child, int16_t used) {
-  const Generator& g = generator;
+bool PrunedBySelectivity(Worker& w, int32_t p, const LineEntry& child, int16_t used) {
+  const Generator& g = w.gen;
   const int32_t selectivity = options.Value(kSelectivity);
   if (g.moverCaptureState != 0 || g.moveCount <= 1) return false;
   if (selectivity <= 0 || child.depth > selectivity) return false;
-  if (search.status.iterationDepth <= 1 && search.line[1].moveNumber <= 0) return false;
-  const int32_t rootAlpha = search.line[1].alpha;
+  if (w.search.status.iterationDepth <= 1 && w.search.line[1].moveNumber <= 0) return false;
+  const int32_t rootAlpha = w.search.line[1].alpha;
   if (std::abs(rootAlpha) >= kMateScore) return false;
   const int32_t h = rootAlpha / 2;
   const int32_t s = child.staticScore;
@@ -252,9 +252,9 @@ bool PrunedBySelectivity(int32_t p, const LineEntry& child, int16_t used) {
 
 // Depth, extensions and pruning of a child whose moves are generated; true
 // when it is to be searched by a call.
-bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool isNull, uint8_t bestKey) {
-  const Generator& g = generator;
-  const PositionState& st = board.search.st;
+bool ChildNeedsSearch(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, bool isNull, uint8_t bestKey) {
+  const Generator& g = w.gen;
+  const PositionState& st = w.pos.search.st;
   if (bestKey < kHalfmoveKeyLimit && st.halfmoveClock + 1 >= board.halfmoveLimit) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeHalfmoveDraw, p);
     return false;
@@ -263,7 +263,7 @@ bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool i
   const uint16_t moverScore = static_cast<uint16_t>(g.moverScore);
   const uint16_t otherScore = static_cast<uint16_t>(g.opponentScore);
   if (moverScore < kLowMaterialScore && otherScore < kLowMaterialScore && !game.opt.kingsNotRoyal) {
-    const int verdict = RecognizeLowMaterial(board.search, moverScore, otherScore);
+    const int verdict = RecognizeLowMaterial(w.pos.search, moverScore, otherScore);
     if (verdict == 2) {
       WriteLeaf(child, DrawLeafScore(p), kOutcomeLowMaterial, p);
       return false;
@@ -277,14 +277,14 @@ bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool i
     WriteLeaf(child, used, kOutcomeNullNoMoves, p);
     return false;
   }
-  if (p >= search.maxPly - 1) {
+  if (p >= w.search.maxPly - 1) {
     WriteLeaf(child, used, kOutcomeMaximumPly, p);
     return false;
   }
   child.depth = node.depth;
   child.threshold = 0;
   if (g.moveCount != 1) {
-    if (p >= 2 * search.status.iterationDepth + kIterationPlyMargin) {
+    if (p >= 2 * w.search.status.iterationDepth + kIterationPlyMargin) {
       WriteLeaf(child, used, kOutcomeIterationPly, p);
       return false;
     }
@@ -308,7 +308,7 @@ bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool i
       }
     }
   }
-  if (PrunedBySelectivity(p, child, used)) {
+  if (PrunedBySelectivity(w, p, child, used)) {
     WriteLeaf(child, used, kOutcomeSelectivity, p);
     return false;
   }
@@ -316,7 +316,7 @@ bool ChildNeedsSearch(int32_t p, const LineEntry& node, LineEntry& child, bool i
   return true;
 }
 
-void SetChildWindow(LineEntry& child, int16_t alpha, int16_t beta) {
+void SetChildWindow(Worker& w, LineEntry& child, int16_t alpha, int16_t beta) {
   child.alpha = alpha;
   child.beta = beta;
 }
@@ -329,28 +329,28 @@ bool ThresholdOrder(int32_t p, const LineEntry& node) {
 }
 
 // Calls SearchNode for the child; false when the search was stopped.
-bool SearchChild(int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
+bool SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
   f.searched = true;
   // A node that tries only the moves reaching its threshold needs no others.
-  CompleteMoves(ThresholdOrder(p + 1, child) ? child.threshold : 0);
-  child.moveCount = static_cast<uint16_t>(generator.moveCount);
-  if (p == 1) RootWindow(n);
+  CompleteMoves(w, ThresholdOrder(p + 1, child) ? child.threshold : 0);
+  child.moveCount = static_cast<uint16_t>(w.gen.moveCount);
+  if (p == 1) RootWindow(w, n);
   if (isNull) {
-    SetChildWindow(child, Negate(node.beta), Wrap(1 - node.beta));
-    SearchNode();
+    SetChildWindow(w, child, Negate(node.beta), Wrap(1 - node.beta));
+    SearchNode(w);
   } else if (p == 1 || options.Value(kAspirationWindow) == 0 || !f.raised) {
-    SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
-    SearchNode();
+    SetChildWindow(w, child, Negate(node.beta), Negate(node.alpha));
+    SearchNode(w);
   } else {
-    SetChildWindow(child, Wrap(-node.alpha - 1), Negate(node.alpha));
-    SearchNode();
+    SetChildWindow(w, child, Wrap(-node.alpha - 1), Negate(node.alpha));
+    SearchNode(w);
     if (Stopped()) return false;
     const int16_t v = Negate(child.alpha);
     if (v > node.alpha && v < node.beta) {
       // The null-window search has overwritten the generator's outputs.
-      GenerateMoves();
-      SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
-      SearchNode();
+      GenerateMoves(w);
+      SetChildWindow(w, child, Negate(node.beta), Negate(node.alpha));
+      SearchNode(w);
     }
   }
   if (Stopped()) return false;
@@ -358,7 +358,7 @@ bool SearchChild(int32_t p, int32_t n, const LineEntry& node, LineEntry& child, 
   return true;
 }
 
-void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child, bool isNull, int32_t index,
+void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const LineEntry& child, bool isNull, int32_t index,
                   Frame& f) {
   const int16_t v = Negate(child.alpha);
   if (v >= node.beta) {
@@ -377,7 +377,7 @@ void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child,
   // Only the illegal move itself leads to a position whose king can be
   // taken, and that is seen sooner than a probe would find it.
   if (!KingCaptureLeaf(child, p))
-    StoreMoveResult(p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
+    StoreMoveResult(w, p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
                     ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
@@ -388,12 +388,12 @@ void HandleResult(int32_t p, int32_t n, LineEntry& node, const LineEntry& child,
     std::memcpy(node.row + 1, child.row, sizeof(uint16_t) * static_cast<size_t>(child.lineEnd - c + 1));
 }
 
-void Undo(const LineEntry& node, const Frame& f, Move* move) {
+void Undo(Worker& w, const LineEntry& node, const Frame& f, Move* move) {
   if (move != nullptr) {
-    board.currentMove = move;
-    UnmakeCurrentMove();
+    w.pos.currentMove = move;
+    UnmakeCurrentMove(w);
   }
-  PositionState& st = board.search.st;
+  PositionState& st = w.pos.search.st;
   st.indexKey = node.savedKey.index;
   st.checkKey = node.savedKey.check;
   st.halfmoveClock = f.halfmoveClock;
@@ -402,29 +402,29 @@ void Undo(const LineEntry& node, const Frame& f, Move* move) {
 }
 
 // One move number of the node; false when the move loop ends (a cut-off or a stop).
-bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
-  Search& s = search;
+bool TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
+  Search& s = w.search;
   LineEntry& child = s.line[p + 1];
   const bool isNull = n == kNullMoveNumber;
-  const int32_t index = isNull ? kNullMoveIndex : (p == 1 ? rootDriver.order[n] : s.order[p][n]);
+  const int32_t index = isNull ? kNullMoveIndex : (p == 1 ? w.root.order[n] : s.order[p][n]);
   Move* move = isNull ? nullptr : f.list + index;
   f.searched = false;
   node.chosenMove = index;
   node.choicePending = false;
-  board.currentMove = move;
-  if (p == 1 && !RootBeforeMove(n)) return true;
-  if (p == 2) ReplyStatus(n, move);
+  w.pos.currentMove = move;
+  if (p == 1 && !RootBeforeMove(w, n)) return true;
+  if (p == 2) ReplyStatus(w, n, move);
   bool leaf;
   uint8_t bestKey = 0;
   if (isNull) {
-    MakeNullMove();
-    leaf = !GenerateChild(p, child);
+    MakeNullMove(w);
+    leaf = !GenerateChild(w, p, child);
   } else {
     if (move->key < node.threshold) {
       f.skipped = true;
       return true;
     }
-    if (LimitReached()) {
+    if (LimitReached(w)) {
       control.stopFlag.store(kStopBySearch);
       return false;
     }
@@ -432,24 +432,24 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
     child.outcome = kOutcomeSearched;
     child.lineEnd = 0;
     if (!f.guarded) {
-      f.guard = GuardKing(1 - board.search.st.side);
+      f.guard = GuardKing(w, 1 - w.pos.search.st.side);
       f.guarded = true;
     }
-    MakeRealMove(move);
-    leaf = LeafAfterMove(p, node, child, f.guard, *move);
+    MakeRealMove(w, move);
+    leaf = LeafAfterMove(w, p, node, child, f.guard, *move);
     f.legalTried = f.legalTried || !leaf || !KingCaptureLeaf(child, p);
-    bestKey = generator.bestKey;
+    bestKey = w.gen.bestKey;
   }
-  if (!leaf) leaf = !ChildNeedsSearch(p, node, child, isNull, bestKey);
+  if (!leaf) leaf = !ChildNeedsSearch(w, p, node, child, isNull, bestKey);
   bool goOn = true;
-  if (!leaf) goOn = SearchChild(p, n, node, child, isNull, f);
+  if (!leaf) goOn = SearchChild(w, p, n, node, child, isNull, f);
   if (goOn) {
     if (p == 1)
-      goOn = !RootAfterMove(n, f.searched);
+      goOn = !RootAfterMove(w, n, f.searched);
     else
-      HandleResult(p, n, node, child, isNull, index, f);
+      HandleResult(w, p, n, node, child, isNull, index, f);
   }
-  Undo(node, f, move);
+  Undo(w, node, f, move);
   return goOn && !f.cutOff;
 }
 
@@ -459,27 +459,27 @@ bool TryMove(int32_t p, int32_t n, LineEntry& node, Frame& f) {
 // full order as the node's chosen move, which PassUntriedMoves sets directly.
 // Answers the move numbers to walk and the index of the last move in the full
 // order.
-int32_t OrderNodeMoves(int32_t p, const LineEntry& node, Frame& f, int32_t& last) {
+int32_t OrderNodeMoves(Worker& w, int32_t p, const LineEntry& node, Frame& f, int32_t& last) {
   const int32_t count = node.moveCount;
   if (!ThresholdOrder(p, node)) {
-    OrderMoves(p, f.list, count);
+    OrderMoves(w, p, f.list, count);
     return count;
   }
-  if (f.partialList) return OrderTriedSpans(p, f.list, count, node.threshold, f.spans, f.spanCount, f.memoryMove);
-  return OrderTriedMoves(p, f.list, count, node.threshold, last, f.memoryMove);
+  if (f.partialList) return OrderTriedSpans(w, p, f.list, count, node.threshold, f.spans, f.spanCount, f.memoryMove);
+  return OrderTriedMoves(w, p, f.list, count, node.threshold, last, f.memoryMove);
 }
 
 // With a partial list the last move of the full order is left pending.
-void PassUntriedMoves(int32_t p, LineEntry& node, Frame& f, int32_t last) {
+void PassUntriedMoves(Worker& w, int32_t p, LineEntry& node, Frame& f, int32_t last) {
   node.moveNumber = node.moveCount - 1;
   node.chosenMove = last;
   node.choicePending = f.partialList;
-  board.currentMove = f.list + last;
+  w.pos.currentMove = f.list + last;
   f.searched = false;
   if (!f.partialList) return;
-  PendingChoice& pending = search.pendingChoice[p];
-  CopyPosition(board.search, pending.position);
-  pending.mover = 1 - board.search.st.side;
+  PendingChoice& pending = w.search.pendingChoice[p];
+  CopyPosition(w.pos.search, pending.position);
+  pending.mover = 1 - w.pos.search.st.side;
   pending.moveCount = node.moveCount;
   pending.memoryMove = f.memoryMove;
 }
@@ -487,17 +487,17 @@ void PassUntriedMoves(int32_t p, LineEntry& node, Frame& f, int32_t last) {
 // Whether the side to move at the node has a legal move. The node's list
 // may hold only the moves its threshold let through, so the position is
 // generated again behind it; the generator's outputs are kept.
-bool NodeHasLegalMove() {
+bool NodeHasLegalMove(Worker& w) {
   // Without room for a list the answer is the usual one.
-  const int32_t used = static_cast<int32_t>(board.listStart - board.stack);
+  const int32_t used = static_cast<int32_t>(w.pos.listStart - w.pos.stack);
   if (kMoveStackCapacity - used < kListRoom) return true;
-  PositionState& st = board.search.st;
+  PositionState& st = w.pos.search.st;
   const int32_t childSide = st.side;
-  const Generator saved = generator;
+  const Generator saved = w.gen;
   st.side = 1 - childSide;
-  const bool any = AnyLegalMove();
+  const bool any = AnyLegalMove(w);
   st.side = childSide;
-  generator = saved;
+  w.gen = saved;
   return any;
 }
 
@@ -507,8 +507,8 @@ bool NodeHasLegalMove() {
 // it would have had with no move above its threshold, its leaf score. With
 // no legal move at all it keeps the score the tried moves gave it, as a
 // node that tries every move does.
-void StandPatWhenTriedMovesLose(int32_t p, LineEntry& node, Frame& f) {
-  if (!f.legalTried && !NodeHasLegalMove()) return;
+void StandPatWhenTriedMovesLose(Worker& w, int32_t p, LineEntry& node, Frame& f) {
+  if (!f.legalTried && !NodeHasLegalMove(w)) return;
   node.alpha = LeafValue(node.leafScore);
   node.outcome = kOutcomeQuiescence;
   node.lineEnd = static_cast<uint8_t>(p - 1);
@@ -517,24 +517,24 @@ void StandPatWhenTriedMovesLose(int32_t p, LineEntry& node, Frame& f) {
   f.best = kNoMove;
 }
 
-void ExitNode(int32_t p, const LineEntry& node, const Frame& f) {
-  Search& s = search;
+void ExitNode(Worker& w, int32_t p, const LineEntry& node, const Frame& f) {
+  Search& s = w.search;
   const bool running = !Stopped();
   if (running && !f.cutOff && f.raised && p >= 2)
-    StoreNodeResult(p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome,
+    StoreNodeResult(w, p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome,
                     ResultKind(node.alpha, f.entryAlpha, node.beta));
   if (running) {
     if (p == 2) {
       s.status.moveNumber[1] = -1;
       s.status.move[1] = Move{};
     } else if (p == 1) {
-      RootNodeExit();
+      RootNodeExit(w);
     }
   }
   --s.ply;
   --s.childPly;
-  SwitchSide();
-  board.listStart = f.list;
+  SwitchSide(w);
+  w.pos.listStart = f.list;
 }
 
 // Turns the count of moves with `key` into the place of the first of them.
@@ -546,8 +546,8 @@ inline int32_t PlaceKey(uint16_t* next, int32_t key, int32_t place) {
 
 // The line memory's move for this ply, if the list has it; the memory is
 // spent either way, so it leads only the first ordering after it was set.
-int32_t TakeMemoryMove(int32_t p, int32_t count) {
-  uint16_t& memory = rootDriver.memory[search.line[1].chosenMove][p];
+int32_t TakeMemoryMove(Worker& w, int32_t p, int32_t count) {
+  uint16_t& memory = w.root.memory[w.search.line[1].chosenMove][p];
   int32_t first = -1;
   if (memory != kNoMove) {
     if (memory < count) first = memory;
@@ -558,10 +558,10 @@ int32_t TakeMemoryMove(int32_t p, int32_t count) {
 
 // The line memory's move in the first place of the node's order, when it
 // names one of its moves; answers the places filled.
-int32_t PlaceMemoryMove(int32_t p, int32_t count, int32_t& memoryMove) {
-  memoryMove = TakeMemoryMove(p, count);
+int32_t PlaceMemoryMove(Worker& w, int32_t p, int32_t count, int32_t& memoryMove) {
+  memoryMove = TakeMemoryMove(w, p, count);
   if (memoryMove < 0) return 0;
-  search.order[p][0] = static_cast<uint16_t>(memoryMove);
+  w.search.order[p][0] = static_cast<uint16_t>(memoryMove);
   return 1;
 }
 
@@ -571,10 +571,10 @@ int32_t PlaceMemoryMove(int32_t p, int32_t count, int32_t& memoryMove) {
 // among equal keys, after the line memory's move when it names one of ours.
 // A counting sort: keys are bytes and a list holds only a dozen or so
 // distinct ones, so the occurring keys are walked through a bit set.
-void OrderMoves(int32_t p, const Move* list, int32_t count) {
-  uint16_t* order = search.order[p];
+void OrderMoves(Worker& w, int32_t p, const Move* list, int32_t count) {
+  uint16_t* order = w.search.order[p];
   int32_t first = -1;
-  int32_t filled = PlaceMemoryMove(p, count, first);
+  int32_t filled = PlaceMemoryMove(w, p, count, first);
   uint16_t next[kKeyValues];  // the moves of each key, then where they go
   uint64_t present[kKeyWords] = {};
   for (int32_t i = 0; i < count; ++i) {
@@ -634,10 +634,10 @@ inline void InsertByKey(uint16_t* order, int32_t sorted, int32_t& filled, const 
 
 }  // namespace
 
-int32_t OrderTriedSpans(int32_t p, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
+int32_t OrderTriedSpans(Worker& w, int32_t p, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
                         int32_t spanCount, int32_t& memoryMove) {
-  uint16_t* order = search.order[p];
-  const int32_t sorted = PlaceMemoryMove(p, count, memoryMove);
+  uint16_t* order = w.search.order[p];
+  const int32_t sorted = PlaceMemoryMove(w, p, count, memoryMove);
   const int32_t first = memoryMove;
   int32_t filled = sorted;
   for (int32_t s = 0; s < spanCount; ++s) {
@@ -648,10 +648,10 @@ int32_t OrderTriedSpans(int32_t p, const Move* list, int32_t count, uint8_t thre
   return filled;
 }
 
-int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
+int32_t OrderTriedMoves(Worker& w, int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
                         int32_t& memoryMove) {
-  uint16_t* order = search.order[p];
-  const int32_t sorted = PlaceMemoryMove(p, count, memoryMove);
+  uint16_t* order = w.search.order[p];
+  const int32_t sorted = PlaceMemoryMove(w, p, count, memoryMove);
   const int32_t first = memoryMove;
   int32_t filled = sorted;
   // The last of the full order: the lowest key, generated last among equals.
@@ -671,29 +671,29 @@ int32_t OrderTriedMoves(int32_t p, const Move* list, int32_t count, uint8_t thre
   return filled;
 }
 
-int32_t ChosenMove(int32_t q) {
-  LineEntry& node = search.line[q];
+int32_t ChosenMove(Worker& w, int32_t q) {
+  LineEntry& node = w.search.line[q];
   if (!node.choicePending) return node.chosenMove;
-  const PendingChoice& pending = search.pendingChoice[q];
+  const PendingChoice& pending = w.search.pendingChoice[q];
   Position saved;
-  CopyPosition(board.search, saved);
-  const Generator savedOutputs = generator;
-  CopyPosition(pending.position, board.search);
-  board.search.st.side = pending.mover;
-  GenerateMoves();
-  node.chosenMove = LastInOrder(board.listStart, pending.moveCount, pending.memoryMove);
+  CopyPosition(w.pos.search, saved);
+  const Generator savedOutputs = w.gen;
+  LoadSearchPosition(w, pending.position);
+  w.pos.search.st.side = pending.mover;
+  GenerateMoves(w);
+  node.chosenMove = LastInOrder(w.pos.listStart, pending.moveCount, pending.memoryMove);
   node.choicePending = false;
-  CopyPosition(saved, board.search);
-  generator = savedOutputs;
+  LoadSearchPosition(w, saved);
+  w.gen = savedOutputs;
   return node.chosenMove;
 }
 
 // The null move also takes the en-passant square away: the side that made the
 // double step must not capture behind its own pawn.
-void MakeNullMove() {
-  board.currentMove = nullptr;
-  MakeCurrentMove();
-  PositionState& st = board.search.st;
+void MakeNullMove(Worker& w) {
+  w.pos.currentMove = nullptr;
+  MakeCurrentMove(w);
+  PositionState& st = w.pos.search.st;
   if (st.epSquare != 0) {
     st.indexKey ^= board.enPassantKey.index;
     st.checkKey ^= board.enPassantKey.check;
@@ -701,35 +701,35 @@ void MakeNullMove() {
   }
 }
 
-void SearchNode() {
-  Search& s = search;
+void SearchNode(Worker& w) {
+  Search& s = w.search;
   // The parent's generation of this node: is its side to move in check?
-  const bool nodeInCheck = generator.inCheck[board.search.st.side];
-  SwitchSide();
+  const bool nodeInCheck = w.gen.inCheck[w.pos.search.st.side];
+  SwitchSide(w);
   const int32_t p = ++s.ply;
   ++s.childPly;
   LineEntry& node = s.line[p];
   Frame f;
-  f.list = board.listStart;
-  f.partialList = generator.listPartial && ThresholdOrder(p, node);
+  f.list = w.pos.listStart;
+  f.partialList = w.gen.listPartial && ThresholdOrder(p, node);
   if (f.partialList) {
-    f.spanCount = generator.triedSpanCount;
-    std::copy(generator.triedSpans, generator.triedSpans + f.spanCount, f.spans);
+    f.spanCount = w.gen.triedSpanCount;
+    std::copy(w.gen.triedSpans, w.gen.triedSpans + f.spanCount, f.spans);
   }
-  board.listStart = f.list + node.moveCount;
+  w.pos.listStart = f.list + node.moveCount;
   if (s.status.selectiveDepth < p) {
     s.status.selectiveDepth = static_cast<uint8_t>(p);
-    RaiseEvent(kEventSelDepth);
+    RaiseEvent(w, kEventSelDepth);
   }
-  node.moveNumber = (p >= 2 && NullMoveAllowed(p, nodeInCheck)) ? kNullMoveNumber : 0;
-  if (p == 2) EnterReplyNode(node);
-  const PositionState& st = board.search.st;
+  node.moveNumber = (p >= 2 && NullMoveAllowed(w, p, nodeInCheck)) ? kNullMoveNumber : 0;
+  if (p == 2) EnterReplyNode(w, node);
+  const PositionState& st = w.pos.search.st;
   f.halfmoveClock = st.halfmoveClock;
   f.epSquare = st.epSquare;
   std::memcpy(f.castling, st.castling, sizeof f.castling);
   node.savedKey = KeyPair{st.indexKey, st.checkKey};
   f.entryAlpha = node.alpha;
-  PollClock();
+  PollClock(w);
   if (!Stopped()) {
     // Move numbers from `tried` on hold only moves below the threshold.
     int32_t tried = node.moveCount;
@@ -738,35 +738,35 @@ void SearchNode() {
     for (int32_t n = node.moveNumber; n < tried; ++n) {
       node.moveNumber = n;
       if (n == 0 && p >= 2) {
-        tried = OrderNodeMoves(p, node, f, last);
-        for (int32_t k = 0; k < kPrefetchAhead && k < tried; ++k) PrefetchChild(f.list[s.order[p][k]]);
+        tried = OrderNodeMoves(w, p, node, f, last);
+        for (int32_t k = 0; k < kPrefetchAhead && k < tried; ++k) PrefetchChild(w, f.list[s.order[p][k]]);
       }
-      if (n >= 0 && n + kPrefetchAhead < tried && p >= 2) PrefetchChild(f.list[s.order[p][n + kPrefetchAhead]]);
-      if (!TryMove(p, n, node, f)) {
+      if (n >= 0 && n + kPrefetchAhead < tried && p >= 2) PrefetchChild(w, f.list[s.order[p][n + kPrefetchAhead]]);
+      if (!TryMove(w, p, n, node, f)) {
         completed = false;
         break;
       }
     }
-    if (completed && tried < node.moveCount) PassUntriedMoves(p, node, f, last);
+    if (completed && tried < node.moveCount) PassUntriedMoves(w, p, node, f, last);
     const bool untriedMoves = f.skipped || f.partialList || tried < node.moveCount;
     if (completed && f.raised && node.threshold != 0 && (!f.legalTried || (untriedMoves && node.alpha <= -kMateScore)))
-      StandPatWhenTriedMovesLose(p, node, f);
+      StandPatWhenTriedMovesLose(w, p, node, f);
   }
-  ExitNode(p, node, f);
+  ExitNode(w, p, node, f);
 }
 
-void ResetPollClock() {
+void ResetPollClock(Worker& w) {
   const TimeManager& t = timeManager;
   const bool timeLimit = game.limits[t.engineSide].Unit == kUnitTime && t.maximumLimit != kUnlimited;
-  search.poll.period = static_cast<int32_t>(
+  w.search.poll.period = static_cast<int32_t>(
       timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
-  search.poll.interval = kFirstPollInterval;
-  search.poll.countdown = 0;
-  search.poll.lastPoll = timeManager.currentTime;
+  w.search.poll.interval = kFirstPollInterval;
+  w.search.poll.countdown = 0;
+  w.search.poll.lastPoll = timeManager.currentTime;
 }
 
-void PollClock() {
-  Search& s = search;
+void PollClock(Worker& w) {
+  Search& s = w.search;
   PollState& poll = s.poll;
   if (poll.countdown > 0) {
     --poll.countdown;
@@ -785,8 +785,8 @@ void PollClock() {
   poll.countdown = poll.interval;
   s.status.elapsed = now - s.searchStart;
   poll.lastPoll = now;
-  TakePonderHit();
-  TrackMoveTime();
+  TakePonderHit(w);
+  TrackMoveTime(w);
   RefreshClock();
   // The bookkeeping does not count as search time.
   s.searchStart += timeManager.currentTime - now;

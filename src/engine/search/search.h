@@ -9,6 +9,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 // The line table holds plies 0 to 65; nodes live at plies 1 to 64.
 constexpr int32_t kLastPly = 65;
 constexpr int32_t kLinePlies = kLastPly + 1;
@@ -117,24 +119,22 @@ struct Search {
   uint32_t searchStart = 0;
 };
 
-extern Search search;
-
 // Searches the node at search.ply + 1; see the design of the root driver for
 // what the caller prepares.
-void SearchNode();
+void SearchNode(Worker& w);
 // The order in which the node at ply p tries its moves: the line memory's
 // move first when it is one of the node's count moves, then falling
 // ordering key, generation order among equal keys.
-void OrderMoves(int32_t ply, const Move* list, int32_t count);
+void OrderMoves(Worker& w, int32_t ply, const Move* list, int32_t count);
 // The part of that order a node whose threshold is above 0 tries: the line
 // memory's move if there is one, then the moves whose key reaches the
 // threshold. Answers the entries written; `last` receives the index that
 // would end the full order, `memoryMove` the line memory's move or -1.
-int32_t OrderTriedMoves(int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
+int32_t OrderTriedMoves(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
                         int32_t& memoryMove);
 // OrderTriedMoves for a list that holds moves only within the spans, in
 // list order (a partial list); the rest are places below the threshold.
-int32_t OrderTriedSpans(int32_t ply, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
+int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
                         int32_t spanCount, int32_t& memoryMove);
 // The index that ends the full order: the lowest key, generated last among
 // equals, or the line memory's move `first` when it is the only one.
@@ -142,14 +142,14 @@ int32_t LastInOrder(const Move* list, int32_t count, int32_t first);
 // The chosen move of the node at ply q, worked out first if it is pending.
 // It generates the pending node's moves behind board.listStart, so it is
 // called only where no generation awaits completion: between root moves.
-int32_t ChosenMove(int32_t q);
+int32_t ChosenMove(Worker& w, int32_t q);
 // The search's null move: the halfmove clock advances and the en-passant
 // square is taken away.
-void MakeNullMove();
+void MakeNullMove(Worker& w);
 // Consults the clock about every 40 ms of nodes, more often when the time
 // limit is short.
-void PollClock();
+void PollClock(Worker& w);
 // Starting values of the poll state for a new search.
-void ResetPollClock();
+void ResetPollClock(Worker& w);
 
 }  // namespace tolgar

@@ -11,6 +11,7 @@
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -116,14 +117,14 @@ void RefreshClock() {
   t.currentTime = now;
 }
 
-void TrackMoveTime() {
+void TrackMoveTime(Worker& w) {
   TimeManager& t = timeManager;
   RefreshClock();
   if (t.moveClockState == kMoveClockStopped) return;
   const int32_t side = game.position.st.side;
   t.moveTime[side] = t.currentTime - t.moveStart;
   if (t.moveTime[side] / kMillisecondsPerSecond == t.lastReportTime[side] / kMillisecondsPerSecond) return;
-  if (control.searchState.load() != kSearchIdle) ReportPeriodic();
+  if (control.searchState.load() != kSearchIdle) ReportPeriodic(w);
   t.lastReportTime[side] = t.moveTime[side];
 }
 

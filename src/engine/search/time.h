@@ -7,6 +7,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
 
 // Move clock states: stopped, and the state a search runs it with.
@@ -43,7 +45,7 @@ void AllocateTime();
 void WriteTimeNotes();
 void StartClock();
 void RefreshClock();
-void TrackMoveTime();
+void TrackMoveTime(Worker& w);
 // Starts the move clock when it is stopped and state is not 0; stores state.
 void MoveClock(uint8_t state);
 

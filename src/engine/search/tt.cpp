@@ -10,6 +10,7 @@
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -137,11 +138,11 @@ void ReportSize(uint32_t elapsed) {
   InfoString(text);
 }
 
-void Store(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t state) {
+void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t state) {
   TransTable& t = transTable;
   if (t.size == 0) return;
   if (outcome == kOutcomeLineRepetition || outcome == kOutcomeHalfmoveLimit) return;
-  const PositionState& st = board.search.st;
+  const PositionState& st = w.pos.search.st;
   HashEntry& entry = WritableSlot(st.indexKey & t.mask);
   uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
   if (entry.state != 0) {
@@ -215,11 +216,11 @@ void MakeTableReady() {
   t.ready = true;
 }
 
-ProbeResult ProbeTable(int32_t ply, int32_t depth, int32_t alpha, int32_t beta) {
+ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int32_t beta) {
   const TransTable& t = transTable;
   ProbeResult miss{false, 0, 0};
   if (t.size == 0) return miss;
-  const PositionState& st = board.search.st;
+  const PositionState& st = w.pos.search.st;
   const HashEntry& entry = SlotEntry(st.indexKey & t.mask);
   if (entry.state == 0 || IsNodeEntry(entry) || entry.checkKey != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
@@ -234,12 +235,12 @@ ProbeResult ProbeTable(int32_t ply, int32_t depth, int32_t alpha, int32_t beta) 
   return ProbeResult{true, score, static_cast<uint8_t>(255 - entry.depth)};
 }
 
-void StoreMoveResult(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind) {
-  Store(ply, depth, move, score, outcome, kind);
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind) {
+  Store(w, ply, depth, move, score, outcome, kind);
 }
 
-void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
-  Store(ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
+  Store(w, ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
 }
 
 const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey) {

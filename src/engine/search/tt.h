@@ -7,6 +7,8 @@
 
 namespace tolgar {
 
+struct Worker;
+
 #pragma pack(push, 1)
 struct HashEntry {
   uint32_t checkKey;
@@ -117,11 +119,11 @@ void MakeTableReady();
 // alpha, beta: the node's window (the mover's view). A hit only when the
 // entry is deep enough and its score settles the move for that window:
 // exact, a lower bound at or above beta, or an upper bound at or below alpha.
-ProbeResult ProbeTable(int32_t ply, int32_t depth, int32_t alpha, int32_t beta);
+ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int32_t beta);
 // outcome: the outcome code of the stored line (9 and 16 are never stored);
 // kind: kEntryExact, kEntryLower or kEntryUpper (ResultKind).
-void StoreMoveResult(int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind);
-void StoreNodeResult(int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind);
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
 // Entry of either kind for a key pair, or nullptr.
 const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey);
 // Filled slots per thousand slots, rounded; 0 without a table.

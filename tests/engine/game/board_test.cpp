@@ -6,6 +6,7 @@
 
 #include "engine/options/options.h"
 #include "engine/standard_game.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -15,22 +16,24 @@ class BoardTest : public StandardGameTest {
   static void SetUpFor(int width, int height) { SetUpStandardGame(width, height); }
 
   static bool DirectionsInUseAre(int side) {
-    return std::memcmp(board.dirs, board.directions[side], sizeof board.dirs) == 0;
+    Worker& w = MainWorker();
+    return std::memcmp(w.pos.dirs, board.directions[side], sizeof w.pos.dirs) == 0;
   }
 };
 
 TEST_F(BoardTest, EightByEightGeometry) {
+  Worker& w = MainWorker();
   EXPECT_EQ(SquareAt(0, 0), 21);
   EXPECT_EQ(SquareAt(7, 0), 28);
   EXPECT_EQ(SquareAt(0, 7), 91);
   EXPECT_EQ(SquareAt(7, 7), 98);
   EXPECT_EQ(board.firstSquare, 21);
   EXPECT_EQ(board.lastSquare, 98);
-  EXPECT_EQ(board.search.board[20], kWall);
-  EXPECT_EQ(board.search.board[29], kWall);
-  EXPECT_EQ(board.search.board[0], kWall);
-  EXPECT_EQ(board.search.board[99], kWall);
-  EXPECT_EQ(board.search.board[kBoardCells - 1], kWall);
+  EXPECT_EQ(w.pos.search.board[20], kWall);
+  EXPECT_EQ(w.pos.search.board[29], kWall);
+  EXPECT_EQ(w.pos.search.board[0], kWall);
+  EXPECT_EQ(w.pos.search.board[99], kWall);
+  EXPECT_EQ(w.pos.search.board[kBoardCells - 1], kWall);
 }
 
 TEST_F(BoardTest, SquareCoordsOutsideThePlayableSpan) {
@@ -46,6 +49,7 @@ TEST_F(BoardTest, SquareCoordsOutsideThePlayableSpan) {
 }
 
 TEST_F(BoardTest, TenFileBoardGeometry) {
+  Worker& w = MainWorker();
   SetUpFor(10, 8);
   EXPECT_EQ(board.stride, 12);
   EXPECT_EQ(board.firstSquare, 25);
@@ -56,37 +60,39 @@ TEST_F(BoardTest, TenFileBoardGeometry) {
   SquareCoords(118, file, rank);
   EXPECT_EQ(file, 9);
   EXPECT_EQ(rank, 7);
-  EXPECT_EQ(board.search.board[SquareAt(10, 0)], kWall);  // the cell after the last file
+  EXPECT_EQ(w.pos.search.board[SquareAt(10, 0)], kWall);  // the cell after the last file
 }
 
 TEST_F(BoardTest, SwitchSideTogglesSideKeyAndDirections) {
-  const PositionState before = board.search.st;
-  SwitchSide();
-  EXPECT_EQ(board.search.st.side, 1);
-  EXPECT_EQ(board.search.st.indexKey, before.indexKey ^ board.sideKey.index);
-  EXPECT_EQ(board.search.st.checkKey, before.checkKey ^ board.sideKey.check);
+  Worker& w = MainWorker();
+  const PositionState before = w.pos.search.st;
+  SwitchSide(w);
+  EXPECT_EQ(w.pos.search.st.side, 1);
+  EXPECT_EQ(w.pos.search.st.indexKey, before.indexKey ^ board.sideKey.index);
+  EXPECT_EQ(w.pos.search.st.checkKey, before.checkKey ^ board.sideKey.check);
   EXPECT_TRUE(DirectionsInUseAre(1));
-  SwitchSide();
-  EXPECT_EQ(board.search.st.side, 0);
-  EXPECT_EQ(board.search.st.indexKey, before.indexKey);
-  EXPECT_EQ(board.search.st.checkKey, before.checkKey);
+  SwitchSide(w);
+  EXPECT_EQ(w.pos.search.st.side, 0);
+  EXPECT_EQ(w.pos.search.st.indexKey, before.indexKey);
+  EXPECT_EQ(w.pos.search.st.checkKey, before.checkKey);
   EXPECT_TRUE(DirectionsInUseAre(0));
 }
 
 TEST_F(BoardTest, CopyIntoSearchPositionTakesTheSourceSideAndItsDirections) {
+  Worker& w = MainWorker();
   Position source = board.start;
   source.st.side = 1;
   source.st.indexKey = 0x12345678u;
   source.st.checkKey = 0x9ABCDEF0u;
   source.board[SquareAt(4, 3)] = kQueen;
-  CopyPosition(source, board.search);
-  EXPECT_EQ(board.search.st.side, 1);
-  EXPECT_EQ(board.search.st.indexKey, 0x12345678u);
-  EXPECT_EQ(board.search.st.checkKey, 0x9ABCDEF0u);
-  EXPECT_EQ(board.search.board[SquareAt(4, 3)], kQueen);
+  LoadSearchPosition(w, source);
+  EXPECT_EQ(w.pos.search.st.side, 1);
+  EXPECT_EQ(w.pos.search.st.indexKey, 0x12345678u);
+  EXPECT_EQ(w.pos.search.st.checkKey, 0x9ABCDEF0u);
+  EXPECT_EQ(w.pos.search.board[SquareAt(4, 3)], kQueen);
   EXPECT_TRUE(DirectionsInUseAre(1));
   // Back to side 0: the direction table follows again.
-  CopyPosition(board.start, board.search);
+  LoadSearchPosition(w, board.start);
   EXPECT_TRUE(DirectionsInUseAre(0));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/game/notation.h"
 #include "engine/options/options.h"
 #include "engine/standard_game.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -315,9 +316,10 @@ TEST_F(PositionTextTest, RowsBeyondTheLimitOverwriteTheLastRow) {
 }
 
 TEST_F(PositionTextTest, StartPositionFollowsTheParsedSize) {
+  Worker& w = MainWorker();
   Parse("10/10/10/10/10/10/10/10");
   EXPECT_EQ(board.start.board[SquareAt(9, 0)], kRook);
-  EXPECT_EQ(board.search.board[SquareAt(9, 0)], kRook);
+  EXPECT_EQ(w.pos.search.board[SquareAt(9, 0)], kRook);
 }
 
 }  // namespace

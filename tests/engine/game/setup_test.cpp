@@ -9,6 +9,7 @@
 #include "engine/options/options.h"
 #include "engine/search/time.h"
 #include "lib/math.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -22,11 +23,12 @@ class SetUpGameTest : public ::testing::Test {
   void TearDown() override { SetUpFor(8, 8); }
 
   static void SetUpFor(int width, int height, int startNumber = 0) {
+    Worker& w = MainWorker();
     game.opt = TGameOpt{};
     game.opt.width = width;
     game.opt.height = height;
     game.opt.startNumber = startNumber;
-    SetUpGame();
+    SetUpGame(w);
   }
 
   // Rank 0 of the start position as letters, side 0 upper case, "." for empty.
@@ -62,8 +64,9 @@ TEST_F(SetUpGameTest, EightByEightValues) {
 }
 
 TEST_F(SetUpGameTest, CompulsoryCapturesGiveCaptureModeTwo) {
+  Worker& w = MainWorker();
   game.opt.capturesCompulsory = true;
-  SetUpGame();
+  SetUpGame(w);
   EXPECT_EQ(board.captureMode, 2);
 }
 
@@ -85,12 +88,13 @@ TEST_F(SetUpGameTest, SquareListRunsFromTheFarRanksCentreOut) {
 }
 
 TEST_F(SetUpGameTest, DirectionTables) {
+  Worker& w = MainWorker();
   const int16_t side0[kDirections] = {9, 11, -11, -9, 10, -1, 1, -10, 19, 21, 8, 12, -12, -8, -21, -19, 31, 48, 91, 98};
   const int16_t side1[kDirections] = {-11, -9, 9, 11, -10, -1, 1, 10, -21, -19, -12, -8, 8, 12, 19, 21, 71, 88, 21, 28};
   for (int i = 0; i < kDirections; ++i) {
     EXPECT_EQ(board.directions[0][i], side0[i]) << i;
     EXPECT_EQ(board.directions[1][i], side1[i]) << i;
-    EXPECT_EQ(board.dirs[i], side0[i]) << i;
+    EXPECT_EQ(w.pos.dirs[i], side0[i]) << i;
   }
 }
 
@@ -111,6 +115,7 @@ TEST_F(SetUpGameTest, KeyTableValues) {
 }
 
 TEST_F(SetUpGameTest, StartPositionAndItsCopies) {
+  Worker& w = MainWorker();
   EXPECT_EQ(board.start.st.indexKey, 0x3638DF15u);
   EXPECT_EQ(board.start.st.checkKey, 0x3E370E29u);
   EXPECT_EQ(RankText(0), "RNBQKBNR");
@@ -125,7 +130,7 @@ TEST_F(SetUpGameTest, StartPositionAndItsCopies) {
   EXPECT_EQ(st.epSquare, 0);
   for (bool right : st.castling) EXPECT_TRUE(right);
   for (int code = -kHandOffset; code <= kHandOffset; ++code) EXPECT_EQ(st.Hand(code), 0);
-  for (const Position* copy : {&board.search, &board.root[0], &board.root[1]}) {
+  for (const Position* copy : {&w.pos.search, &w.pos.root[0], &w.pos.root[1]}) {
     EXPECT_EQ(std::memcmp(copy->board, board.start.board, sizeof board.start.board), 0);
     EXPECT_EQ(copy->st.indexKey, st.indexKey);
     EXPECT_EQ(copy->st.side, 0);
@@ -174,6 +179,7 @@ TEST_F(SetUpGameTest, IncrementalDoubleStepMatchesComputeKeys) {
 }
 
 TEST_F(SetUpGameTest, RunningTwiceKeepsKeysAndTheRandomSequence) {
+  Worker& w = MainWorker();
   auto before = std::make_unique<KeyPair[]>(kHandCounters * kBoardCells);
   std::memcpy(before.get(), board.pieceKeys, sizeof board.pieceKeys);
   const uint32_t seed = 0xCAFEF00Du;
@@ -182,7 +188,7 @@ TEST_F(SetUpGameTest, RunningTwiceKeepsKeysAndTheRandomSequence) {
   const uint32_t expectedSecond = Random(1000);
 
   randomGenerator.seed = seed;
-  SetUpGame();
+  SetUpGame(w);
   EXPECT_EQ(randomGenerator.seed, seed);
   EXPECT_EQ(Random32(), expectedFirst);
   EXPECT_EQ(Random(1000), expectedSecond);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../search/search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -14,28 +15,29 @@ using LineTextTest = SearchTest;
 // Indexes replayed from the root position: each move is an index into the
 // list generated after the moves before it.
 TEST_F(LineTextTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
+  Worker& w = MainWorker();
   SetPosition("startpos");
   GoDepth(1);  // takes the root copy and creates the line store
-  PvLine& line = rootDriver.lines[0];
-  auto indexOf = [](const char* text) {
-    board.listStart = board.stack;
-    GenerateMoves();
-    for (int32_t i = 0; i < generator.moveCount; ++i)
-      if (MoveText(board.stack[i]) == text) return static_cast<uint16_t>(i);
+  PvLine& line = w.root.lines[0];
+  auto indexOf = [&w](const char* text) {
+    w.pos.listStart = w.pos.stack;
+    GenerateMoves(w);
+    for (int32_t i = 0; i < w.gen.moveCount; ++i)
+      if (MoveText(w.pos.stack[i]) == text) return static_cast<uint16_t>(i);
     return kNoMove;
   };
   // e2e4 e7e5 g1f3, found by replaying the same way.
-  CopyPosition(board.root[0], board.search);
+  LoadSearchPosition(w, w.pos.root[0]);
   const char* const moves[] = {"e2e4", "e7e5", "g1f3"};
   for (int k = 0; k < 3; ++k) {
     line.moves[k] = indexOf(moves[k]);
-    board.currentMove = board.stack + line.moves[k];
-    MakeCurrentMove();
-    SwitchSide();
+    w.pos.currentMove = w.pos.stack + line.moves[k];
+    MakeCurrentMove(w);
+    SwitchSide(w);
   }
-  CopyPosition(game.position, board.search);
-  board.listStart = board.stack;
-  const uint32_t key = board.search.st.indexKey;
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.stack;
+  const uint32_t key = w.pos.search.st.indexKey;
   const struct {
     int8_t count;
     uint16_t last;  // replaces the third move
@@ -52,14 +54,15 @@ TEST_F(LineTextTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
     SCOPED_TRACE(c.text);
     line.moveCount = c.count;
     line.moves[2] = c.last;
-    EXPECT_EQ(LineText(0), c.text);
-    EXPECT_EQ(board.search.st.indexKey, key);
+    EXPECT_EQ(LineText(w, 0), c.text);
+    EXPECT_EQ(w.pos.search.st.indexKey, key);
   }
 }
 
 // Lines are built from pseudo-legal move lists, so an index can name a move
 // the position may not play: the text ends before it.
 TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
+  Worker& w = MainWorker();
   const struct {
     const char* position;
     const char* moves[3];
@@ -77,23 +80,23 @@ TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
     SCOPED_TRACE(c.position + std::string(" ") + c.moves[1]);
     SetPosition(c.position);
     GoDepth(1);
-    PvLine& line = rootDriver.lines[0];
-    CopyPosition(board.root[0], board.search);
+    PvLine& line = w.root.lines[0];
+    LoadSearchPosition(w, w.pos.root[0]);
     line.moveCount = 3;
     for (int k = 0; k < 3; ++k) {
-      board.listStart = board.stack;
-      GenerateMoves();
+      w.pos.listStart = w.pos.stack;
+      GenerateMoves(w);
       line.moves[k] = kNoMove;
-      for (int32_t i = 0; i < generator.moveCount; ++i)
-        if (MoveText(board.stack[i]) == c.moves[k]) line.moves[k] = static_cast<uint16_t>(i);
+      for (int32_t i = 0; i < w.gen.moveCount; ++i)
+        if (MoveText(w.pos.stack[i]) == c.moves[k]) line.moves[k] = static_cast<uint16_t>(i);
       ASSERT_NE(line.moves[k], kNoMove) << c.moves[k] << " is not generated";
-      board.currentMove = board.stack + line.moves[k];
-      MakeCurrentMove();
-      SwitchSide();
+      w.pos.currentMove = w.pos.stack + line.moves[k];
+      MakeCurrentMove(w);
+      SwitchSide(w);
     }
-    CopyPosition(game.position, board.search);
-    board.listStart = board.stack;
-    EXPECT_EQ(LineText(0), c.text);
+    LoadSearchPosition(w, game.position);
+    w.pos.listStart = w.pos.stack;
+    EXPECT_EQ(LineText(w, 0), c.text);
   }
 }
 

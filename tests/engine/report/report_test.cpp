@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../search/search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -52,17 +53,18 @@ TEST_F(ReportTest, RefutationAndCurrentLinesFollowTheirEvents) {
 
 // Nodes per second, and the table's fill in thousandths, on the status line.
 TEST_F(ReportTest, PeriodicStatusShowsSpeedAndTableFill) {
+  Worker& w = MainWorker();
   SetOption(kHash, 1);
-  search.status.elapsed = 2000;
-  search.status.nodes = 1000000;
+  w.search.status.elapsed = 2000;
+  w.search.status.nodes = 1000000;
   transTable.filled = transTable.size / 2 + 1;
-  ReportPeriodic();
-  EXPECT_EQ(search.status.nodesPerSecond, 500000u);
+  ReportPeriodic(w);
+  EXPECT_EQ(w.search.status.nodesPerSecond, 500000u);
   ASSERT_EQ(Captured(), "info time 2000 nodes 1000000 nps 500000 hashfull 500" + std::string(platform::kLineEnd));
   Captured().clear();
   SetOption(kHash, 0);
-  search.status.elapsed = 0;
-  ReportPeriodic();
+  w.search.status.elapsed = 0;
+  ReportPeriodic(w);
   EXPECT_EQ(Captured(), "info time 0 nodes 1000000 nps 0" + std::string(platform::kLineEnd));
 }
 
@@ -91,20 +93,21 @@ TEST_F(ReportTest, ShortSearchLinesShowTheirSpeed) {
 // "bestmove" names the first move of the root order in the game position,
 // and the searched position is left as it was.
 TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
+  Worker& w = MainWorker();
   SetPosition("startpos", "e2e4");
-  CopyPosition(game.position, board.search);
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
-  rootDriver.order[0] = 7;
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
+  w.root.order[0] = 7;
   // A line an earlier search showed would name a ponder move, and replaying
   // it writes over the list this test generated the root moves into.
-  std::fill(std::begin(rootDriver.shownLine), std::end(rootDriver.shownLine), 0);
-  const std::string best = MoveText(board.rootMoves[7]);
-  const uint32_t key = board.search.st.indexKey;
-  ReportBestMove();
+  std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
+  const std::string best = MoveText(w.pos.rootMoves[7]);
+  const uint32_t key = w.pos.search.st.indexKey;
+  ReportBestMove(w);
   EXPECT_EQ(Captured(), "bestmove " + best + std::string(platform::kLineEnd));
-  EXPECT_EQ(board.search.st.indexKey, key);
+  EXPECT_EQ(w.pos.search.st.indexKey, key);
 }
 
 }  // namespace

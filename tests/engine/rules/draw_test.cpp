@@ -22,7 +22,7 @@ class DrawTest : public StandardGameTest {
 TEST_F(DrawTest, PieceSignaturesComeFromTheKeyTables) {
   const int square = board.squareList[1];
   for (int code = -kChessKinds; code <= kChessKinds; ++code) {
-    const uint32_t n = legal.pieceSignature[code + kChessKinds];
+    const uint32_t n = drawSignatures.pieceSignature[code + kChessKinds];
     if (code == 0) continue;
     EXPECT_EQ(n, board.PieceKey(code, square).check & 0x7FFFFFFFu) << code;
     EXPECT_NE(n, 0u) << code;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -27,17 +28,18 @@ constexpr Expected kStartMoves[] = {
     {"h2h4", 127, 31}, {"b1a3", 127, 0}, {"b1c3", 129, 0}, {"g1f3", 129, 0}, {"g1h3", 127, 0}};
 
 TEST_F(GeneratorTest, StartPosition) {
+  Worker& w = MainWorker();
   for (int side = 0; side < 2; ++side) {
     Load(side == 0 ? "startpos" : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
     const std::vector<Move> moves = Generate();
-    EXPECT_EQ(generator.moverScore, 4078);
-    EXPECT_EQ(generator.opponentScore, 4078);
-    EXPECT_EQ(generator.staticScore, 10);
-    EXPECT_EQ(generator.moveCount, 20);
-    EXPECT_FALSE(generator.inCheck[0]);
-    EXPECT_FALSE(generator.inCheck[1]);
-    EXPECT_EQ(generator.moverCaptureState, 0);
-    EXPECT_EQ(generator.bestKey, 129);
+    EXPECT_EQ(w.gen.moverScore, 4078);
+    EXPECT_EQ(w.gen.opponentScore, 4078);
+    EXPECT_EQ(w.gen.staticScore, 10);
+    EXPECT_EQ(w.gen.moveCount, 20);
+    EXPECT_FALSE(w.gen.inCheck[0]);
+    EXPECT_FALSE(w.gen.inCheck[1]);
+    EXPECT_EQ(w.gen.moverCaptureState, 0);
+    EXPECT_EQ(w.gen.bestKey, 129);
     if (side == 1) continue;
     ASSERT_EQ(moves.size(), std::size(kStartMoves));
     for (size_t i = 0; i < moves.size(); ++i) {
@@ -52,18 +54,20 @@ TEST_F(GeneratorTest, StartPosition) {
 
 // The generator leaves the position exactly as it found it, keys included.
 TEST_F(GeneratorTest, PositionUnchanged) {
+  Worker& w = MainWorker();
   for (const char* text : {kKiwipete, kEndgame, kPromotions, kMiddlegame}) {
     Load(text);
-    const Position before = board.search;
-    const int16_t dirs4 = board.dirs[4];
+    const Position before = w.pos.search;
+    const int16_t dirs4 = w.pos.dirs[4];
     Generate();
-    EXPECT_TRUE(SamePosition(before, board.search)) << text;
-    EXPECT_EQ(board.dirs[4], dirs4) << text;
+    EXPECT_TRUE(SamePosition(before, w.pos.search)) << text;
+    EXPECT_EQ(w.pos.dirs[4], dirs4) << text;
   }
 }
 
 // Option values that remove score terms, seen on the start position.
 TEST_F(GeneratorTest, StyleOptionsRemoveTheirTerms) {
+  Worker& w = MainWorker();
   struct Case {
     OptionIndex option;
     int32_t value;
@@ -79,9 +83,9 @@ TEST_F(GeneratorTest, StyleOptionsRemoveTheirTerms) {
     SetUpWeights();
     Load("startpos");
     Generate();
-    EXPECT_EQ(generator.moverScore, c.score) << c.option;
-    EXPECT_EQ(generator.opponentScore, c.score) << c.option;
-    EXPECT_EQ(generator.staticScore, 10) << c.option;
+    EXPECT_EQ(w.gen.moverScore, c.score) << c.option;
+    EXPECT_EQ(w.gen.opponentScore, c.score) << c.option;
+    EXPECT_EQ(w.gen.staticScore, 10) << c.option;
   }
 }
 
@@ -89,6 +93,7 @@ TEST_F(GeneratorTest, StyleOptionsRemoveTheirTerms) {
 // without promotion a plain capture and a plain push. a8 is not attacked,
 // b8 is attacked once by the rook: the keys follow the 8-bit formula.
 TEST_F(GeneratorTest, PawnPromotions) {
+  Worker& w = MainWorker();
   struct Case {
     bool notRoyal;
     bool promotion;
@@ -105,7 +110,7 @@ TEST_F(GeneratorTest, PawnPromotions) {
     std::vector<std::string> got;
     for (const Move& m : From(Generate(), "b7")) got.push_back(SquareText(m.to) + ":" + std::to_string(m.type));
     EXPECT_EQ(got, cases[i].moves) << i;
-    scores[i] = generator.moverScore;
+    scores[i] = w.gen.moverScore;
   }
   // The promotion push adds twice the pawn's value instead of its mobility weight.
   EXPECT_EQ(scores[0] - scores[2], 2 * 100 - 6);
@@ -119,6 +124,7 @@ TEST_F(GeneratorTest, PawnPromotions) {
 
 // Divisions by 32 truncate toward zero on the full material difference.
 TEST_F(GeneratorTest, OrderingKeys) {
+  Worker& w = MainWorker();
   Load("4k3/8/2p5/3p1p2/8/8/8/3QK3 w - - 0 1");
   const std::vector<Move> moves = Generate();
   auto key = [&](const char* text) {
@@ -130,7 +136,7 @@ TEST_F(GeneratorTest, OrderingKeys) {
   EXPECT_EQ(key("d1d5"), 128 + (100 - 876) / 32);  // defended pawn: 104, not 103
   EXPECT_EQ(key("d1g4"), 127 - 2 * 1 - 876 / 32);  // quiet, attacked once
   EXPECT_EQ(key("d1d4"), 127 + 4 - 1);              // quiet, unattacked: centre gain
-  EXPECT_EQ(generator.bestKey, 130);
+  EXPECT_EQ(w.gen.bestKey, 130);
 }
 
 TEST_F(GeneratorTest, EnPassantIsAQuietTypedMove) {
@@ -151,6 +157,7 @@ TEST_F(GeneratorTest, EnPassantIsAQuietTypedMove) {
 // A king checked along the e-file: no step along the file, no castling, no
 // mobility for the safe steps. Side scores worked out by hand.
 TEST_F(GeneratorTest, KingInCheck) {
+  Worker& w = MainWorker();
   struct Case {
     const char* text;
     int score;
@@ -166,22 +173,22 @@ TEST_F(GeneratorTest, KingInCheck) {
   for (const Case& c : cases) {
     Load(c.text);
     const std::vector<Move> moves = Generate();
-    EXPECT_TRUE(generator.inCheck[0]) << c.text;
-    EXPECT_FALSE(generator.inCheck[1]) << c.text;
-    EXPECT_EQ(generator.moverScore, c.score) << c.text;
+    EXPECT_TRUE(w.gen.inCheck[0]) << c.text;
+    EXPECT_FALSE(w.gen.inCheck[1]) << c.text;
+    EXPECT_EQ(w.gen.moverScore, c.score) << c.text;
     EXPECT_EQ(Texts(From(moves, "e1")), c.kingMoves) << c.text;
   }
   Load(cases[0].text);
   Generate();
-  EXPECT_EQ(generator.opponentScore, 794 + 51 + 25);
-  EXPECT_EQ(generator.staticScore, 1326 - 870 + 10);
+  EXPECT_EQ(w.gen.opponentScore, 794 + 51 + 25);
+  EXPECT_EQ(w.gen.staticScore, 1326 - 870 + 10);
 
   // Without mobility weights the check costs nothing but the double-check penalty remains.
   options.values[kStylePassiveActive].value = 0;
   SetUpWeights();
   Load(cases[1].text);
   Generate();
-  EXPECT_EQ(generator.moverScore, 1238 + 17 - 270);
+  EXPECT_EQ(w.gen.moverScore, 1238 + 17 - 270);
 }
 
 TEST_F(GeneratorTest, Castling) {
@@ -223,11 +230,12 @@ TEST_F(GeneratorTest, KingCapturesUndefendedPiecesOnly) {
 }
 
 TEST_F(GeneratorTest, AttackOnTheOpponentKingSetsItsFlag) {
+  Worker& w = MainWorker();
   Load("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
   Generate();
-  EXPECT_FALSE(generator.inCheck[0]);
-  EXPECT_TRUE(generator.inCheck[1]);
-  EXPECT_EQ(generator.moverCaptureState, 1);
+  EXPECT_FALSE(w.gen.inCheck[0]);
+  EXPECT_TRUE(w.gen.inCheck[1]);
+  EXPECT_EQ(w.gen.moverCaptureState, 1);
 }
 
 // The rook behind a wall square only blocks; the wall itself never moves.
@@ -239,43 +247,45 @@ TEST_F(GeneratorTest, WallSquaresOnlyBlock) {
 }
 
 TEST_F(GeneratorTest, CompulsoryCapturesDropQuietMoves) {
+  Worker& w = MainWorker();
   SetRules(false, true, false, true);
   // Pawn, king and castling moves come before the rook's capture in the walk.
   Load("r3k3/8/8/8/4P3/8/8/R3K3 w Q - 0 1");
   const std::vector<Move> moves = Generate();
   EXPECT_EQ(Texts(moves), (std::vector<std::string>{"a1a8"}));
-  EXPECT_EQ(generator.moverCaptureState, 2);
-  EXPECT_EQ(generator.captureState[1], 2);  // the a8 rook takes on a1 as well
+  EXPECT_EQ(w.gen.moverCaptureState, 2);
+  EXPECT_EQ(w.gen.captureState[1], 2);  // the a8 rook takes on a1 as well
 
   Load("4k3/8/8/8/4P3/8/8/R3K3 w Q - 0 1");
   Generate();
-  EXPECT_EQ(generator.moverCaptureState, 0);
-  EXPECT_EQ(generator.moveCount, 1 + 5 + 1 + 10);  // push, king steps, castling, rook
+  EXPECT_EQ(w.gen.moverCaptureState, 0);
+  EXPECT_EQ(w.gen.moveCount, 1 + 5 + 1 + 10);  // push, king steps, castling, rook
 }
 
 // One knight in hand: 62 drops on the empty squares in square-list order
 // (reverse order for side 1), after the king's moves; the hand bonus counts
 // at least two pieces.
 TEST_F(GeneratorTest, Drops) {
+  Worker& w = MainWorker();
   SetRules(true, false, false, true);
   for (int side = 0; side < 2; ++side) {
     Load(side == 0 ? "4k3/8/8/8/8/8/8/4K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     Generate();
-    const int plain = generator.moverScore;
+    const int plain = w.gen.moverScore;
     const int handCode = side == 0 ? -kKnight : kKnight;
     const int scores[] = {0, 574, 574, 3 * 237 + 100};
     for (int n = 1; n <= 3; ++n) {
-      board.search.st.Hand(handCode) = n;
+      w.pos.search.st.Hand(handCode) = n;
       Generate();
-      EXPECT_EQ(generator.moverScore - plain, scores[n]) << side << " " << n;
+      EXPECT_EQ(w.gen.moverScore - plain, scores[n]) << side << " " << n;
     }
-    board.search.st.Hand(handCode) = 1;
+    w.pos.search.st.Hand(handCode) = 1;
     const std::vector<Move> moves = Generate();
     ASSERT_EQ(moves.size(), 5u + 62u) << side;
     std::vector<int> expected;
     for (int i = 0; i < board.squareCount; ++i) {
       const int sq = board.squareList[side == 0 ? i : board.squareCount - 1 - i];
-      if (board.search.board[sq] == kEmpty) expected.push_back(sq);
+      if (w.pos.search.board[sq] == kEmpty) expected.push_back(sq);
     }
     std::vector<int> got;
     for (size_t i = 5; i < moves.size(); ++i) {
@@ -295,6 +305,7 @@ TEST_F(GeneratorTest, Drops) {
 // Shogi kinds, one piece next to two far kings: destinations with their
 // types, and what the piece adds to its side's score.
 TEST_F(GeneratorTest, ShogiKinds) {
+  Worker& w = MainWorker();
   struct Case {
     int code;
     const char* square;
@@ -316,29 +327,30 @@ TEST_F(GeneratorTest, ShogiKinds) {
   const char* kings = "k7/8/8/8/8/8/8/7K w - - 0 1";
   Load(kings);
   Generate();
-  const int plain = generator.moverScore;
+  const int plain = w.gen.moverScore;
   for (const Case& c : cases) {
     Load(kings);
-    board.search.board[Sq(c.square)] = static_cast<PieceCode>(c.code);
+    w.pos.search.board[Sq(c.square)] = static_cast<PieceCode>(c.code);
     std::vector<std::string> got;
     for (const Move& m : From(Generate(), c.square)) got.push_back(SquareText(m.to) + ":" + std::to_string(m.type));
     EXPECT_EQ(got, c.moves) << c.code << " " << c.square;
-    EXPECT_EQ(generator.moverScore - plain, c.score) << c.code << " " << c.square;
+    EXPECT_EQ(w.gen.moverScore - plain, c.score) << c.code << " " << c.square;
   }
 }
 
 TEST_F(GeneratorTest, StoreFlagOffWritesNothing) {
+  Worker& w = MainWorker();
   Load("startpos");
   Generate();
-  for (Move& m : board.rootMoves) m = Move{1, 2, 3, 4, 5, 6, 7, 8};
+  for (Move& m : w.pos.rootMoves) m = Move{1, 2, 3, 4, 5, 6, 7, 8};
   Load(kKiwipete);
-  generator.storeFlag = false;
-  GenerateMoves();
-  generator.storeFlag = true;
-  EXPECT_EQ(generator.moveCount, 20);
-  for (const Move& m : board.rootMoves) ASSERT_EQ(m.key, 1);
-  EXPECT_EQ(generator.staticScore,
-            static_cast<int16_t>(generator.moverScore - generator.opponentScore + weights.mobilityBonus[20]));
+  w.gen.storeFlag = false;
+  GenerateMoves(w);
+  w.gen.storeFlag = true;
+  EXPECT_EQ(w.gen.moveCount, 20);
+  for (const Move& m : w.pos.rootMoves) ASSERT_EQ(m.key, 1);
+  EXPECT_EQ(w.gen.staticScore,
+            static_cast<int16_t>(w.gen.moverScore - w.gen.opponentScore + weights.mobilityBonus[20]));
 }
 
 }  // namespace
@@ -371,31 +383,33 @@ class GeneratorPathsTest : public RulesTest {
 
   // The generator's outputs but the list and the maps.
   static Outputs Flags() {
+    Worker& w = MainWorker();
     Outputs o{};
-    o.moveCount = generator.moveCount;
-    o.moverScore = generator.moverScore;
-    o.opponentScore = generator.opponentScore;
-    o.staticScore = generator.staticScore;
-    o.bestKey = generator.bestKey;
-    o.moverCaptureState = generator.moverCaptureState;
-    o.inCheck[0] = generator.inCheck[0];
-    o.inCheck[1] = generator.inCheck[1];
-    o.captureState[0] = generator.captureState[0];
-    o.captureState[1] = generator.captureState[1];
+    o.moveCount = w.gen.moveCount;
+    o.moverScore = w.gen.moverScore;
+    o.opponentScore = w.gen.opponentScore;
+    o.staticScore = w.gen.staticScore;
+    o.bestKey = w.gen.bestKey;
+    o.moverCaptureState = w.gen.moverCaptureState;
+    o.inCheck[0] = w.gen.inCheck[0];
+    o.inCheck[1] = w.gen.inCheck[1];
+    o.captureState[0] = w.gen.captureState[0];
+    o.captureState[1] = w.gen.captureState[1];
     return o;
   }
 
   static Outputs GenerateBy(bool general) {
-    Move* list = board.listStart;
+    Worker& w = MainWorker();
+    Move* list = w.pos.listStart;
     // Stale records must not make a difference.
-    for (Move* m = list; m < list + 300 && m < board.stack + kMoveStackCapacity; ++m) *m = Move{};
-    generator.generalOnly = general;
-    GenerateMoves();
-    generator.generalOnly = false;
+    for (Move* m = list; m < list + 300 && m < w.pos.stack + kMoveStackCapacity; ++m) *m = Move{};
+    w.gen.generalOnly = general;
+    GenerateMoves(w);
+    w.gen.generalOnly = false;
     Outputs o = Flags();
-    o.moves.assign(list, list + generator.moveCount);
+    o.moves.assign(list, list + w.gen.moveCount);
     for (int side = 0; side < 2; ++side) {
-      for (int k = 0; k < board.squareCount; ++k) o.attacks.push_back(generator.attacks[side][board.squareList[k]]);
+      for (int k = 0; k < board.squareCount; ++k) o.attacks.push_back(w.gen.attacks[side][board.squareList[k]]);
     }
     return o;
   }
@@ -403,41 +417,44 @@ class GeneratorPathsTest : public RulesTest {
   // What the search reads before it decides to search a position: all but
   // the list and the maps. Then the list the search completes.
   static Outputs SummaryThenList() {
-    GenerateSummary();
+    Worker& w = MainWorker();
+    GenerateSummary(w);
     Outputs o = Flags();
-    CompleteMoves();
-    o.moves.assign(board.listStart, board.listStart + generator.moveCount);
+    CompleteMoves(w);
+    o.moves.assign(w.pos.listStart, w.pos.listStart + w.gen.moveCount);
     return o;
   }
 
   // A generation that stores nothing, as the legality checks run it.
   static Outputs WithoutList(bool general) {
-    generator.storeFlag = false;
-    generator.generalOnly = general;
-    GenerateMoves();
-    generator.generalOnly = false;
-    generator.storeFlag = true;
+    Worker& w = MainWorker();
+    w.gen.storeFlag = false;
+    w.gen.generalOnly = general;
+    GenerateMoves(w);
+    w.gen.generalOnly = false;
+    w.gen.storeFlag = true;
     return Flags();
   }
 
   // A search below the horizon asks only for the moves that may reach its
   // threshold: every other place holds that move or a zero record.
   static void ComparePartialLists(const Outputs& general, const std::string& context) {
-    Move* list = board.listStart;
+    Worker& w = MainWorker();
+    Move* list = w.pos.listStart;
     const size_t count = general.moves.size();
     for (const uint8_t threshold : {122, 130, 131, 140}) {
       Move stale{};
       stale.key = 0xa5;
       stale.piece = 0x5a;
       std::fill(list, list + count, stale);
-      GenerateSummary();
-      CompleteMoves(threshold);
+      GenerateSummary(w);
+      CompleteMoves(w, threshold);
       size_t zero = 0;
-      std::vector<bool> inSpan(count, !generator.listPartial);
-      for (int32_t k = 0; generator.listPartial && k < generator.triedSpanCount; ++k) {
-        const MoveSpan span = generator.triedSpans[k];
+      std::vector<bool> inSpan(count, !w.gen.listPartial);
+      for (int32_t k = 0; w.gen.listPartial && k < w.gen.triedSpanCount; ++k) {
+        const MoveSpan span = w.gen.triedSpans[k];
         EXPECT_TRUE(span.begin <= span.end && span.end <= count &&
-                    (k == 0 || generator.triedSpans[k - 1].end <= span.begin))
+                    (k == 0 || w.gen.triedSpans[k - 1].end <= span.begin))
             << context << " threshold " << int{threshold} << " span " << k;
         for (size_t i = span.begin; i < span.end && i < count; ++i) inSpan[i] = true;
       }
@@ -445,7 +462,7 @@ class GeneratorPathsTest : public RulesTest {
         EXPECT_TRUE(inSpan[i] || general.moves[i].key < threshold)
             << context << " threshold " << int{threshold} << " move " << i << " outside the spans";
         if (std::memcmp(&list[i], &general.moves[i], sizeof(Move)) == 0) continue;
-        EXPECT_TRUE(generator.listPartial && list[i].key == 0 && list[i].piece == 0 &&
+        EXPECT_TRUE(w.gen.listPartial && list[i].key == 0 && list[i].piece == 0 &&
                     general.moves[i].key < threshold)
             << context << " threshold " << int{threshold} << " move " << i << " " << MoveText(general.moves[i]);
         ++zero;
@@ -468,51 +485,53 @@ class GeneratorPathsTest : public RulesTest {
   // is the parent's, `move` the move that led here.
   static int CompareTree(int depth, const std::string& context, const KingGuard* guard = nullptr,
                          const Move* move = nullptr) {
+    Worker& w = MainWorker();
     const Outputs general = GenerateBy(true);
     const Outputs summary = SummaryThenList();
     EXPECT_TRUE(SameSummary(general, summary)) << "summary: " << context;
     ComparePartialLists(general, context);
     // A position the search leaves at once without generating it: its
     // generation must agree that the side that just moved is attacked.
-    if (KingLeftAttacked()) {
+    if (KingLeftAttacked(w)) {
       ++kingsLeftAttacked;
-      EXPECT_TRUE(general.inCheck[1 - board.search.st.side]) << "king left attacked: " << context;
+      EXPECT_TRUE(general.inCheck[1 - w.pos.search.st.side]) << "king left attacked: " << context;
     }
     // The same question answered from the parent's guard, most often
     // without reading the board.
-    if (guard != nullptr && KingLeftAttacked(*guard, *move)) {
+    if (guard != nullptr && KingLeftAttacked(w, *guard, *move)) {
       ++guardedKingsLeftAttacked;
-      EXPECT_TRUE(general.inCheck[1 - board.search.st.side]) << "guarded king left attacked: " << context;
+      EXPECT_TRUE(general.inCheck[1 - w.pos.search.st.side]) << "guarded king left attacked: " << context;
     }
     // The legality checks ask whether the side to move is in check.
-    const int side = board.search.st.side;
-    const int inCheck = InCheckWithoutGenerating(side);
+    const int side = w.pos.search.st.side;
+    const int inCheck = InCheckWithoutGenerating(w, side);
     EXPECT_TRUE(inCheck < 0 || (inCheck != 0) == general.inCheck[side]) << "in check: " << context;
     if (inCheck >= 0) ++inCheckKnown;
-    EXPECT_EQ(InCheckWithoutGenerating(1 - side), -1) << context;
+    EXPECT_EQ(InCheckWithoutGenerating(w, 1 - side), -1) << context;
     EXPECT_TRUE(WithoutList(true) == WithoutList(false)) << "nothing stored: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
     if (!(fast == general) || depth <= 1) return 1;
-    Move* list = board.listStart;
-    const int32_t count = generator.moveCount;
-    const KingGuard moverGuard = GuardKing(board.search.st.side);
+    Move* list = w.pos.listStart;
+    const int32_t count = w.gen.moveCount;
+    const KingGuard moverGuard = GuardKing(w, w.pos.search.st.side);
     int nodes = 1;
     for (int32_t i = 0; i < count; ++i) {
-      const Position before = board.search;
-      board.currentMove = list + i;
-      MakeCurrentMove();
-      SwitchSide();
-      board.listStart = list + count;
+      const Position before = w.pos.search;
+      w.pos.currentMove = list + i;
+      MakeCurrentMove(w);
+      SwitchSide(w);
+      w.pos.listStart = list + count;
       nodes += CompareTree(depth - 1, context + " " + MoveText(list[i]), &moverGuard, &list[i]);
-      board.listStart = list;
-      CopyPosition(before, board.search);
+      w.pos.listStart = list;
+      LoadSearchPosition(w, before);
     }
     return nodes;
   }
 };
 
 TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
+  Worker& w = MainWorker();
   struct Case {
     const char* text;
     int depth;
@@ -538,7 +557,7 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
   };
   for (const Case& c : cases) {
     Load(c.text);
-    board.listStart = board.stack;
+    w.pos.listStart = w.pos.stack;
     EXPECT_GT(CompareTree(c.depth, c.text), 1) << c.text;
   }
   // The partial lists left places out and kings were found attacked, or
@@ -552,12 +571,13 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
 // Shogi kinds on a standard board: the set-based passes decline them, and
 // what answers instead must not differ from the general passes.
 TEST_F(GeneratorPathsTest, ShogiKindsOnTheStandardBoard) {
+  Worker& w = MainWorker();
   for (int code = 7; code <= kMaxKind; ++code) {
     for (int side = 0; side < 2; ++side) {
       Load(side == 0 ? "k7/8/8/8/8/8/8/7K w - - 0 1" : "k7/8/8/8/8/8/8/7K b - - 0 1");
-      board.search.board[Sq("e7")] = static_cast<PieceCode>(code);
-      board.search.board[Sq("d2")] = static_cast<PieceCode>(-code);
-      board.listStart = board.stack;
+      w.pos.search.board[Sq("e7")] = static_cast<PieceCode>(code);
+      w.pos.search.board[Sq("d2")] = static_cast<PieceCode>(-code);
+      w.pos.listStart = w.pos.stack;
       CompareTree(2, std::to_string(code) + " side " + std::to_string(side));
     }
   }

@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "rules_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -20,39 +21,42 @@ class LegalTest : public RulesTest {
 
   // Generates and filters the search position's moves in the root move list.
   static std::vector<Move> LegalMoves() {
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    return std::vector<Move>(board.rootMoves, board.rootMoves + generator.moveCount);
+    Worker& w = MainWorker();
+    w.pos.listStart = w.pos.rootMoves;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    return std::vector<Move>(w.pos.rootMoves, w.pos.rootMoves + w.gen.moveCount);
   }
 
   // Leaf count of the legal-move tree, every level filtered as the root is.
   static uint64_t Perft(int depth) {
-    Move* list = board.listStart;
-    GenerateMoves();
-    FilterLegalMoves();
-    const int32_t count = generator.moveCount;
+    Worker& w = MainWorker();
+    Move* list = w.pos.listStart;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    const int32_t count = w.gen.moveCount;
     if (depth <= 1) return static_cast<uint64_t>(count);
     uint64_t nodes = 0;
     for (int32_t i = 0; i < count; ++i) {
-      const PositionState saved = board.search.st;
-      board.currentMove = list + i;
-      MakeCurrentMove();
-      SwitchSide();
-      board.listStart = list == board.rootMoves ? board.stack : list + count;
+      const PositionState saved = w.pos.search.st;
+      w.pos.currentMove = list + i;
+      MakeCurrentMove(w);
+      SwitchSide(w);
+      w.pos.listStart = list == w.pos.rootMoves ? w.pos.stack : list + count;
       nodes += Perft(depth - 1);
-      board.listStart = list;
-      board.currentMove = list + i;
-      UnmakeCurrentMove();
-      SwitchSide();
-      board.search.st = saved;
+      w.pos.listStart = list;
+      w.pos.currentMove = list + i;
+      UnmakeCurrentMove(w);
+      SwitchSide(w);
+      w.pos.search.st = saved;
     }
     return nodes;
   }
 
   static uint64_t PerftOf(const char* text, int depth) {
+    Worker& w = MainWorker();
     Load(text);
-    board.listStart = board.rootMoves;
+    w.pos.listStart = w.pos.rootMoves;
     return Perft(depth);
   }
 
@@ -91,23 +95,25 @@ TEST_F(LegalTest, DISABLED_PerftDeep) {
 }
 
 TEST_F(LegalTest, StartPositionKeepsEveryMove) {
+  Worker& w = MainWorker();
   Load("startpos");
-  const Position before = board.search;
+  const Position before = w.pos.search;
   const std::vector<Move> generated = Generate();
   const std::vector<Move> kept = LegalMoves();
   ASSERT_EQ(kept.size(), 20u);
-  EXPECT_EQ(legal.rootMoveCount, 20);
+  EXPECT_EQ(w.legal.rootMoveCount, 20);
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(legal.generatedIndex[i], i);
-    EXPECT_EQ(legal.bookWeight[i], 0);
+    EXPECT_EQ(w.legal.generatedIndex[i], i);
+    EXPECT_EQ(w.legal.bookWeight[i], 0);
     EXPECT_EQ(MoveText(kept[i]), MoveText(generated[i]));
   }
-  EXPECT_TRUE(SamePosition(before, board.search));
+  EXPECT_TRUE(SamePosition(before, w.pos.search));
 }
 
 // Dropped moves leave the kept ones contiguous and in generation order, and
 // the generated-index table points back into the unfiltered list.
 TEST_F(LegalTest, IllegalMovesAreDropped) {
+  Worker& w = MainWorker();
   struct Case {
     const char* text;
     std::vector<std::string> dropped;
@@ -122,7 +128,7 @@ TEST_F(LegalTest, IllegalMovesAreDropped) {
   };
   for (const Case& c : cases) {
     Load(c.text);
-    const Position before = board.search;
+    const Position before = w.pos.search;
     const std::vector<std::string> generated = Texts(Generate());
     const std::vector<std::string> kept = Texts(LegalMoves());
     std::vector<std::string> expected;
@@ -133,19 +139,20 @@ TEST_F(LegalTest, IllegalMovesAreDropped) {
     }
     EXPECT_EQ(kept, expected) << c.text;
     EXPECT_EQ(generated.size() - kept.size(), c.noneLegal ? generated.size() : c.dropped.size()) << c.text;
-    for (size_t j = 0; j < kept.size(); ++j) EXPECT_EQ(generated[legal.generatedIndex[j]], kept[j]) << c.text;
-    EXPECT_TRUE(SamePosition(before, board.search)) << c.text;
+    for (size_t j = 0; j < kept.size(); ++j) EXPECT_EQ(generated[w.legal.generatedIndex[j]], kept[j]) << c.text;
+    EXPECT_TRUE(SamePosition(before, w.pos.search)) << c.text;
   }
 }
 
 // The filter restores the mover's in-check flag of the root generation.
 TEST_F(LegalTest, InCheckFlagOfTheRootSurvives) {
+  Worker& w = MainWorker();
   Load("4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1");
   LegalMoves();
-  EXPECT_TRUE(generator.inCheck[0]);
+  EXPECT_TRUE(w.gen.inCheck[0]);
   Load("startpos");
   LegalMoves();
-  EXPECT_FALSE(generator.inCheck[0]);
+  EXPECT_FALSE(w.gen.inCheck[0]);
 }
 
 // With kings not royal nothing is dropped: castling out of check and steps
@@ -167,6 +174,7 @@ TEST_F(LegalTest, KingsNotRoyalKeepEverything) {
 
 // The weight of the position each legal move leads to, opponent to move.
 TEST_F(LegalTest, BookWeights) {
+  Worker& w = MainWorker();
   book.table.assign(kBookSlots, BookEntry{});
   const uint32_t indexAfterE4 = 0x257D6965u, checkAfterE4 = 0x47F8A75Bu;
   book.table[indexAfterE4 & (kBookSlots - 1)] = BookEntry{checkAfterE4, 1, 0, 77};
@@ -174,10 +182,10 @@ TEST_F(LegalTest, BookWeights) {
   const std::vector<Move> kept = LegalMoves();
   ASSERT_EQ(kept.size(), 20u);
   for (size_t j = 0; j < kept.size(); ++j) {
-    EXPECT_EQ(legal.bookWeight[j], MoveText(kept[j]) == "e2e4" ? 77 : 0) << MoveText(kept[j]);
+    EXPECT_EQ(w.legal.bookWeight[j], MoveText(kept[j]) == "e2e4" ? 77 : 0) << MoveText(kept[j]);
   }
-  EXPECT_EQ(board.search.st.side, 0);
-  EXPECT_EQ(board.search.st.indexKey, 0x3638DF15u);
+  EXPECT_EQ(w.pos.search.st.side, 0);
+  EXPECT_EQ(w.pos.search.st.indexKey, 0x3638DF15u);
 }
 
 }  // namespace

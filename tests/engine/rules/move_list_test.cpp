@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rules_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -16,29 +17,32 @@ void Capture(const char* data, size_t size) { captured.append(data, size); }
 class MoveListTest : public RulesTest {
  protected:
   void SetUp() override {
+    Worker& w = MainWorker();
     RulesTest::SetUp();
     savedSink_ = console.sink;
     console.sink = &Capture;
     captured.clear();
     Load("startpos");
-    ResetRepetitions(board.search);
+    ResetRepetitions(w.pos.search);
   }
   void TearDown() override {
+    Worker& w = MainWorker();
     console.sink = savedSink_;
-    ResetRepetitions(board.search);
+    ResetRepetitions(w.pos.search);
     RulesTest::TearDown();
   }
 
   // Board, keys, side and en-passant square equal those of the position text.
   static void ExpectPosition(const char* text) {
-    const Position played = board.search;
+    Worker& w = MainWorker();
+    const Position played = w.pos.search;
     Load(text);
-    EXPECT_EQ(std::memcmp(played.board, board.search.board, sizeof played.board), 0) << text;
-    EXPECT_EQ(played.st.indexKey, board.search.st.indexKey) << text;
-    EXPECT_EQ(played.st.checkKey, board.search.st.checkKey) << text;
-    EXPECT_EQ(played.st.side, board.search.st.side) << text;
-    EXPECT_EQ(played.st.epSquare, board.search.st.epSquare) << text;
-    board.search = played;
+    EXPECT_EQ(std::memcmp(played.board, w.pos.search.board, sizeof played.board), 0) << text;
+    EXPECT_EQ(played.st.indexKey, w.pos.search.st.indexKey) << text;
+    EXPECT_EQ(played.st.checkKey, w.pos.search.st.checkKey) << text;
+    EXPECT_EQ(played.st.side, w.pos.search.st.side) << text;
+    EXPECT_EQ(played.st.epSquare, w.pos.search.st.epSquare) << text;
+    w.pos.search = played;
   }
 
  private:
@@ -47,18 +51,20 @@ class MoveListTest : public RulesTest {
 
 // Double steps and the en-passant capture take their types from the legal moves.
 TEST_F(MoveListTest, EnPassantGame) {
-  PlayMoveList("e2e4 a7a6 e4e5 d7d5");
-  EXPECT_EQ(board.search.st.epSquare, Sq("d6"));
-  PlayMoveList("e5d6");
+  Worker& w = MainWorker();
+  PlayMoveList(w, "e2e4 a7a6 e4e5 d7d5");
+  EXPECT_EQ(w.pos.search.st.epSquare, Sq("d6"));
+  PlayMoveList(w, "e5d6");
   ExpectPosition("rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3");
-  EXPECT_EQ(board.search.st.Hand(-kPawn), 1);
-  EXPECT_EQ(board.search.st.halfmoveClock, 0);
-  EXPECT_EQ(board.listStart, board.rootMoves);  // the fixture's list start, restored
+  EXPECT_EQ(w.pos.search.st.Hand(-kPawn), 1);
+  EXPECT_EQ(w.pos.search.st.halfmoveClock, 0);
+  EXPECT_EQ(w.pos.listStart, w.pos.rootMoves);  // the fixture's list start, restored
 }
 
 // The report does not wait for the debug flag: the client must learn that its
 // game and the engine's differ from here on.
 TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreRefused) {
+  Worker& w = MainWorker();
   struct Case {
     const char* word;
     const char* report;
@@ -75,19 +81,20 @@ TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreRefused) {
     console.debug = debug;
     for (const Case& c : cases) {
       captured.clear();
-      const Position before = board.search;
-      Move* const start = board.listStart;
-      EXPECT_FALSE(PlayMoveText(c.word)) << c.word;
-      EXPECT_TRUE(SamePosition(before, board.search)) << c.word;
-      EXPECT_EQ(board.listStart, start) << c.word;
+      const Position before = w.pos.search;
+      Move* const start = w.pos.listStart;
+      EXPECT_FALSE(PlayMoveText(w, c.word)) << c.word;
+      EXPECT_TRUE(SamePosition(before, w.pos.search)) << c.word;
+      EXPECT_EQ(w.pos.listStart, start) << c.word;
       EXPECT_EQ(captured, c.report + std::string(platform::kLineEnd)) << c.word;
     }
   }
-  EXPECT_EQ(CountRepetitions(), 1u);
+  EXPECT_EQ(CountRepetitions(w), 1u);
 }
 
 // A promotion needs its letter, in either case; the kind is always positive.
 TEST_F(MoveListTest, Promotions) {
+  Worker& w = MainWorker();
   struct Case {
     const char* word;
     PieceCode placed;  // 0: refused
@@ -97,33 +104,36 @@ TEST_F(MoveListTest, Promotions) {
   };
   for (const Case& c : cases) {
     Load("8/P6k/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(PlayMoveText(c.word), c.placed != 0) << c.word;
-    EXPECT_EQ(board.search.board[Sq("a8")], c.placed) << c.word;
+    EXPECT_EQ(PlayMoveText(w, c.word), c.placed != 0) << c.word;
+    EXPECT_EQ(w.pos.search.board[Sq("a8")], c.placed) << c.word;
   }
   Load("7k/8/8/8/8/8/p7/4K3 b - - 0 1");
-  EXPECT_TRUE(PlayMoveText("a2a1Q"));
-  EXPECT_EQ(board.search.board[Sq("a1")], -kQueen);
+  EXPECT_TRUE(PlayMoveText(w, "a2a1Q"));
+  EXPECT_EQ(w.pos.search.board[Sq("a1")], -kQueen);
 }
 
 TEST_F(MoveListTest, CastlingMovesTheRook) {
+  Worker& w = MainWorker();
   Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-  PlayMoveList("e1g1 e8c8");
+  PlayMoveList(w, "e1g1 e8c8");
   ExpectPosition("2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2");
 }
 
 // The game's positions are recorded: back at the start it counts twice.
 TEST_F(MoveListTest, PositionsAreRecorded) {
-  PlayMoveList("g1f3 g8f6 f3g1 f6g8");
-  EXPECT_EQ(board.search.st.side, 0);
-  EXPECT_EQ(board.search.st.indexKey, 0x3638DF15u);
-  EXPECT_EQ(CountRepetitions(), 2u);
-  PlayMoveText("g1f3");
-  EXPECT_EQ(CountRepetitions(), 2u);
+  Worker& w = MainWorker();
+  PlayMoveList(w, "g1f3 g8f6 f3g1 f6g8");
+  EXPECT_EQ(w.pos.search.st.side, 0);
+  EXPECT_EQ(w.pos.search.st.indexKey, 0x3638DF15u);
+  EXPECT_EQ(CountRepetitions(w), 2u);
+  PlayMoveText(w, "g1f3");
+  EXPECT_EQ(CountRepetitions(w), 2u);
 }
 
 // Two blanks make an empty word, which is passed over; the moves around it are made.
 TEST_F(MoveListTest, ListScanning) {
-  EXPECT_TRUE(PlayMoveList("e2e4  e7e5 "));
+  Worker& w = MainWorker();
+  EXPECT_TRUE(PlayMoveList(w, "e2e4  e7e5 "));
   EXPECT_EQ(captured, "");
   ExpectPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
 }
@@ -132,6 +142,7 @@ TEST_F(MoveListTest, ListScanning) {
 // for another position, and playing it would put the engine's side to move
 // out of step with the client's.
 TEST_F(MoveListTest, ListStopsAtTheFirstRefusedWord) {
+  Worker& w = MainWorker();
   struct Case {
     const char* moves;
     const char* report;
@@ -145,9 +156,9 @@ TEST_F(MoveListTest, ListStopsAtTheFirstRefusedWord) {
   };
   for (const Case& c : cases) {
     Load("startpos");
-    ResetRepetitions(board.search);
+    ResetRepetitions(w.pos.search);
     captured.clear();
-    EXPECT_FALSE(PlayMoveList(c.moves)) << c.moves;
+    EXPECT_FALSE(PlayMoveList(w, c.moves)) << c.moves;
     EXPECT_EQ(captured, c.report + std::string(platform::kLineEnd)) << c.moves;
     ExpectPosition(c.reached);
   }

@@ -18,6 +18,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/worker.h"
 
 namespace tolgar::rules_test {
 
@@ -33,43 +34,47 @@ class RulesTest : public ::testing::Test {
 
   // Standard chess on 8 x 8 with default options and weights.
   static void Restore() {
+    Worker& w = MainWorker();
     BuildSideNames();  // the position text reads the side letters
     InitOptionValues();
     game.opt = TGameOpt{};
-    SetUpGame();
-    board.listStart = board.rootMoves;
-    board.currentMove = nullptr;
-    generator.storeFlag = true;
+    SetUpGame(w);
+    w.pos.listStart = w.pos.rootMoves;
+    w.pos.currentMove = nullptr;
+    w.gen.storeFlag = true;
     console.debug = false;
   }
 
   // Rule flags take effect through SetUpGame, as at start-up.
   static void SetRules(bool drops, bool compulsory, bool notRoyal, bool promotion) {
+    Worker& w = MainWorker();
     game.opt.dropsAllowed = drops;
     game.opt.capturesCompulsory = compulsory;
     game.opt.kingsNotRoyal = notRoyal;
     game.opt.promotionAllowed = promotion;
-    SetUpGame();
+    SetUpGame(w);
   }
 
   // "startpos" or a position text into the search position.
   static void Load(const std::string& text) {
+    Worker& w = MainWorker();
     if (text == "startpos") {
-      CopyPosition(board.start, board.search);
+      LoadSearchPosition(w, board.start);
       return;
     }
     CopyPosition(board.start, game.parsed);
     int32_t pos = 1;
     const std::string diagnostics = ParsePositionText(text, pos);  // keeps the rule flags
     ASSERT_EQ(diagnostics, "") << text;
-    CopyPosition(game.parsed, board.search);
+    LoadSearchPosition(w, game.parsed);
   }
 
   // Generates into the root move list and answers the records written.
   static std::vector<Move> Generate() {
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    return std::vector<Move>(board.rootMoves, board.rootMoves + generator.moveCount);
+    Worker& w = MainWorker();
+    w.pos.listStart = w.pos.rootMoves;
+    GenerateMoves(w);
+    return std::vector<Move>(w.pos.rootMoves, w.pos.rootMoves + w.gen.moveCount);
   }
 
   static std::vector<std::string> Texts(const std::vector<Move>& moves) {

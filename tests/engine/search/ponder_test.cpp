@@ -6,6 +6,7 @@
 
 #include "engine/control.h"
 #include "search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -22,26 +23,28 @@ class PonderTest : public SearchTest {
 
   // "go ponder" with these limits allotted, as if it had come `pondered` ms ago.
   static void StartPonderingWith(uint8_t unit, int64_t average, int64_t maximum, uint32_t pondered) {
+    Worker& w = MainWorker();
     SetPosition("startpos");
     StartGo().Unit = unit;
     timeManager.averageLimit = average;
     timeManager.maximumLimit = maximum;
     StartPondering();
     ponder.goTick -= pondered;
-    search.status.elapsed = pondered;
+    w.search.status.elapsed = pondered;
   }
 };
 
 TEST_F(PonderTest, LimitsWaitForThePonderhit) {
+  Worker& w = MainWorker();
   StartPonderingWith(kUnitTime, 1621, 4765, 0);
   EXPECT_TRUE(Pondering());
   EXPECT_EQ(timeManager.averageLimit, kUnlimited);
   EXPECT_EQ(timeManager.maximumLimit, kUnlimited);
-  TakePonderHit();  // none has come
+  TakePonderHit(w);  // none has come
   EXPECT_EQ(timeManager.maximumLimit, kUnlimited);
   PonderHit();
   EXPECT_FALSE(Pondering());
-  TakePonderHit();
+  TakePonderHit(w);
   EXPECT_EQ(ponder.state.load(), kPonderOff);
   EXPECT_EQ(timeManager.averageLimit, 1621);
   EXPECT_NEAR(timeManager.maximumLimit, 4765, kTickSlack);
@@ -50,6 +53,7 @@ TEST_F(PonderTest, LimitsWaitForThePonderhit) {
 // The average limit counts from "go", the hard limit from the ponderhit; a
 // node limit counts every node of the search.
 TEST_F(PonderTest, PonderingTimeIsCreditedToTheAverageOnly) {
+  Worker& w = MainWorker();
   const struct {
     const char* name;
     uint8_t unit;
@@ -71,7 +75,7 @@ TEST_F(PonderTest, PonderingTimeIsCreditedToTheAverageOnly) {
     StartPonderingWith(c.unit, c.average, c.maximum, c.pondered);
     PonderHit();
     EXPECT_EQ(control.stopFlag.load() == kStopByProtocol, c.answeredAtOnce);
-    TakePonderHit();
+    TakePonderHit(w);
     EXPECT_EQ(timeManager.averageLimit, c.average);
     if (c.maximumAfter == kUnlimited || c.unit == kUnitNodes) {
       EXPECT_EQ(timeManager.maximumLimit, c.maximumAfter);
@@ -83,13 +87,14 @@ TEST_F(PonderTest, PonderingTimeIsCreditedToTheAverageOnly) {
 
 // A stray ponderhit, or one after "stop", changes nothing.
 TEST_F(PonderTest, PonderhitActsOnlyWhilePondering) {
+  Worker& w = MainWorker();
   StartPonderingWith(kUnitTime, 10, 30, 1000);
   StopPondering();
   EXPECT_FALSE(Pondering());
   timeManager.averageLimit = 10;
   timeManager.maximumLimit = 30;
   PonderHit();
-  TakePonderHit();
+  TakePonderHit(w);
   EXPECT_EQ(control.stopFlag.load(), kStopNone);
   EXPECT_EQ(timeManager.averageLimit, 10);
   EXPECT_EQ(timeManager.maximumLimit, 30);

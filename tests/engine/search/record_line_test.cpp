@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -30,55 +31,56 @@ class RecordLineTest : public SearchTest, public testing::WithParamInterface<Wal
 // move entry of the same key, a pinned piece's move or any move after a mate
 // ends the line.
 TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
+  Worker& w = MainWorker();
   const WalkCase& c = GetParam();
   SetOption(kHash, 1);
   SetPosition(c.position);
   GoDepth(1);
   ClearTable();
   int32_t rootIndex = -1;
-  for (int32_t j = 0; j < rootDriver.moveCount; ++j)
-    if (MoveText(board.rootMoves[j]) == c.rootMove) rootIndex = j;
+  for (int32_t j = 0; j < w.root.moveCount; ++j)
+    if (MoveText(w.pos.rootMoves[j]) == c.rootMove) rootIndex = j;
   ASSERT_GE(rootIndex, 0);
   // The position after the root move, keyed as node entries are.
-  CopyPosition(board.root[0], board.search);
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  board.currentMove = &board.rootMoves[legal.generatedIndex[rootIndex]];
-  MakeCurrentMove();
+  LoadSearchPosition(w, w.pos.root[0]);
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  w.pos.currentMove = &w.pos.rootMoves[w.legal.generatedIndex[rootIndex]];
+  MakeCurrentMove(w);
   uint16_t stored = 300;
   if (c.stored != nullptr) {
-    SwitchSide();
-    board.listStart = board.stack + rootDriver.moveCount;
-    GenerateMoves();
+    SwitchSide(w);
+    w.pos.listStart = w.pos.stack + w.root.moveCount;
+    GenerateMoves(w);
     stored = kNoMove;
-    for (int32_t i = 0; i < generator.moveCount; ++i)
-      if (MoveText(board.listStart[i]) == c.stored) stored = static_cast<uint16_t>(i);
+    for (int32_t i = 0; i < w.gen.moveCount; ++i)
+      if (MoveText(w.pos.listStart[i]) == c.stored) stored = static_cast<uint16_t>(i);
     ASSERT_NE(stored, kNoMove);
-    SwitchSide();
+    SwitchSide(w);
   }
   if (c.nodeEntry)
-    StoreNodeResult(2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+    StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
   else
-    StoreMoveResult(2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
-  const HashEntry* entry = FindEntry(board.search.st.indexKey, board.search.st.checkKey);
+    StoreMoveResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+  const HashEntry* entry = FindEntry(w.pos.search.st.indexKey, w.pos.search.st.checkKey);
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->move, stored);
-  CopyPosition(game.position, board.search);
+  LoadSearchPosition(w, game.position);
 
-  board.listStart = board.stack + rootDriver.moveCount;
-  search.line[1].chosenMove = rootIndex;
-  search.line[2].lineEnd = 3;
+  w.pos.listStart = w.pos.stack + w.root.moveCount;
+  w.search.line[1].chosenMove = rootIndex;
+  w.search.line[2].lineEnd = 3;
   // Only a move among the best writes its line: make it the best.
-  for (int32_t n = 0; n < rootDriver.moveCount; ++n)
-    if (rootDriver.order[n] == rootIndex) std::swap(rootDriver.order[n], rootDriver.order[0]);
-  const int32_t before = rootDriver.lineCount;
+  for (int32_t n = 0; n < w.root.moveCount; ++n)
+    if (w.root.order[n] == rootIndex) std::swap(w.root.order[n], w.root.order[0]);
+  const int32_t before = w.root.lineCount;
   Captured().clear();
-  RecordLine(kExact);
-  ASSERT_EQ(rootDriver.lineCount, before + 1);
+  RecordLine(w, kExact);
+  ASSERT_EQ(w.root.lineCount, before + 1);
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_EQ(Lines()[0].substr(Lines()[0].find(" pv ")), std::string(" pv ") + c.pv);
-  EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
-  board.listStart = board.stack;
+  EXPECT_EQ(w.pos.search.st.indexKey, game.position.st.indexKey);
+  w.pos.listStart = w.pos.stack;
 }
 
 // Black's knight on e7 is pinned to its king by the rook on e1.

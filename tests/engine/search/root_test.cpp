@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -55,6 +56,7 @@ TEST_F(RootTest, TranscriptsMatchLineByLine) {
 // take their leaf score instead of counting as mated, and 34 nodes more are
 // searched.
 TEST_F(RootTest, StartPositionNodeCounts) {
+  Worker& w = MainWorker();
   struct Case {
     int hash;
     int depth;
@@ -72,7 +74,7 @@ TEST_F(RootTest, StartPositionNodeCounts) {
     SetPosition("startpos");
     Captured().clear();
     GoDepth(c.depth);
-    EXPECT_EQ(search.status.nodes, c.nodes);
+    EXPECT_EQ(w.search.status.nodes, c.nodes);
     EXPECT_EQ(BestMove(), c.best);
   }
 }
@@ -110,19 +112,20 @@ TEST_F(RootTest, MateInOneIsFound) {
 // A limit already reached before the first iteration still names the most
 // promising legal move, never one left from an earlier search.
 TEST_F(RootTest, LimitReachedAtOnceAnnouncesTheHighestKeyMove) {
+  Worker& w = MainWorker();
   SetPosition(kMateInOne);
   GoDepth(2);
   ASSERT_EQ(BestMove(), "a1a8");
   SetPosition("startpos", "g1f3 b8c6");
   // The highest ordering key, first in list order among equals.
-  CopyPosition(game.position, board.search);
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
   int32_t best = 0;
-  for (int32_t j = 1; j < legal.rootMoveCount; ++j)
-    if (board.rootMoves[j].key > board.rootMoves[best].key) best = j;
-  const std::string expected = MoveText(board.rootMoves[best]);
+  for (int32_t j = 1; j < w.legal.rootMoveCount; ++j)
+    if (w.pos.rootMoves[j].key > w.pos.rootMoves[best].key) best = j;
+  const std::string expected = MoveText(w.pos.rootMoves[best]);
   for (int nodes : {0, 1}) {
     SCOPED_TRACE("nodes " + std::to_string(nodes));
     Captured().clear();
@@ -163,6 +166,7 @@ TEST_F(RootTest, SingleLegalMoveUnderAClockStopsAfterOneIteration) {
 // Book weights 10, 3 and 0 with "Book Accept" 4: the first two moves are
 // candidates, the nodes shown are the weights' sum and nothing is searched.
 TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
+  Worker& w = MainWorker();
   SetPosition("startpos");
   SetOption(kBookAccept, 4);
   options.values[kOwnBook].value = -1;
@@ -170,17 +174,17 @@ TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
     Captured().clear();
     StartGo();
     AllocateTime();
-    CopyPosition(game.position, board.search);
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    std::fill(legal.bookWeight, legal.bookWeight + kRootMoveCapacity, 0);
-    legal.bookWeight[0] = 10;
-    legal.bookWeight[1] = 3;
-    const std::string candidates[] = {MoveText(board.rootMoves[0]), MoveText(board.rootMoves[1])};
-    board.listStart = board.stack;
-    SearchRoot();
-    ReportBestMove();
+    LoadSearchPosition(w, game.position);
+    w.pos.listStart = w.pos.rootMoves;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    std::fill(w.legal.bookWeight, w.legal.bookWeight + kRootMoveCapacity, 0);
+    w.legal.bookWeight[0] = 10;
+    w.legal.bookWeight[1] = 3;
+    const std::string candidates[] = {MoveText(w.pos.rootMoves[0]), MoveText(w.pos.rootMoves[1])};
+    w.pos.listStart = w.pos.stack;
+    SearchRoot(w);
+    ReportBestMove(w);
     EXPECT_TRUE(BestMove() == candidates[0] || BestMove() == candidates[1]) << BestMove();
     // The book move is shown by a line naming it, with no invented score,
     // before the status.
@@ -208,6 +212,7 @@ TEST_F(RootTest, MultiPvLinesCarryTheirRank) {
 // unchanged, and the best move and every pv, current and refutation line are
 // legal, with and without a table.
 TEST_F(RootTest, AllRulesOnKeepThePositionIntactAndTheMovesLegal) {
+  Worker& w = MainWorker();
   const char* const kPositions[] = {
       "startpos",
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -227,10 +232,10 @@ TEST_F(RootTest, AllRulesOnKeepThePositionIntactAndTheMovesLegal) {
       Captured().clear();
       GoDepth(4);
       const size_t span = static_cast<size_t>(board.lastSquare - board.firstSquare + 1);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(board.search.board + board.firstSquare), span),
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.pos.search.board + board.firstSquare), span),
                 std::string(reinterpret_cast<const char*>(game.position.board + board.firstSquare), span));
-      EXPECT_EQ(board.search.st.indexKey, game.position.st.indexKey);
-      EXPECT_EQ(board.listStart, board.stack);
+      EXPECT_EQ(w.pos.search.st.indexKey, game.position.st.indexKey);
+      EXPECT_EQ(w.pos.listStart, w.pos.stack);
       EXPECT_TRUE(PvIsLegal("x pv " + BestMove() + " " + PonderMove())) << BestMove() << " " << PonderMove();
       EXPECT_FALSE(LinesStartingWith("info currline ").empty());
       EXPECT_FALSE(LinesStartingWith("info refutation ").empty());

@@ -27,6 +27,7 @@
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/startup.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 
@@ -75,6 +76,7 @@ class SearchTest : public ::testing::Test {
 
   // "startpos" or a position text, then a move list, as "position" sets them.
   static void SetPosition(const std::string& text, const std::string& moves = "") {
+    Worker& w = MainWorker();
     if (text == "startpos") {
       CopyPosition(board.start, game.position);
     } else {
@@ -83,11 +85,11 @@ class SearchTest : public ::testing::Test {
       ParsePositionText(text, pos);
       CopyPosition(game.parsed, game.position);
     }
-    CopyPosition(game.position, board.search);
-    ResetRepetitions(board.search);
+    LoadSearchPosition(w, game.position);
+    ResetRepetitions(w.pos.search);
     if (!moves.empty()) {
-      PlayMoveList(moves);
-      CopyPosition(board.search, game.position);
+      PlayMoveList(w, moves);
+      CopyPosition(w.pos.search, game.position);
     }
   }
 
@@ -105,18 +107,19 @@ class SearchTest : public ::testing::Test {
   // the once-per-second status report in, so searches compared line by line
   // run without it.
   static void RunSearch(bool limited = false) {
+    Worker& w = MainWorker();
     AllocateTime();
     control.searchState = limited ? kSearchRequested : kSearchIdle;
-    CopyPosition(game.position, board.search);
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    if (legal.rootMoveCount < 1) {
+    LoadSearchPosition(w, game.position);
+    w.pos.listStart = w.pos.rootMoves;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    if (w.legal.rootMoveCount < 1) {
       ReportNoBestMove();
     } else {
-      board.listStart = board.stack;
-      SearchRoot();
-      ReportBestMove();
+      w.pos.listStart = w.pos.stack;
+      SearchRoot(w);
+      ReportBestMove(w);
     }
     control.searchState = kSearchIdle;
   }
@@ -190,13 +193,14 @@ class SearchTest : public ::testing::Test {
   }
 
   static bool MovesAreLegal(const std::string& moves) {
+    Worker& w = MainWorker();
     std::istringstream words(moves);
     Position saved;
-    CopyPosition(board.search, saved);
-    CopyPosition(game.position, board.search);
+    CopyPosition(w.pos.search, saved);
+    LoadSearchPosition(w, game.position);
     bool legalLine = true;
     for (std::string word; legalLine && words >> word;) legalLine = PlayIfLegal(word);
-    CopyPosition(saved, board.search);
+    LoadSearchPosition(w, saved);
     return legalLine;
   }
 
@@ -219,14 +223,15 @@ class SearchTest : public ::testing::Test {
   }
 
   static bool PlayIfLegal(const std::string& text) {
-    board.listStart = board.rootMoves;
-    GenerateMoves();
-    FilterLegalMoves();
-    for (int32_t j = 0; j < legal.rootMoveCount; ++j) {
-      if (MoveText(board.rootMoves[j]) != text) continue;
-      board.currentMove = &board.rootMoves[j];
-      MakeCurrentMove();
-      SwitchSide();
+    Worker& w = MainWorker();
+    w.pos.listStart = w.pos.rootMoves;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) {
+      if (MoveText(w.pos.rootMoves[j]) != text) continue;
+      w.pos.currentMove = &w.pos.rootMoves[j];
+      MakeCurrentMove(w);
+      SwitchSide(w);
       return true;
     }
     return false;

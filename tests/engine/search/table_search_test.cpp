@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -20,13 +21,14 @@ constexpr int kSearchDepth = 3;
 
 // The legal root moves of the game position, as the engine lists them.
 std::vector<std::string> LegalMoves() {
-  CopyPosition(game.position, board.search);
-  board.listStart = board.rootMoves;
-  GenerateMoves();
-  FilterLegalMoves();
+  Worker& w = MainWorker();
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.rootMoves;
+  GenerateMoves(w);
+  FilterLegalMoves(w);
   std::vector<std::string> moves;
-  for (int32_t j = 0; j < legal.rootMoveCount; ++j) moves.push_back(MoveText(board.rootMoves[j]));
-  board.listStart = board.stack;
+  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) moves.push_back(MoveText(w.pos.rootMoves[j]));
+  w.pos.listStart = w.pos.stack;
   return moves;
 }
 

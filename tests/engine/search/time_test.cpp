@@ -8,6 +8,7 @@
 #include "lib/format.h"
 #include "platform/platform.h"
 #include "search_fixture.h"
+#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -168,6 +169,7 @@ TEST_F(TimeTest, NotesShowMovesAndTheLimitsThatAreSet) {
 // counted twice and the next iteration was given up at about half the
 // allotment.
 TEST_F(TimeTest, NextIterationIsBegunWhileItFitsTwiceTheAverage) {
+  Worker& w = MainWorker();
   const struct {
     uint32_t elapsed;
     uint64_t last;
@@ -190,22 +192,22 @@ TEST_F(TimeTest, NextIterationIsBegunWhileItFitsTwiceTheAverage) {
   SetPosition("startpos");
   SearchLimits& limits = StartGo();
   limits.Mode = kModeClock;
-  rootDriver.moveCount = 20;
-  rootDriver.order[0] = 0;
-  rootDriver.score[0] = 0;
-  search.mateMode = 0;
-  search.maxPly = kLastPly;
-  search.status.iterationDepth = 4;
-  search.status.selectiveDepth = 12;
+  w.root.moveCount = 20;
+  w.root.order[0] = 0;
+  w.root.score[0] = 0;
+  w.search.mateMode = 0;
+  w.search.maxPly = kLastPly;
+  w.search.status.iterationDepth = 4;
+  w.search.status.selectiveDepth = 12;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "elapsed " << c.elapsed << " average " << c.average);
-    search.status.elapsed = c.elapsed;
-    rootDriver.lastIterationTime = c.last;
-    rootDriver.previousIterationTime = c.previous;
+    w.search.status.elapsed = c.elapsed;
+    w.root.lastIterationTime = c.last;
+    w.root.previousIterationTime = c.previous;
     timeManager.averageLimit = c.average;
-    EXPECT_EQ(EstimateNextIteration(), c.expected);
-    CheckStopRules(StopCheck::kBeforeIteration);
-    EXPECT_EQ(rootDriver.stopRequest, c.stops ? kRequestLimit : kRequestNone);
+    EXPECT_EQ(EstimateNextIteration(w), c.expected);
+    CheckStopRules(w, StopCheck::kBeforeIteration);
+    EXPECT_EQ(w.root.stopRequest, c.stops ? kRequestLimit : kRequestNone);
   }
 }
 
@@ -228,6 +230,7 @@ TEST_F(TimeTest, StallAdvancesTheClockByOneMillisecond) {
 }
 
 TEST_F(TimeTest, MoveClockStartsOnlyWhenStopped) {
+  Worker& w = MainWorker();
   MoveClock(kMoveClockStopped);
   MoveClock(kMoveClockSearching);
   const uint32_t start = timeManager.moveStart;
@@ -235,7 +238,7 @@ TEST_F(TimeTest, MoveClockStartsOnlyWhenStopped) {
   timeManager.clockBase -= 1500;  // time passes
   MoveClock(kMoveClockSearching);
   EXPECT_EQ(timeManager.moveStart, start);
-  TrackMoveTime();
+  TrackMoveTime(w);
   EXPECT_GE(timeManager.moveTime[game.position.st.side], 1500u);
   MoveClock(kMoveClockStopped);
   EXPECT_EQ(timeManager.moveClockState, kMoveClockStopped);

@@ -15,6 +15,7 @@
 #include "engine/report/console.h"
 #include "lib/format.h"
 #include "platform/platform.h"
+#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -81,9 +82,10 @@ class TransTableTest : public ::testing::Test {
 
   // The search position the probe and the stores look at.
   static void At(uint32_t indexKey, uint32_t checkKey, int32_t side) {
-    board.search.st.indexKey = indexKey;
-    board.search.st.checkKey = checkKey;
-    board.search.st.side = side;
+    Worker& w = MainWorker();
+    w.pos.search.st.indexKey = indexKey;
+    w.pos.search.st.checkKey = checkKey;
+    w.pos.search.st.side = side;
   }
 
   FormatSettings savedSettings_;
@@ -169,11 +171,12 @@ TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
 // reaches each page; what the table holds stays. The resident size is read
 // where the system shows it.
 TEST_F(TransTableTest, ReadyTableIsCommittedWithItsEntriesKept) {
+  Worker& w = MainWorker();
   const uint64_t before = ResidentBytes();
   Allocate(kHash16Request);
   EXPECT_FALSE(transTable.ready);
   At(7, 70, 1);
-  StoreMoveResult(3, 2 * kPly, 4, 10, 0, kEntryExact);
+  StoreMoveResult(w, 3, 2 * kPly, 4, 10, 0, kEntryExact);
   MakeTableReady();
   EXPECT_TRUE(transTable.ready);
   const HashEntry* entry = FindEntry(7, 70);
@@ -195,9 +198,10 @@ TEST_F(TransTableTest, ClearWithoutTableStillReportsZeroTime) {
 }
 
 TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
+  Worker& w = MainWorker();
   Allocate(kHash1Request);
   At(7, 70, 1);
-  StoreMoveResult(3, 2 * kPly, 4, 10, 0, kEntryExact);
+  StoreMoveResult(w, 3, 2 * kPly, 4, 10, 0, kEntryExact);
   ASSERT_NE(FindEntry(7, 70), nullptr);
   console.debug = true;
   ClearTable();
@@ -213,34 +217,36 @@ TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
 // after it must find its line as empty as a zeroed one, neighbours included,
 // and so must every clear, up to the one where the epoch count wraps.
 TEST_F(TransTableTest, StoreAfterClearFindsItsLineEmpty) {
+  Worker& w = MainWorker();
   const uint32_t epochs[] = {0, 0xffffffffu};  // the first clear, and the one that wraps
   for (uint32_t epoch : epochs) {
     SCOPED_TRACE(epoch);
     Allocate(kHash1Request);
     transTable.epoch = epoch;
     At(6, 60, 1);  // slots 6 and 7 share a line
-    StoreMoveResult(3, 2 * kPly, 4, 10, 0, kEntryExact);
+    StoreMoveResult(w, 3, 2 * kPly, 4, 10, 0, kEntryExact);
     At(7, 70, 1);
-    StoreMoveResult(3, 5 * kPly, 4, 10, 0, kEntryExact);
+    StoreMoveResult(w, 3, 5 * kPly, 4, 10, 0, kEntryExact);
     ClearTable();
     At(7, 71, 1);
-    StoreMoveResult(3, 1 * kPly, 5, 20, 0, kEntryExact);  // shallower than what stood there
+    StoreMoveResult(w, 3, 1 * kPly, 5, 20, 0, kEntryExact);  // shallower than what stood there
     EXPECT_EQ(FindEntry(6, 60), nullptr);
     EXPECT_EQ(SlotEntry(6).state, 0);
     ASSERT_NE(FindEntry(7, 71), nullptr);
     EXPECT_EQ(FindEntry(7, 71)->move, 5);
     EXPECT_EQ(transTable.filled, 1u);
     At(7, 70, 1);
-    EXPECT_FALSE(ProbeTable(3, 0, -kWide, kWide).hit);
+    EXPECT_FALSE(ProbeTable(w, 3, 0, -kWide, kWide).hit);
     FreeTable();
   }
 }
 
 TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
+  Worker& w = MainWorker();
   transTable.limit = 65536;
   Allocate(kHash1Request);  // 65,536 within this limit
   At(5, 50, 1);
-  StoreMoveResult(3, 2 * kPly, 9, 123, 0, kEntryExact);
+  StoreMoveResult(w, 3, 2 * kPly, 9, 123, 0, kEntryExact);
   transTable.limit = kRoomyLimit;
   Allocate(kHash1Request);  // grows to 131,072
   ASSERT_EQ(transTable.size, 131072u);
@@ -252,14 +258,14 @@ TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
   for (uint32_t slot = 65536; slot < 131072; ++slot) ASSERT_EQ(SlotEntry(slot).state, 0);
   // Slot 1,025 shares a line with slot 1,023: the last line of a 1,024-entry table.
   At(1025, 51, 1);
-  StoreMoveResult(3, 2 * kPly, 8, 45, 0, kEntryExact);
+  StoreMoveResult(w, 3, 2 * kPly, 8, 45, 0, kEntryExact);
   transTable.limit = 1024;
   Allocate(kHash1Request);  // shrinks to 1,024
   ASSERT_EQ(transTable.size, 1024u);
   ASSERT_NE(FindEntry(5, 50), nullptr);
   EXPECT_EQ(FindEntry(5, 50)->move, 9);
   At(5, 50, 1);
-  EXPECT_TRUE(ProbeTable(3, 2 * kPly, -kWide, kWide).hit);
+  EXPECT_TRUE(ProbeTable(w, 3, 2 * kPly, -kWide, kWide).hit);
   transTable.limit = kRoomyLimit;
   Allocate(kHash1Request);  // grows again: what the shrink dropped stays gone
   EXPECT_EQ(FindEntry(1025, 51), nullptr);
@@ -278,6 +284,7 @@ struct ScoreCase {
 };
 
 TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly) {
+  Worker& w = MainWorker();
   const ScoreCase cases[] = {
       {6, 1, 32760, 32757, 4, 0, 32755},
       {6, 1, -32760, -32757, 4, 0, -32755},
@@ -291,28 +298,29 @@ TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly
   for (const ScoreCase& c : cases) {
     SCOPED_TRACE(c.score);
     At(11, 1100, c.storeSide);
-    StoreNodeResult(c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
+    StoreNodeResult(w, c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
     EXPECT_EQ(SlotEntry(11).score, c.written);
-    StoreMoveResult(c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
+    StoreMoveResult(w, c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
     EXPECT_EQ(SlotEntry(11).score, c.written);
     At(11, 1100, c.probeSide);
-    ProbeResult probe = ProbeTable(c.probePly, 3 * kPly, -kWide, kWide);
+    ProbeResult probe = ProbeTable(w, c.probePly, 3 * kPly, -kWide, kWide);
     ASSERT_TRUE(probe.hit);
     EXPECT_EQ(probe.score, c.probed);
   }
 }
 
 TEST_F(TransTableTest, DeeperOrEqualStoreReplacesWhateverPositionHoldsTheSlot) {
+  Worker& w = MainWorker();
   Allocate(kHash1Request);
   const uint32_t slot = 42;
   const uint32_t otherIndex = slot + transTable.size;  // same slot, other position
   At(slot, 1, 1);
-  StoreMoveResult(2, 3 * kPly, 1, 10, 0, kEntryLower);
+  StoreMoveResult(w, 2, 3 * kPly, 1, 10, 0, kEntryLower);
   At(otherIndex, 2, 1);
-  StoreMoveResult(2, 2 * kPly + 255, 2, 20, 0, kEntryExact);  // two plies: dropped
+  StoreMoveResult(w, 2, 2 * kPly + 255, 2, 20, 0, kEntryExact);  // two plies: dropped
   ASSERT_NE(FindEntry(slot, 1), nullptr);
   EXPECT_EQ(FindEntry(otherIndex, 2), nullptr);
-  StoreNodeResult(2, 3 * kPly, 3, 30, 0, kEntryUpper);  // three plies: replaces
+  StoreNodeResult(w, 2, 3 * kPly, 3, 30, 0, kEntryUpper);  // three plies: replaces
   EXPECT_EQ(FindEntry(slot, 1), nullptr);
   const HashEntry* entry = FindEntry(otherIndex, 2);
   ASSERT_NE(entry, nullptr);
@@ -323,15 +331,16 @@ TEST_F(TransTableTest, DeeperOrEqualStoreReplacesWhateverPositionHoldsTheSlot) {
 }
 
 TEST_F(TransTableTest, PathDependentOutcomesAreNeverStored) {
+  Worker& w = MainWorker();
   Allocate(kHash1Request);
   At(3, 30, 1);
-  StoreMoveResult(2, kPly, 1, 0, 9, kEntryExact);
-  StoreNodeResult(2, kPly, 1, 0, 16, kEntryExact);
-  StoreNodeResult(2, kPly, 1, 0, 9, kEntryExact);
-  StoreMoveResult(2, kPly, 1, 0, 16, kEntryExact);
+  StoreMoveResult(w, 2, kPly, 1, 0, 9, kEntryExact);
+  StoreNodeResult(w, 2, kPly, 1, 0, 16, kEntryExact);
+  StoreNodeResult(w, 2, kPly, 1, 0, 9, kEntryExact);
+  StoreMoveResult(w, 2, kPly, 1, 0, 16, kEntryExact);
   EXPECT_EQ(FindEntry(3, 30), nullptr);
   EXPECT_EQ(transTable.filled, 0u);
-  StoreMoveResult(2, kPly, 1, 0, 255 - 4, kEntryExact);  // a table hit's result is fine
+  StoreMoveResult(w, 2, kPly, 1, 0, 255 - 4, kEntryExact);  // a table hit's result is fine
   EXPECT_NE(FindEntry(3, 30), nullptr);
   EXPECT_EQ(transTable.filled, 1u);
 }
@@ -343,6 +352,7 @@ struct DepthCase {
 };
 
 TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
+  Worker& w = MainWorker();
   const DepthCase cases[] = {
       {2 * kPly, 2 * kPly, true},   {2 * kPly, 3 * kPly - 1, true}, {2 * kPly, 3 * kPly, false},
       {2 * kPly, 0, true},          {2 * kPly, -5 * kPly, true},    {-kPly, -kPly, true},
@@ -353,8 +363,8 @@ TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
     SCOPED_TRACE(testing::Message() << c.storedDepth << " " << c.probeDepth);
     ClearTable();
     At(77, 770, 1);
-    StoreMoveResult(2, c.storedDepth, 1, 5, 0, kEntryExact);
-    ProbeResult probe = ProbeTable(2, c.probeDepth, -kWide, kWide);
+    StoreMoveResult(w, 2, c.storedDepth, 1, 5, 0, kEntryExact);
+    ProbeResult probe = ProbeTable(w, 2, c.probeDepth, -kWide, kWide);
     EXPECT_EQ(probe.hit, c.hit);
     if (c.hit) {
       EXPECT_EQ(probe.outcome, 255 - SlotEntry(77).depth);
@@ -363,17 +373,18 @@ TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
 }
 
 TEST_F(TransTableTest, ProbeMissesOtherPositionsAndWithoutTable) {
+  Worker& w = MainWorker();
   At(8, 80, 1);
-  EXPECT_FALSE(ProbeTable(2, 0, -kWide, kWide).hit);
-  StoreMoveResult(2, 0, 1, 5, 0, kEntryExact);  // no table: nothing happens
+  EXPECT_FALSE(ProbeTable(w, 2, 0, -kWide, kWide).hit);
+  StoreMoveResult(w, 2, 0, 1, 5, 0, kEntryExact);  // no table: nothing happens
   EXPECT_EQ(FindEntry(8, 80), nullptr);
   Allocate(kHash1Request);
-  StoreMoveResult(2, 0, 1, 5, 0, kEntryExact);
-  EXPECT_TRUE(ProbeTable(2, 0, -kWide, kWide).hit);
+  StoreMoveResult(w, 2, 0, 1, 5, 0, kEntryExact);
+  EXPECT_TRUE(ProbeTable(w, 2, 0, -kWide, kWide).hit);
   At(8, 81, 1);
-  EXPECT_FALSE(ProbeTable(2, 0, -kWide, kWide).hit);
+  EXPECT_FALSE(ProbeTable(w, 2, 0, -kWide, kWide).hit);
   At(9, 80, 1);
-  EXPECT_FALSE(ProbeTable(2, 0, -kWide, kWide).hit);
+  EXPECT_FALSE(ProbeTable(w, 2, 0, -kWide, kWide).hit);
 }
 
 struct KindCase {
@@ -409,6 +420,7 @@ struct WindowCase {
 // bound at or above beta cuts off, an upper bound at or below alpha cannot
 // raise alpha; anything else must be searched.
 TEST_F(TransTableTest, ProbeHitsOnlyWhenTheEntrySettlesTheWindow) {
+  Worker& w = MainWorker();
   const WindowCase cases[] = {
       {"exact inside", kEntryExact, 10, 0, 20, true},
       {"exact below", kEntryExact, -30, 0, 20, true},
@@ -434,8 +446,8 @@ TEST_F(TransTableTest, ProbeHitsOnlyWhenTheEntrySettlesTheWindow) {
       ClearTable();
       // Stored with the children's side to move as the search holds it.
       At(31, 310, side);
-      StoreMoveResult(4, 2 * kPly, 6, c.moverScore, 0, c.kind);
-      const ProbeResult probe = ProbeTable(4, 2 * kPly, c.alpha, c.beta);
+      StoreMoveResult(w, 4, 2 * kPly, 6, c.moverScore, 0, c.kind);
+      const ProbeResult probe = ProbeTable(w, 4, 2 * kPly, c.alpha, c.beta);
       EXPECT_EQ(probe.hit, c.hit) << "side " << side;
       if (probe.hit) {
         EXPECT_EQ(-probe.score, c.moverScore) << "side " << side;
@@ -447,19 +459,20 @@ TEST_F(TransTableTest, ProbeHitsOnlyWhenTheEntrySettlesTheWindow) {
 // Node entries share the key of the same board with the other side to move,
 // so their score must never be taken for that position's.
 TEST_F(TransTableTest, ProbeNeverTakesANodeEntry) {
+  Worker& w = MainWorker();
   Allocate(kHash1Request);
   At(12, 120, 0);
   for (uint8_t kind : {kEntryExact, kEntryLower, kEntryUpper}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    StoreNodeResult(3, 4 * kPly, 5, 0, 0, kind);
+    StoreNodeResult(w, 3, 4 * kPly, 5, 0, 0, kind);
     const HashEntry* entry = FindEntry(12, 120);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(IsNodeEntry(*entry));
-    EXPECT_FALSE(ProbeTable(3, 0, -kWide, kWide).hit);
-    EXPECT_FALSE(ProbeTable(3, 0, kWide, -kWide).hit);  // a window every bound would settle
-    StoreMoveResult(3, 4 * kPly, 5, 0, 0, kind);
+    EXPECT_FALSE(ProbeTable(w, 3, 0, -kWide, kWide).hit);
+    EXPECT_FALSE(ProbeTable(w, 3, 0, kWide, -kWide).hit);  // a window every bound would settle
+    StoreMoveResult(w, 3, 4 * kPly, 5, 0, 0, kind);
     EXPECT_FALSE(IsNodeEntry(*FindEntry(12, 120)));
-    EXPECT_TRUE(ProbeTable(3, 0, kWide, -kWide).hit);
+    EXPECT_TRUE(ProbeTable(w, 3, 0, kWide, -kWide).hit);
   }
 }
 
