@@ -157,7 +157,7 @@ void ReportSelDepth(Worker& w) { WriteLine(kSelDepthLineText + std::to_string(w.
 
 void ReportStatus(Worker& w) {
   SearchStatus& status = w.search.status;
-  status.tableUsed = transTable.filled;
+  status.tableUsed = transTable.filled.load(std::memory_order_relaxed);
   status.tableSize = transTable.size;
   status.nodesPerSecond = NodesPerSecond(status.nodes, status.elapsed);
   std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(status.nodes) +

@@ -32,9 +32,9 @@ int32_t WalkTable(Worker& w, PvLine& line) {
   for (;;) {
     // The side is not switched yet: this is how node entries are keyed.
     const PositionState& st = w.pos.search.st;
-    const HashEntry* entry = FindEntry(st.indexKey, st.checkKey);
-    if (entry == nullptr || !IsNodeEntry(*entry) || entry->move == kNoMove) break;
-    const uint16_t move = entry->move;
+    HashEntry entry;
+    if (!FindEntry(st.indexKey, st.checkKey, entry) || !IsNodeEntry(entry) || entry.move == kNoMove) break;
+    const uint16_t move = entry.move;
     SwitchSide(w);
     GenerateMoves(w);
     if (move >= w.gen.moveCount) break;

@@ -316,7 +316,7 @@ bool ChildNeedsSearch(Worker& w, int32_t p, const LineEntry& node, LineEntry& ch
   return true;
 }
 
-void SetChildWindow(Worker& w, LineEntry& child, int16_t alpha, int16_t beta) {
+void SetChildWindow(LineEntry& child, int16_t alpha, int16_t beta) {
   child.alpha = alpha;
   child.beta = beta;
 }
@@ -336,20 +336,20 @@ bool SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, LineEnt
   child.moveCount = static_cast<uint16_t>(w.gen.moveCount);
   if (p == 1) RootWindow(w, n);
   if (isNull) {
-    SetChildWindow(w, child, Negate(node.beta), Wrap(1 - node.beta));
+    SetChildWindow(child, Negate(node.beta), Wrap(1 - node.beta));
     SearchNode(w);
   } else if (p == 1 || options.Value(kAspirationWindow) == 0 || !f.raised) {
-    SetChildWindow(w, child, Negate(node.beta), Negate(node.alpha));
+    SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
     SearchNode(w);
   } else {
-    SetChildWindow(w, child, Wrap(-node.alpha - 1), Negate(node.alpha));
+    SetChildWindow(child, Wrap(-node.alpha - 1), Negate(node.alpha));
     SearchNode(w);
     if (Stopped()) return false;
     const int16_t v = Negate(child.alpha);
     if (v > node.alpha && v < node.beta) {
       // The null-window search has overwritten the generator's outputs.
       GenerateMoves(w);
-      SetChildWindow(w, child, Negate(node.beta), Negate(node.alpha));
+      SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
       SearchNode(w);
     }
   }

@@ -10,6 +10,7 @@
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
+#include "engine/search/search.h"
 #include "engine/worker.h"
 
 namespace tolgar {
@@ -18,10 +19,6 @@ TransTable transTable;
 
 namespace {
 
-constexpr int16_t kMateBound = 32734;
-constexpr uint8_t kOutcomeLineRepetition = 9;
-constexpr uint8_t kOutcomeHalfmoveLimit = 16;
-constexpr int32_t kDepthUnit = 256;
 constexpr int8_t kDurationDecimals = 3;
 constexpr int32_t kPermille = 1000;
 // The smallest page the systems the engine runs on hand out.
@@ -39,15 +36,15 @@ std::string Duration(uint32_t ms) {
 
 // Whole plies of a remaining depth; quiescence depths count as 0.
 int32_t WholePlies(int32_t depth) {
-  int32_t plies = depth / kDepthUnit;
+  int32_t plies = depth / kPlyUnits;
   return plies > 0 ? plies : 0;
 }
 
 // A mate score gives up half the ply both on the way into the table and on
 // the way out of it.
 int16_t MateShifted(int16_t score, int32_t ply) {
-  if (score >= kMateBound) return static_cast<int16_t>(score - ply / 2);
-  if (score <= -kMateBound) return static_cast<int16_t>(score + ply / 2);
+  if (score >= kMateScore) return static_cast<int16_t>(score - ply / 2);
+  if (score <= -kMateScore) return static_cast<int16_t>(score + ply / 2);
   return score;
 }
 
@@ -79,8 +76,10 @@ TableLine* FirstLine(void* block) {
 // Places of the last line beyond the last slot stay zero, so that a table
 // that grows again finds nothing there.
 void ClearPlacesBeyond(uint32_t count) {
-  for (uint32_t place = count % kLineEntries; place != 0 && place < kLineEntries; ++place)
-    transTable.lines[count / kLineEntries].entry[place] = HashEntry{};
+  const uint32_t place = count % kLineEntries;
+  if (place == 0) return;
+  char* bytes = reinterpret_cast<char*>(transTable.lines[count / kLineEntries].words);
+  std::memset(bytes + place * sizeof(HashEntry), 0, (kLineEntries - place) * sizeof(HashEntry));
 }
 
 // Replaces the block by one of `count` entries keeping the leading ones;
@@ -141,24 +140,21 @@ void ReportSize(uint32_t elapsed) {
 void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t state) {
   TransTable& t = transTable;
   if (t.size == 0) return;
-  if (outcome == kOutcomeLineRepetition || outcome == kOutcomeHalfmoveLimit) return;
+  if (outcome == kOutcomeOnLineRepetition || outcome == kOutcomeHalfmoveDraw) return;
   const PositionState& st = w.pos.search.st;
-  HashEntry& entry = WritableSlot(st.indexKey & t.mask);
+  const uint32_t slot = st.indexKey & t.mask;
+  const HashEntry old = SlotEntry(slot);
   uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
-  if (entry.state != 0) {
-    if (entry.depth > plies) return;
+  if (old.state != 0) {
+    if (old.depth > plies) return;
   } else {
-    ++t.filled;
+    t.filled.store(t.filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   int16_t stored = MateShifted(score, ply);
   // The score is the storing node's; the search position holds its children's
   // side to move, so side 0 there means the score is side 1's and is turned.
   if (st.side == 0) stored = static_cast<int16_t>(-stored);
-  entry.checkKey = st.checkKey;
-  entry.score = stored;
-  entry.move = move;
-  entry.depth = plies;
-  entry.state = state;
+  WriteSlot(slot, HashEntry{st.checkKey, stored, move, plies, state});
 }
 
 }  // namespace
@@ -221,7 +217,7 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   ProbeResult miss{false, 0, 0};
   if (t.size == 0) return miss;
   const PositionState& st = w.pos.search.st;
-  const HashEntry& entry = SlotEntry(st.indexKey & t.mask);
+  const HashEntry entry = SlotEntry(st.indexKey & t.mask);
   if (entry.state == 0 || IsNodeEntry(entry) || entry.checkKey != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
   int16_t score = entry.score;
@@ -243,18 +239,17 @@ void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, i
   Store(w, ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
 }
 
-const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey) {
+bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry) {
   const TransTable& t = transTable;
-  if (t.size == 0) return nullptr;
-  const HashEntry& entry = SlotEntry(indexKey & t.mask);
-  if (entry.state == 0 || entry.checkKey != checkKey) return nullptr;
-  return &entry;
+  if (t.size == 0) return false;
+  entry = SlotEntry(indexKey & t.mask);
+  return entry.state != 0 && entry.checkKey == checkKey;
 }
 
 uint32_t HashFull() {
   const TransTable& t = transTable;
   if (t.size == 0) return 0;
-  return static_cast<uint32_t>(RoundDiv64(int64_t{t.filled} * kPermille, t.size));
+  return static_cast<uint32_t>(RoundDiv64(int64_t{t.filled.load(std::memory_order_relaxed)} * kPermille, t.size));
 }
 
 uint64_t TableBytes() { return transTable.blockBytes; }

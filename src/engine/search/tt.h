@@ -3,7 +3,9 @@
 // one line fill.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace tolgar {
 
@@ -43,13 +45,18 @@ inline bool IsNodeEntry(const HashEntry& entry) { return (entry.state & kEntryNo
 // only the address of the slot moved.
 constexpr uint32_t kLineEntries = 6;
 constexpr uint32_t kLineBytes = 64;
+constexpr uint32_t kLineWords = kLineBytes / sizeof(uint64_t);
+constexpr uint32_t kEpochShift = 32;  // the epoch fills the last four bytes
+// Six ten-byte entries, then the epoch: the clear this line was last written
+// after. A line of an older one reads as empty, so a clear need not touch the
+// whole table. Other search threads may read and write the same line at any
+// moment, so it is read and written word by word with relaxed atomics; an
+// entry made of two writes' halves fails its key check (see EntryCheck).
 struct alignas(kLineBytes) TableLine {
-  HashEntry entry[kLineEntries];
-  // The clear this line was last written after: a line of an older one
-  // reads as empty, so a clear need not touch the whole table.
-  uint32_t epoch;
+  uint64_t words[kLineWords];
 };
 static_assert(sizeof(TableLine) == kLineBytes, "six entries fill one cache line");
+static_assert(kLineEntries * sizeof(HashEntry) + sizeof(uint32_t) == kLineBytes, "the epoch fills the line");
 
 struct TransTable {
   TableLine* lines = nullptr;  // the first line boundary inside the block
@@ -57,7 +64,9 @@ struct TransTable {
   uint32_t size = 0;   // n: 0 or a power of two
   uint32_t mask = 0;
   uint32_t limit = 0;
-  uint32_t filled = 0;
+  // Slots written since the clear; every search thread counts its own
+  // stores, so a rare lost count only rounds the "hashfull" figure.
+  std::atomic<uint32_t> filled{0};
   // Bytes of the block the allocator handed out: whole lines for the slots
   // and one line more, from which the lines are aligned.
   uint64_t blockBytes = 0;
@@ -73,21 +82,52 @@ struct TransTable {
 
 extern TransTable transTable;
 
-inline constexpr HashEntry kEmptyEntry{};
-
-// The entry of a slot as a reader sees it: empty when its line predates the
-// last clear.
-inline const HashEntry& SlotEntry(uint32_t slot) {
-  const TableLine& line = transTable.lines[slot / kLineEntries];
-  return line.epoch == transTable.epoch ? line.entry[slot % kLineEntries] : kEmptyEntry;
+// What the stored key is mixed with: the entry's other fields, so that an
+// entry whose words come from two different stores no longer matches its
+// position. An empty entry mixes to 0.
+inline uint32_t EntryCheck(const HashEntry& entry) {
+  const uint64_t data = uint64_t{static_cast<uint16_t>(entry.score)} | uint64_t{entry.move} << 16 |
+                        uint64_t{entry.depth} << 32 | uint64_t{entry.state} << 40;
+  return static_cast<uint32_t>((data * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-// The entry of a slot for a store; a line older than the last clear is
-// emptied first, as the clear would have left it.
-inline HashEntry& WritableSlot(uint32_t slot) {
+inline uint64_t LoadWord(const TableLine& line, uint32_t k) {
+  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(line.words[k])).load(std::memory_order_relaxed);
+}
+inline void StoreWord(TableLine& line, uint32_t k, uint64_t value) {
+  std::atomic_ref<uint64_t>(line.words[k]).store(value, std::memory_order_relaxed);
+}
+inline uint32_t LineEpoch(const TableLine& line) {
+  return static_cast<uint32_t>(LoadWord(line, kLineWords - 1) >> kEpochShift);
+}
+
+// The entry of a slot as a reader sees it, its key unmixed: empty when its
+// line predates the last clear. Every entry lies within two words.
+inline HashEntry SlotEntry(uint32_t slot) {
+  const TableLine& line = transTable.lines[slot / kLineEntries];
+  HashEntry entry{};
+  if (LineEpoch(line) != transTable.epoch) return entry;
+  const uint32_t offset = slot % kLineEntries * sizeof(HashEntry);
+  const uint64_t pair[2] = {LoadWord(line, offset / 8), LoadWord(line, offset / 8 + 1)};
+  std::memcpy(&entry, reinterpret_cast<const char*>(pair) + offset % 8, sizeof entry);
+  entry.checkKey ^= EntryCheck(entry);
+  return entry;
+}
+
+// Writes the entry of a slot, its key mixed; a line older than the last
+// clear is emptied first, as the clear would have left it.
+inline void WriteSlot(uint32_t slot, HashEntry entry) {
   TableLine& line = transTable.lines[slot / kLineEntries];
-  if (line.epoch != transTable.epoch) line = TableLine{{}, transTable.epoch};
-  return line.entry[slot % kLineEntries];
+  if (LineEpoch(line) != transTable.epoch) {
+    for (uint32_t k = 0; k + 1 < kLineWords; ++k) StoreWord(line, k, 0);
+    StoreWord(line, kLineWords - 1, uint64_t{transTable.epoch} << kEpochShift);
+  }
+  entry.checkKey ^= EntryCheck(entry);
+  const uint32_t offset = slot % kLineEntries * sizeof(HashEntry);
+  uint64_t pair[2] = {LoadWord(line, offset / 8), LoadWord(line, offset / 8 + 1)};
+  std::memcpy(reinterpret_cast<char*>(pair) + offset % 8, &entry, sizeof entry);
+  StoreWord(line, offset / 8, pair[0]);
+  StoreWord(line, offset / 8 + 1, pair[1]);
 }
 
 // Starts loading the line of a key that a probe or a store will want soon;
@@ -124,8 +164,8 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
 // kind: kEntryExact, kEntryLower or kEntryUpper (ResultKind).
 void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind);
 void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
-// Entry of either kind for a key pair, or nullptr.
-const HashEntry* FindEntry(uint32_t indexKey, uint32_t checkKey);
+// Entry of either kind for a key pair; false when there is none.
+bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry);
 // Filled slots per thousand slots, rounded; 0 without a table.
 uint32_t HashFull();
 // Size of the allocated block in bytes: what the table really holds.

@@ -62,9 +62,9 @@ TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
     StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
   else
     StoreMoveResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
-  const HashEntry* entry = FindEntry(w.pos.search.st.indexKey, w.pos.search.st.checkKey);
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(entry->move, stored);
+  HashEntry entry;
+  ASSERT_TRUE(FindEntry(w.pos.search.st.indexKey, w.pos.search.st.checkKey, entry));
+  ASSERT_EQ(entry.move, stored);
   LoadSearchPosition(w, game.position);
 
   w.pos.listStart = w.pos.stack + w.root.moveCount;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #ifdef __linux__
@@ -28,6 +29,12 @@ constexpr int32_t kPly = 256;                 // one ply in depth units
 constexpr int32_t kWide = 40000;
 
 std::string captured;
+
+std::optional<HashEntry> Find(uint32_t indexKey, uint32_t checkKey) {
+  HashEntry entry;
+  if (!FindEntry(indexKey, checkKey, entry)) return std::nullopt;
+  return entry;
+}
 
 // Bytes of this process held in memory, or 0 where the system does not show them.
 uint64_t ResidentBytes() {
@@ -179,8 +186,8 @@ TEST_F(TransTableTest, ReadyTableIsCommittedWithItsEntriesKept) {
   StoreMoveResult(w, 3, 2 * kPly, 4, 10, 0, kEntryExact);
   MakeTableReady();
   EXPECT_TRUE(transTable.ready);
-  const HashEntry* entry = FindEntry(7, 70);
-  ASSERT_NE(entry, nullptr);
+  const std::optional<HashEntry> entry = Find(7, 70);
+  ASSERT_NE(entry, std::nullopt);
   EXPECT_EQ(entry->move, 4);
   if (before > 0) {
     EXPECT_GE(ResidentBytes(), before + TableBytes() * 9 / 10);
@@ -202,13 +209,13 @@ TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
   Allocate(kHash1Request);
   At(7, 70, 1);
   StoreMoveResult(w, 3, 2 * kPly, 4, 10, 0, kEntryExact);
-  ASSERT_NE(FindEntry(7, 70), nullptr);
+  ASSERT_NE(Find(7, 70), std::nullopt);
   console.debug = true;
   ClearTable();
   ExpectMessage("Hash cleared at ");
-  EXPECT_EQ(FindEntry(7, 70), nullptr);
+  EXPECT_EQ(Find(7, 70), std::nullopt);
   EXPECT_EQ(SlotEntry(7).state, 0);
-  EXPECT_EQ(transTable.filled, 0u);
+  EXPECT_EQ(transTable.filled.load(), 0u);
   EXPECT_EQ(HashFull(), 0u);
   EXPECT_EQ(transTable.size, 131072u);
 }
@@ -230,11 +237,11 @@ TEST_F(TransTableTest, StoreAfterClearFindsItsLineEmpty) {
     ClearTable();
     At(7, 71, 1);
     StoreMoveResult(w, 3, 1 * kPly, 5, 20, 0, kEntryExact);  // shallower than what stood there
-    EXPECT_EQ(FindEntry(6, 60), nullptr);
+    EXPECT_EQ(Find(6, 60), std::nullopt);
     EXPECT_EQ(SlotEntry(6).state, 0);
-    ASSERT_NE(FindEntry(7, 71), nullptr);
-    EXPECT_EQ(FindEntry(7, 71)->move, 5);
-    EXPECT_EQ(transTable.filled, 1u);
+    ASSERT_NE(Find(7, 71), std::nullopt);
+    EXPECT_EQ(Find(7, 71)->move, 5);
+    EXPECT_EQ(transTable.filled.load(), 1u);
     At(7, 70, 1);
     EXPECT_FALSE(ProbeTable(w, 3, 0, -kWide, kWide).hit);
     FreeTable();
@@ -250,9 +257,9 @@ TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
   transTable.limit = kRoomyLimit;
   Allocate(kHash1Request);  // grows to 131,072
   ASSERT_EQ(transTable.size, 131072u);
-  EXPECT_EQ(transTable.filled, 0u);
-  const HashEntry* kept = FindEntry(5, 50);
-  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(transTable.filled.load(), 0u);
+  const std::optional<HashEntry> kept = Find(5, 50);
+  ASSERT_NE(kept, std::nullopt);
   EXPECT_EQ(kept->move, 9);
   EXPECT_EQ(kept->score, 123);
   for (uint32_t slot = 65536; slot < 131072; ++slot) ASSERT_EQ(SlotEntry(slot).state, 0);
@@ -262,15 +269,15 @@ TEST_F(TransTableTest, ResizeKeepsLeadingEntriesAndZeroesGrowth) {
   transTable.limit = 1024;
   Allocate(kHash1Request);  // shrinks to 1,024
   ASSERT_EQ(transTable.size, 1024u);
-  ASSERT_NE(FindEntry(5, 50), nullptr);
-  EXPECT_EQ(FindEntry(5, 50)->move, 9);
+  ASSERT_NE(Find(5, 50), std::nullopt);
+  EXPECT_EQ(Find(5, 50)->move, 9);
   At(5, 50, 1);
   EXPECT_TRUE(ProbeTable(w, 3, 2 * kPly, -kWide, kWide).hit);
   transTable.limit = kRoomyLimit;
   Allocate(kHash1Request);  // grows again: what the shrink dropped stays gone
-  EXPECT_EQ(FindEntry(1025, 51), nullptr);
-  ASSERT_NE(FindEntry(5, 50), nullptr);
-  EXPECT_EQ(FindEntry(5, 50)->move, 9);
+  EXPECT_EQ(Find(1025, 51), std::nullopt);
+  ASSERT_NE(Find(5, 50), std::nullopt);
+  EXPECT_EQ(Find(5, 50)->move, 9);
 }
 
 struct ScoreCase {
@@ -318,16 +325,16 @@ TEST_F(TransTableTest, DeeperOrEqualStoreReplacesWhateverPositionHoldsTheSlot) {
   StoreMoveResult(w, 2, 3 * kPly, 1, 10, 0, kEntryLower);
   At(otherIndex, 2, 1);
   StoreMoveResult(w, 2, 2 * kPly + 255, 2, 20, 0, kEntryExact);  // two plies: dropped
-  ASSERT_NE(FindEntry(slot, 1), nullptr);
-  EXPECT_EQ(FindEntry(otherIndex, 2), nullptr);
+  ASSERT_NE(Find(slot, 1), std::nullopt);
+  EXPECT_EQ(Find(otherIndex, 2), std::nullopt);
   StoreNodeResult(w, 2, 3 * kPly, 3, 30, 0, kEntryUpper);  // three plies: replaces
-  EXPECT_EQ(FindEntry(slot, 1), nullptr);
-  const HashEntry* entry = FindEntry(otherIndex, 2);
-  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Find(slot, 1), std::nullopt);
+  const std::optional<HashEntry> entry = Find(otherIndex, 2);
+  ASSERT_NE(entry, std::nullopt);
   EXPECT_EQ(entry->move, 3);
   EXPECT_EQ(entry->depth, 3);
   EXPECT_EQ(entry->state, kEntryUpper | kEntryNode);
-  EXPECT_EQ(transTable.filled, 1u);
+  EXPECT_EQ(transTable.filled.load(), 1u);
 }
 
 TEST_F(TransTableTest, PathDependentOutcomesAreNeverStored) {
@@ -338,11 +345,11 @@ TEST_F(TransTableTest, PathDependentOutcomesAreNeverStored) {
   StoreNodeResult(w, 2, kPly, 1, 0, 16, kEntryExact);
   StoreNodeResult(w, 2, kPly, 1, 0, 9, kEntryExact);
   StoreMoveResult(w, 2, kPly, 1, 0, 16, kEntryExact);
-  EXPECT_EQ(FindEntry(3, 30), nullptr);
-  EXPECT_EQ(transTable.filled, 0u);
+  EXPECT_EQ(Find(3, 30), std::nullopt);
+  EXPECT_EQ(transTable.filled.load(), 0u);
   StoreMoveResult(w, 2, kPly, 1, 0, 255 - 4, kEntryExact);  // a table hit's result is fine
-  EXPECT_NE(FindEntry(3, 30), nullptr);
-  EXPECT_EQ(transTable.filled, 1u);
+  EXPECT_NE(Find(3, 30), std::nullopt);
+  EXPECT_EQ(transTable.filled.load(), 1u);
 }
 
 struct DepthCase {
@@ -377,7 +384,7 @@ TEST_F(TransTableTest, ProbeMissesOtherPositionsAndWithoutTable) {
   At(8, 80, 1);
   EXPECT_FALSE(ProbeTable(w, 2, 0, -kWide, kWide).hit);
   StoreMoveResult(w, 2, 0, 1, 5, 0, kEntryExact);  // no table: nothing happens
-  EXPECT_EQ(FindEntry(8, 80), nullptr);
+  EXPECT_EQ(Find(8, 80), std::nullopt);
   Allocate(kHash1Request);
   StoreMoveResult(w, 2, 0, 1, 5, 0, kEntryExact);
   EXPECT_TRUE(ProbeTable(w, 2, 0, -kWide, kWide).hit);
@@ -465,13 +472,13 @@ TEST_F(TransTableTest, ProbeNeverTakesANodeEntry) {
   for (uint8_t kind : {kEntryExact, kEntryLower, kEntryUpper}) {
     SCOPED_TRACE(static_cast<int>(kind));
     StoreNodeResult(w, 3, 4 * kPly, 5, 0, 0, kind);
-    const HashEntry* entry = FindEntry(12, 120);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<HashEntry> entry = Find(12, 120);
+    ASSERT_NE(entry, std::nullopt);
     EXPECT_TRUE(IsNodeEntry(*entry));
     EXPECT_FALSE(ProbeTable(w, 3, 0, -kWide, kWide).hit);
     EXPECT_FALSE(ProbeTable(w, 3, 0, kWide, -kWide).hit);  // a window every bound would settle
     StoreMoveResult(w, 3, 4 * kPly, 5, 0, 0, kind);
-    EXPECT_FALSE(IsNodeEntry(*FindEntry(12, 120)));
+    EXPECT_FALSE(IsNodeEntry(*Find(12, 120)));
     EXPECT_TRUE(ProbeTable(w, 3, 0, kWide, -kWide).hit);
   }
 }
