@@ -4,6 +4,8 @@
 #   bash scripts/tolgar.sh test     install what is missing, build, run every test
 #   bash scripts/tolgar.sh games N  play N games of 10 s + 0.1 s against stockfish
 #   bash scripts/tolgar.sh fuzz [S]  build the libFuzzer targets with clang, run each S seconds (60)
+#   bash scripts/tolgar.sh tsan     build with ThreadSanitizer in build-tsan/ and run the
+#                                   tests that search with several threads (Threads 2 and 4)
 #   bash scripts/tolgar.sh windows  also cross-build for 64- and 32-bit Windows and
 #                                   run the tests, bench, a game and the bundles under Wine
 #   bash scripts/tolgar.sh package  write the release bundles into dist/
@@ -14,6 +16,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TOLGAR_BUILD_DIR:-$root/build}
 build_type=${TOLGAR_BUILD_TYPE:-Release}
 sanitize=${TOLGAR_SANITIZE:-OFF}
+tsan=OFF
+if [ "${1:-run}" = tsan ]; then
+  build=${TOLGAR_BUILD_DIR:-$root/build-tsan}
+  build_type=${TOLGAR_BUILD_TYPE:-RelWithDebInfo}
+  tsan=ON
+fi
 
 install_missing() {
   local wanted=("$@")
@@ -33,7 +41,8 @@ install_missing() {
 }
 
 build_all() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DTOLGAR_SANITIZE="$sanitize" >&2
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DTOLGAR_SANITIZE="$sanitize" \
+    -DTOLGAR_TSAN="$tsan" >&2
   cmake --build "$build" -j"$(nproc)" >&2
 }
 
@@ -81,6 +90,11 @@ case "${1:-run}" in
     cd "$build"
     ctest --output-on-failure -j"$(nproc)"
     ;;
+  tsan)
+    # Any report fails the run: the engine under test stops at the first.
+    cd "$build"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j"$(nproc)" -R Threads
+    ;;
   games)
     exec python3 "$root/tests/games/match.py" --engine "$build/tolgar" --games "${2:-20}" \
       --time 10000 --inc 100
@@ -95,7 +109,7 @@ case "${1:-run}" in
     package_all
     ;;
   *)
-    echo "usage: $0 [run|test|games N|fuzz [SECONDS]|windows|package]" >&2
+    echo "usage: $0 [run|test|tsan|games N|fuzz [SECONDS]|windows|package]" >&2
     exit 2
     ;;
 esac

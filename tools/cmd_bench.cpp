@@ -1,6 +1,8 @@
-// tolgar-tool bench [DEPTH] [--hash MB]: a fixed set of positions searched to a
-// fixed depth. The node total is the search's signature; the speed is nodes
-// per second of the whole run.
+// tolgar-tool bench [DEPTH] [--hash MB] [--threads N]: a fixed set of
+// positions searched to a fixed depth. The node total is the search's
+// signature; the speed is nodes per second of the whole run. With several
+// threads the main thread's depth decides when a search ends, and the nodes
+// of all threads are counted, so the total then varies from run to run.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "engine/rules/make.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/worker.h"
@@ -32,7 +35,8 @@ namespace {
 constexpr int kDefaultDepth = 4;
 constexpr int kDefaultHashMegabytes = 16;
 constexpr int kMaxDepth = 64;
-constexpr const char* kUsage = "bench [DEPTH] [--hash MB]    node counts of a fixed set of searches (depth 4, hash 16)";
+constexpr const char* kUsage =
+    "bench [DEPTH] [--hash MB] [--threads N]    node counts of a fixed set of searches (depth 4, hash 16, 1 thread)";
 
 // Openings, middlegames, endgames, tactics and a mate in two.
 constexpr const char* kPositions[] = {
@@ -108,23 +112,27 @@ std::string SearchToDepth(int depth) {
   return best;
 }
 
-bool ParseArguments(int argc, char** argv, int& depth, int& hash) {
+bool ParseArguments(int argc, char** argv, int& depth, int& hash, int& threads) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc) {
       hash = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
     } else if (argv[i][0] != '-') {
       depth = std::atoi(argv[i]);
     } else {
       return false;
     }
   }
-  return depth >= 1 && depth <= kMaxDepth && hash >= 0;
+  return depth >= 1 && depth <= kMaxDepth && hash >= 0 && threads >= 1 && threads <= kMaxThreads;
 }
 
-void SetOptions(int hash) {
+void SetOptions(int hash, int threads) {
   options.values[kOwnBook].value = 0;
   options.values[kHash].value = hash;
   ApplyOption(kHash);
+  options.values[kThreads].value = threads;
+  ApplyOption(kThreads);
   MakeTableReady();
 }
 
@@ -132,11 +140,12 @@ int Run(int argc, char** argv) {
   Worker& w = MainWorker();
   int depth = kDefaultDepth;
   int hash = kDefaultHashMegabytes;
-  if (!ParseArguments(argc, argv, depth, hash)) {
+  int threads = 1;
+  if (!ParseArguments(argc, argv, depth, hash, threads)) {
     std::fprintf(stderr, "usage: tolgar-tool %s\n", kUsage);
     return 2;
   }
-  SetOptions(hash);
+  SetOptions(hash, threads);
   StartClock();
   auto* const sink = console.sink;
   console.sink = DiscardOutput;
@@ -147,7 +156,7 @@ int Run(int argc, char** argv) {
     ClearTable();
     SetPosition(fen);
     const std::string best = SearchToDepth(depth);
-    const uint64_t nodes = w.search.status.nodes;
+    const uint64_t nodes = SearchNodes(w);
     total += nodes;
     std::printf("%2d %10" PRIu64 " %-6s %s\n", ++index, nodes, best.c_str(), fen);
   }

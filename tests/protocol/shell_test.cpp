@@ -28,6 +28,7 @@ const char* const kOptionLines[] = {
     "option name Selectivity type spin default 0 min 0 max 65",
     "option name Style Material-Positional type spin default 100 min 0 max 1000",
     "option name Style Passive-Active type spin default 100 min 0 max 1000",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name UCI_ShowCurrLine type check default false",
     "option name UCI_ShowRefutations type check default false",
 };
@@ -57,7 +58,7 @@ TEST_F(Shell, ListingShowsDefaultsNotCurrentValues) {
   engine.Send("setoption name OwnBook value false");
   engine.Send("uci");
   std::vector<std::string> lines = engine.ReadUntil("uciok");
-  ASSERT_EQ(lines.size(), 22u);
+  ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[2 + 9], "option name OwnBook type check default true");
 }
 

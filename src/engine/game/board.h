@@ -13,11 +13,21 @@ struct Worker;
 constexpr int kRootMoveCapacity = 512;
 constexpr int kMoveStackCapacity = 6144;
 constexpr int kDirections = 20;
-// Entries of a side's direction table that set-up checks read: one step
-// forward, and the squares a pawn passes over with a double step.
-constexpr int kDirectionForward = 4;
-constexpr int kDirectionBandLow = 16;
-constexpr int kDirectionBandHigh = 17;
+// Entries of a side's direction table, as set-up builds it: the diagonals
+// (forward ones first), one step forward, sideways and backward, the knight
+// jumps, then the first and last square of the band a pawn may double-step
+// from and of the zone it promotes in.
+constexpr int kForwardLeft = 0;
+constexpr int kForwardRight = 1;
+constexpr int kForward = 4;
+constexpr int kFileDown = 5;  // one file toward file 0
+constexpr int kFileUp = 6;    // one file toward the last file
+constexpr int kFirstKnightJump = 8;
+constexpr int kLastKnightJump = 15;
+constexpr int kBandLow = 16;
+constexpr int kBandHigh = 17;
+constexpr int kZoneLow = 18;
+constexpr int kZoneHigh = 19;
 // Narrower boards have no castling: the king would land beside or on a wall.
 constexpr int kMinCastlingWidth = 6;
 

@@ -29,8 +29,8 @@ bool RightFits(const Position& position, int side, bool queenSide) {
 bool EnPassantFits(const Position& position, int square) {
   const int mover = 1 - position.st.side;
   const int16_t* dirs = board.directions[mover];
-  const int forward = dirs[kDirectionForward];
-  if (square < dirs[kDirectionBandLow] || square > dirs[kDirectionBandHigh]) return false;
+  const int forward = dirs[kForward];
+  if (square < dirs[kBandLow] || square > dirs[kBandHigh]) return false;
   int file, rank;
   SquareCoords(square, file, rank);
   if (file < 0 || file >= board.width || rank < 0 || rank >= board.height) return false;

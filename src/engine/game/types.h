@@ -38,8 +38,7 @@ struct Move {
   PieceCode piece;    // moving piece; 0 only in the null move
   PieceCode captured;
   int8_t type;
-  uint8_t check;      // written 0, never read
-  uint8_t reserved;
+  uint8_t padding[2];  // zero, so that records compare byte for byte
 };
 static_assert(sizeof(Move) == 8, "a move record is eight bytes");
 

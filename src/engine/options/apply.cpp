@@ -5,6 +5,7 @@
 #include "engine/eval/weights.h"
 #include "engine/options/options.h"
 #include "engine/report/console.h"
+#include "engine/search/threads.h"
 #include "engine/search/tt.h"
 
 namespace tolgar {
@@ -47,6 +48,9 @@ void ApplyOption(int index) {
     case kStyleMaterialPositional:
     case kStylePassiveActive:
       SetUpWeights();
+      break;
+    case kThreads:
+      SetThreadCount(options.Value(kThreads));
       break;
     default:
       break;

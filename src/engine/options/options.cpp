@@ -24,6 +24,7 @@ const TOption Options::kTable[kOptionCount] = {
     {"Selectivity", 0, 0, 65, "", kSpin},
     {"Style Material-Positional", 100, 0, 1000, "", kSpin},
     {"Style Passive-Active", 100, 0, 1000, "", kSpin},
+    {"Threads", 1, 1, 256, "", kSpin},
     {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };

@@ -1,4 +1,4 @@
-// The 19 engine options: the fixed table, the value store and their effects.
+// The 20 engine options: the fixed table, the value store and their effects.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,7 @@ enum OptionIndex : int {
   kSelectivity,
   kStyleMaterialPositional,
   kStylePassiveActive,
+  kThreads,
   kShowCurrLine,
   kShowRefutations,
   kOptionCount

@@ -13,6 +13,7 @@
 #include "engine/rules/legal.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/threads.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
 #include "engine/worker.h"
@@ -108,7 +109,7 @@ void ReportCurrentLine(Worker& w) {
   FillScratchPath(w, scratch, p - 1);
   scratch.depth = s.status.iterationDepth;
   scratch.selectiveDepth = s.status.selectiveDepth;
-  scratch.nodes = static_cast<uint32_t>(s.status.nodes);
+  scratch.nodes = static_cast<uint32_t>(SearchNodes(w));
   if (p - 1 >= 0) scratch.outcome = s.line[p - 1].outcome;
   int16_t score = 0;
   if (p - 1 >= 1) {
@@ -159,8 +160,9 @@ void ReportStatus(Worker& w) {
   SearchStatus& status = w.search.status;
   status.tableUsed = transTable.filled.load(std::memory_order_relaxed);
   status.tableSize = transTable.size;
-  status.nodesPerSecond = NodesPerSecond(status.nodes, status.elapsed);
-  std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(status.nodes) +
+  const uint64_t nodes = SearchNodes(w);
+  status.nodesPerSecond = NodesPerSecond(nodes, status.elapsed);
+  std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(nodes) +
                      kNpsText + std::to_string(status.nodesPerSecond);
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
   WriteLine(text);
@@ -199,7 +201,7 @@ void ReportPeriodic(Worker& w) {
 }
 
 void ReportRefutation(Worker& w) {
-  if (options.Value(kShowRefutations) == 0) return;
+  if (!w.IsMain() || options.Value(kShowRefutations) == 0) return;
   PvLine& scratch = ScratchLine(w);
   FillScratchPath(w, scratch, w.search.status.iterationDepth);
   WriteLine(kRefutationText + LineText(w, 0));

@@ -2,15 +2,14 @@
 
 #include <cstdlib>
 
+#include "engine/search/root.h"
+#include "engine/search/search.h"
+
 namespace tolgar {
 
 namespace {
 
-constexpr int32_t kLargestPlain = 32733;
-constexpr int32_t kInfinite = 32767;
-constexpr int32_t kUnknown = -32768;
-constexpr uint8_t kLower = 1;
-constexpr uint8_t kUpper = 2;
+constexpr int32_t kLargestPlain = kMateScore - 1;
 
 constexpr const char* kCentipawnText = "cp ";
 constexpr const char* kMateText = "mate ";
@@ -23,17 +22,17 @@ constexpr const char* kUpperText = " upperbound";
 std::string ScoreText(int16_t score, uint8_t bound) {
   const int32_t s = score;
   // No score yet, or only the window's edge: nothing a client could read.
-  if (s == kUnknown || std::abs(s) == kInfinite) return std::string();
+  if (s == kNoScore || std::abs(s) == kScoreBound) return std::string();
   std::string text;
   if (std::abs(s) <= kLargestPlain)
     text = kCentipawnText + std::to_string(s);
   else if (s > 0)
-    text = kMateText + std::to_string(kInfinite - s);
+    text = kMateText + std::to_string(kScoreBound - s);
   else
-    text = kMatedText + std::to_string(s + kInfinite);
-  if (bound == kLower)
+    text = kMatedText + std::to_string(s + kScoreBound);
+  if (bound == kLowerBound)
     text += kLowerText;
-  else if (bound == kUpper)
+  else if (bound == kUpperBound)
     text += kUpperText;
   return text;
 }

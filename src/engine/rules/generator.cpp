@@ -16,19 +16,6 @@ namespace tolgar {
 
 namespace {
 
-// Direction indices of the table in use.
-constexpr int kForwardLeft = 0;
-constexpr int kForwardRight = 1;
-constexpr int kForward = 4;
-constexpr int kFileDown = 5;  // one file toward file 0
-constexpr int kFileUp = 6;    // one file toward the last file
-constexpr int kFirstKnightJump = 8;
-constexpr int kLastKnightJump = 15;
-constexpr int kBandLow = 16;
-constexpr int kBandHigh = 17;
-constexpr int kZoneLow = 18;
-constexpr int kZoneHigh = 19;
-
 constexpr int kCompulsoryCapture = 2;
 constexpr int kHandBonusMinCount = 2;
 constexpr int kHandBonusExtra = 100;
@@ -130,7 +117,7 @@ struct Pass {
     m.piece = piece;
     m.captured = content;
     m.type = type;
-    m.check = 0;
+    m.padding[0] = 0;
   }
 
   [[gnu::always_inline]] void RecordPromotions(int from, int to, PieceCode piece) {

@@ -27,11 +27,6 @@ using namespace bitboards;
 constexpr int16_t kDirs[2][kDirections] = {
     {9, 11, -11, -9, 10, -1, 1, -10, 19, 21, 8, 12, -12, -8, -21, -19, 31, 48, 91, 98},
     {-11, -9, 9, 11, -10, -1, 1, 10, -21, -19, -12, -8, 8, 12, 19, 21, 71, 88, 21, 28}};
-constexpr int kForward = 4;
-constexpr int kFileDown = 5;
-constexpr int kFileUp = 6;
-constexpr int kFirstKnightJump = 8;
-constexpr int kLastKnightJump = 15;
 constexpr int kKingSteps = 8;
 constexpr int kPromotionKinds = kQueen - kKnight + 1;
 static_assert(kMaxMoveSpans >= kSquares, "a span for each piece a partial list writes");

@@ -6,6 +6,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/search/root.h"
+#include "engine/search/threads.h"
 #include "engine/search/tt.h"
 #include "lib/mem.h"
 #include "engine/worker.h"
@@ -13,8 +14,6 @@
 namespace tolgar {
 
 namespace {
-
-constexpr int32_t kMateBase = 32766;
 
 // Reads the line back from the table's node entries, replaying it from the
 // root; answers the number of moves collected. The slot may hold another
@@ -85,7 +84,7 @@ void RecordLine(Worker& w, uint8_t bound) {
   line.depth = s.status.iterationDepth;
   line.selectiveDepth = s.status.selectiveDepth;
   line.time = s.status.elapsed;
-  line.nodes = static_cast<uint32_t>(s.status.nodes);
+  line.nodes = static_cast<uint32_t>(SearchNodes(w));
   line.moves[0] = w.legal.generatedIndex[s.line[1].chosenMove];
   if (transTable.size > 0) {
     count = WalkTable(w, line);
@@ -162,7 +161,7 @@ void ShowLineOfBestMove(Worker& w, bool book) {
     line.score = book ? kNoScore : RootStaticScore(w);
     line.bound = kExact;
     line.time = w.search.status.elapsed;
-    line.nodes = static_cast<uint32_t>(w.search.status.nodes);
+    line.nodes = static_cast<uint32_t>(SearchNodes(w));
   }
   // The line is replayed from the root copy, which a search that never
   // started has not taken.

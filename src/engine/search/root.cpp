@@ -12,6 +12,7 @@
 #include "engine/report/report.h"
 #include "engine/rules/legal.h"
 #include "engine/search/ponder.h"
+#include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
@@ -80,6 +81,7 @@ void ClearStatus(Worker& w) {
   status.moveNumber[1] = -1;
   status.nodes = 1;
   status.nodesSinceReport = 0;
+  w.nodes.store(status.nodes, std::memory_order_relaxed);
 }
 
 void ResetLineStore(Worker& w) {
@@ -104,7 +106,7 @@ bool PrepareSearch(Worker& w) {
   Search& s = w.search;
   RootDriver& r = w.root;
   ClearStatus(w);
-  if (LimitReached(w)) {
+  if (w.IsMain() && LimitReached(w)) {
     // The announced move is then the most promising legal move, never one
     // left from an earlier search.
     BuildRootOrder(w);
@@ -112,7 +114,8 @@ bool PrepareSearch(Worker& w) {
     return false;
   }
   s.mateMode = 0;
-  if (options.Value(kRandomPlay) != 0) SetUpWeights();
+  // The weights are shared: the main thread draws them before helpers start.
+  if (w.IsMain() && options.Value(kRandomPlay) != 0) SetUpWeights();
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
@@ -136,6 +139,7 @@ bool PrepareSearch(Worker& w) {
   CopyPosition(w.pos.search, w.pos.root[0]);
   CopyPosition(w.pos.search, w.pos.root[1]);
   ResetLineStore(w);
+  if (!w.IsMain()) return true;
   MoveClock(kMoveClockSearching);
   s.searchStart = timeManager.moveStart;
   for (uint8_t event : {kEventDepth, kEventPeriodic, kEventSelDepth, kEventCurrentMove, kEventStart,
@@ -144,6 +148,8 @@ bool PrepareSearch(Worker& w) {
     RaiseEvent(w, event);
   return true;
 }
+
+bool HelperStartsIteration(Worker& w);
 
 void SetRootWindowForIteration(Worker& w) {
   LineEntry& top = w.search.line[1];
@@ -164,12 +170,16 @@ void RunIterations(Worker& w) {
   for (;;) {
     std::memcpy(w.pos.stack, w.pos.rootMoves, sizeof(Move) * static_cast<size_t>(r.moveCount));
     SetRootWindowForIteration(w);
-    TakePonderHit(w);
-    CheckStopRules(w, StopCheck::kBeforeIteration);
-    if (LimitReached(w)) r.stopRequest = kRequestLimit;
-    if (r.stopRequest != kRequestNone) {
-      control.stopFlag.store(kStopBySearch);
-      return;
+    if (!w.IsMain()) {
+      if (!HelperStartsIteration(w)) return;
+    } else {
+      TakePonderHit(w);
+      CheckStopRules(w, StopCheck::kBeforeIteration);
+      if (LimitReached(w)) r.stopRequest = kRequestLimit;
+      if (r.stopRequest != kRequestNone) {
+        control.stopFlag.store(kStopBySearch);
+        return;
+      }
     }
     top.depth = s.status.iterationDepth * kPlyUnits;
     ++s.status.iterationDepth;
@@ -182,6 +192,10 @@ void RunIterations(Worker& w) {
     top.threshold = 0;
     SearchNode(w);
     top.chosenMove = -1;
+    if (!w.IsMain()) {
+      if (control.stopFlag.load() != kStopNone || r.stopRequest != kRequestNone) return;
+      continue;
+    }
     RefreshClock();
     s.status.elapsed = timeManager.currentTime - s.searchStart;
     if (control.stopFlag.load() != kStopNone) return;
@@ -190,6 +204,17 @@ void RunIterations(Worker& w) {
     r.lastIterationTime = s.status.elapsed - r.iterationEndElapsed;
     r.iterationEndElapsed = s.status.elapsed;
   }
+}
+
+// A helper keeps no clock and no limit: it deepens until the main thread
+// stops the search, passing over the depths it leaves to others, and ends
+// only when the line table can go no deeper.
+bool HelperStartsIteration(Worker& w) {
+  Search& s = w.search;
+  w.root.stopRequest = kRequestNone;
+  while (HelperSkipsDepth(w.id, s.status.iterationDepth + 1)) ++s.status.iterationDepth;
+  const int32_t d = s.status.iterationDepth;
+  return d < kLastPly && d + 1 < s.maxPly;
 }
 
 bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
@@ -218,6 +243,13 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
 
 }  // namespace
 
+void SearchAsHelper(Worker& w) {
+  Search& s = w.search;
+  s.ply = 0;
+  s.childPly = 1;
+  if (PrepareSearch(w)) RunIterations(w);
+}
+
 int32_t LargestBookWeight(Worker& w) {
   int32_t largest = 0;
   for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) largest = std::max<int32_t>(largest, w.legal.bookWeight[j]);
@@ -240,7 +272,11 @@ void SearchRoot(Worker& w) {
   s.status.elapsed = 0;
   std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
   const bool book = PlayBookMove(w);
-  if (!book && PrepareSearch(w)) RunIterations(w);
+  if (!book && PrepareSearch(w)) {
+    StartHelpers(w);
+    RunIterations(w);
+    WaitForHelpers();
+  }
   // A stop within an iteration: the lines of the moves it has placed so far.
   if (w.root.rankedLinesDue) RaiseEvent(w, kEventRankedLines);
   ShowLineOfBestMove(w, book);
@@ -258,9 +294,13 @@ bool LimitReached(Worker& w) {
   if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
   const int64_t limit = timeManager.maximumLimit;
   if (EngineLimits().Unit == kUnitNodes) {
-    return limit <= 0 || w.search.status.nodes >= static_cast<uint64_t>(limit);
+    // Every thread watches the nodes of all: a main thread kept from running
+    // for a while must not let the helpers run past the limit.
+    const uint64_t nodes = w.IsMain() ? SearchNodes(w) : AllThreadsNodes();
+    return limit <= 0 || nodes >= static_cast<uint64_t>(limit);
   }
-  return static_cast<int64_t>(w.search.status.elapsed) >= limit;
+  // The clock is the main thread's.
+  return w.IsMain() && static_cast<int64_t>(w.search.status.elapsed) >= limit;
 }
 
 void CheckStopRules(Worker& w, StopCheck when) {

@@ -95,6 +95,9 @@ struct RootDriver {
 
 // Searches the game position, whose legal moves are in the root move list.
 void SearchRoot(Worker& w);
+// A helper thread's search of the root the main thread handed it, until the
+// main thread stops the search.
+void SearchAsHelper(Worker& w);
 
 // The hard limit: time or nodes of this move used up.
 bool LimitReached(Worker& w);

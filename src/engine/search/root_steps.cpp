@@ -16,11 +16,7 @@ namespace tolgar {
 namespace {
 
 constexpr int32_t kAspirationHalfWidth = 32;
-// Mate scores count down from this by one per move.
-constexpr int32_t kMateBase = 32766;
 
-inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
-inline int16_t Negate(int16_t value) { return Wrap(-static_cast<int32_t>(value)); }
 
 bool MateMode() { return game.limits[timeManager.engineSide].Mode == kModeMate; }
 
@@ -193,7 +189,8 @@ bool RootAfterMove(Worker& w, int32_t n, bool searched) {
     }
     CheckStopRules(w, StopCheck::kAfterRootMove);
     if (w.root.stopRequest != kRequestNone) {
-      control.stopFlag.store(kStopBySearch);
+      // A helper's own end stops no other thread.
+      if (w.IsMain()) control.stopFlag.store(kStopBySearch);
       return true;
     }
     if (!searched || bound == kExact || MateMode()) {

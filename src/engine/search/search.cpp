@@ -86,8 +86,6 @@ struct Frame {
   KingGuard guard;
 };
 
-inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
-inline int16_t Negate(int16_t value) { return Wrap(-static_cast<int32_t>(value)); }
 inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
 
 // The draw score is the root side's; the child of a node at an odd ply has
@@ -429,6 +427,7 @@ bool TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
       return false;
     }
     ++s.status.nodes;
+    w.nodes.store(s.status.nodes, std::memory_order_relaxed);
     child.outcome = kOutcomeSearched;
     child.lineEnd = 0;
     if (!f.guarded) {
@@ -766,6 +765,8 @@ void ResetPollClock(Worker& w) {
 }
 
 void PollClock(Worker& w) {
+  // Helpers keep no clock: the main thread's stop reaches them.
+  if (!w.IsMain()) return;
   Search& s = w.search;
   PollState& poll = s.poll;
   if (poll.countdown > 0) {

@@ -20,7 +20,12 @@ constexpr int32_t kLineRowLength = 65;
 constexpr int16_t kScoreBound = 32767;   // bounds every score; mate at distance 0
 constexpr int16_t kNoScore = -32768;
 constexpr int16_t kMateScore = 32734;     // |s| of this or more is a mate
+constexpr int32_t kMateBase = 32766;      // mate scores count down from this by one per move
 constexpr int32_t kPlyUnits = 256;        // remaining depth counts 1/256 ply
+
+// Scores are held in 16 bits and wrap there, as negation of -32768 does.
+inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
+inline int16_t Negate(int16_t value) { return Wrap(-static_cast<int32_t>(value)); }
 
 // Why a ply's value is what it is.
 enum Outcome : uint8_t {

@@ -47,7 +47,7 @@ TEST_F(GeneratorTest, StartPosition) {
       EXPECT_EQ(moves[i].key, kStartMoves[i].key) << i;
       EXPECT_EQ(moves[i].type, kStartMoves[i].type) << i;
       EXPECT_EQ(moves[i].captured, 0) << i;
-      EXPECT_EQ(moves[i].check, 0) << i;
+      EXPECT_EQ(moves[i].padding[0], 0) << i;
     }
   }
 }

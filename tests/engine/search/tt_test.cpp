@@ -220,6 +220,34 @@ TEST_F(TransTableTest, ClearEmptiesEveryEntryAndTheFillCount) {
   EXPECT_EQ(transTable.size, 131072u);
 }
 
+// Threads store into the same line at once, a word at a time. An entry
+// that a reader sees half from one store and half from another must not
+// match either position: neither one's key with the other's move or score.
+// Every place in a line straddles two words; slot 7 is place 1 (bytes 10 to
+// 19: its key and score in the second word, its move, depth and kind in the
+// third).
+TEST_F(TransTableTest, EntryMadeOfTwoStoresMatchesNeitherPosition) {
+  Worker& w = MainWorker();
+  Allocate(kHash1Request);
+  TableLine& line = transTable.lines[7 / kLineEntries];
+  At(7, 70, 1);
+  StoreMoveResult(w, 3, 2 * kPly, 4, 10, 0, kEntryExact);
+  const TableLine first = line;
+  At(7, 71, 1);
+  StoreMoveResult(w, 3, 3 * kPly, 9, -20, 0, kEntryLower);
+  const TableLine second = line;
+  for (int mix = 0; mix < 2; ++mix) {
+    SCOPED_TRACE(mix == 0 ? "key of the first store" : "key of the second store");
+    line = mix == 0 ? first : second;
+    line.words[2] = mix == 0 ? second.words[2] : first.words[2];
+    EXPECT_EQ(Find(7, 70), std::nullopt);
+    EXPECT_EQ(Find(7, 71), std::nullopt);
+  }
+  line = second;
+  ASSERT_NE(Find(7, 71), std::nullopt);
+  EXPECT_EQ(Find(7, 71)->move, 9);
+}
+
 // A clear leaves the lines as they are and only starts a new epoch: a store
 // after it must find its line as empty as a zeroed one, neighbours included,
 // and so must every clear, up to the one where the epoch count wraps.

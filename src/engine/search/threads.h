@@ -1,0 +1,37 @@
+// The search threads. The thread that reads commands searches as the main
+// thread; "Threads" adds helpers that search the same root beside it
+// ("lazy" parallel search). They share nothing but the transposition table,
+// where each finds what the others stored, and they start their iterations
+// at different depths so that they do not all search the same tree. Only the
+// main thread reports, keeps the clock and decides the best move: a helper's
+// deeper result reaches it through the table, never as a move of its own,
+// so the line shown is always the line of the move played.
+#pragma once
+
+#include <cstdint>
+
+namespace tolgar {
+
+struct Worker;
+
+constexpr int32_t kMaxThreads = 256;
+
+// Starts or ends helper threads so that `count` threads search. Called only
+// between searches.
+void SetThreadCount(int32_t count);
+int32_t ThreadCount();
+// Gives every helper the main worker's root, prepared for its search, and
+// lets them search. Called by the main thread before its first iteration.
+void StartHelpers(const Worker& main);
+// Waits until every helper has left its search; the stop flag is set by then.
+void WaitForHelpers();
+// Nodes the helpers searched in this search so far.
+uint64_t HelperNodes();
+// Nodes of the whole search as the main thread reports and limits them.
+uint64_t SearchNodes(const Worker& main);
+// The same total as the helpers see it, from what each thread published.
+uint64_t AllThreadsNodes();
+// Whether a helper skips the iteration of depth `depth` (whole plies).
+bool HelperSkipsDepth(int32_t id, int32_t depth);
+
+}  // namespace tolgar
