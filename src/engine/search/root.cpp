@@ -206,6 +206,16 @@ void RunIterations(Worker& w) {
   }
 }
 
+// The clock and the limits the main thread keeps change while it searches
+// (a ponderhit sets them); a helper reads only the node count of "go nodes",
+// which does not, so that a main thread kept from running for a while does
+// not let the helpers run past it. Pondering knows no limit.
+bool HelperPassedNodeLimit() {
+  const SearchLimits& limits = EngineLimits();
+  if (limits.Unit != kUnitNodes || Pondering()) return false;
+  return AllThreadsNodes() >= static_cast<uint64_t>(std::max<int64_t>(limits.Nodes, 0));
+}
+
 // A helper keeps no clock and no limit: it deepens until the main thread
 // stops the search, passing over the depths it leaves to others, and ends
 // only when the line table can go no deeper.
@@ -292,15 +302,10 @@ void SearchRoot(Worker& w) {
 
 bool LimitReached(Worker& w) {
   if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
+  if (!w.IsMain()) return HelperPassedNodeLimit();
   const int64_t limit = timeManager.maximumLimit;
-  if (EngineLimits().Unit == kUnitNodes) {
-    // Every thread watches the nodes of all: a main thread kept from running
-    // for a while must not let the helpers run past the limit.
-    const uint64_t nodes = w.IsMain() ? SearchNodes(w) : AllThreadsNodes();
-    return limit <= 0 || nodes >= static_cast<uint64_t>(limit);
-  }
-  // The clock is the main thread's.
-  return w.IsMain() && static_cast<int64_t>(w.search.status.elapsed) >= limit;
+  if (EngineLimits().Unit == kUnitNodes) return limit <= 0 || SearchNodes(w) >= static_cast<uint64_t>(limit);
+  return static_cast<int64_t>(w.search.status.elapsed) >= limit;
 }
 
 void CheckStopRules(Worker& w, StopCheck when) {

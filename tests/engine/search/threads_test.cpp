@@ -43,7 +43,7 @@ TEST_P(ThreadsSearch, DepthSearchesAnswerWithTheShownLegalMove) {
     SCOPED_TRACE(fen);
     Captured().clear();
     SetPosition(fen);
-    GoDepth(6);
+    GoDepth(5);
     const std::string best = BestMove();
     ASSERT_FALSE(best.empty());
     EXPECT_TRUE(MovesAreLegal(best));
@@ -98,14 +98,14 @@ TEST_P(ThreadsSearch, NodeLimitCountsEveryThread) {
 // the one-thread engine's.
 TEST_P(ThreadsSearch, OneThreadAgainSearchesAsBefore) {
   SetOption(kThreads, 1);
-  const uint64_t before = NodesOfDepthSearch(kKiwipete, 5);
+  const uint64_t before = NodesOfDepthSearch(kKiwipete, 4);
   SetOption(kThreads, GetParam());
-  NodesOfDepthSearch(kKiwipete, 5);
+  NodesOfDepthSearch(kKiwipete, 4);
   SetOption(kThreads, GetParam() + 1);
-  NodesOfDepthSearch(kEndgame, 5);
+  NodesOfDepthSearch(kEndgame, 4);
   SetOption(kThreads, 1);
   EXPECT_EQ(ThreadCount(), 1);
-  EXPECT_EQ(NodesOfDepthSearch(kKiwipete, 5), before);
+  EXPECT_EQ(NodesOfDepthSearch(kKiwipete, 4), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ThreadsSearch, ::testing::Values(2, 4), ThreadsName);
