@@ -4,9 +4,25 @@
 #include "engine/game/notation.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
+#include "engine/rules/make.h"
 #include "engine/search/root.h"
 
 namespace tolgar {
+
+namespace {
+
+// How often the search position has stood in the game and on the line so
+// far, itself included: the game's count comes from the positions the last
+// "position" command played, the line's from the keys replayed before it.
+uint32_t TimesSeen(const KeyPair* earlier, int32_t count) {
+  const PositionState& st = board.search.st;
+  uint32_t seen = CountRepetitions() + 1;
+  for (int32_t k = 0; k < count; ++k)
+    if (earlier[k].index == st.indexKey && earlier[k].check == st.checkKey) ++seen;
+  return seen;
+}
+
+}  // namespace
 
 std::string LineText(int32_t entry) {
   const PvLine& line = rootDriver.lines[static_cast<size_t>(entry)];
@@ -14,6 +30,11 @@ std::string LineText(int32_t entry) {
   CopyPosition(board.search, saved);
   CopyPosition(board.root[0], board.search);
   std::string text;
+  // The search stops a line at its first repetition, but the table walk
+  // follows stored moves round a cycle for as long as the line lasts. A
+  // client takes a third occurrence as the end of the game and warns of a
+  // line that plays on past it.
+  KeyPair reached[kPvMoves];
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
     // The current list start lies past the lists a running search uses.
     GenerateMoves();
@@ -26,6 +47,8 @@ std::string LineText(int32_t entry) {
     text += moveText;
     text += ' ';
     SwitchSide();
+    if (TimesSeen(reached, k) >= 3) break;
+    reached[k] = KeyPair{board.search.st.indexKey, board.search.st.checkKey};
   }
   CopyPosition(saved, board.search);
   return text;
