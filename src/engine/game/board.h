@@ -84,6 +84,9 @@ struct SearchBoard {
   int16_t dirs[kDirections] = {};  // the table of the search position's side to move
   Position search = {};
   Position root[2] = {};
+  // Where the legality filter returns to after each trial: too large for the
+  // stack of a thread that may be small, and the filter is not re-entrant.
+  Position trialStart = {};
 
   Move rootMoves[kRootMoveCapacity] = {};
   Move stack[kMoveStackCapacity] = {};

@@ -14,10 +14,6 @@ DrawSignatures drawSignatures;
 
 namespace {
 
-// The position the filter returns to after each trial; too large for the stack
-// of a thread that may be small, and the filter is not re-entrant anyway.
-Position savedPosition;
-
 bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.type == kCastleQueenSide; }
 
 // Generates without storing, so the move list stays as it is, unless the
@@ -58,7 +54,7 @@ bool MakeIfLegal(Worker& w) {
 }
 
 bool AnyLegalMove(Worker& w) {
-  CopyPosition(w.pos.search, savedPosition);
+  CopyPosition(w.pos.search, w.pos.trialStart);
   GenerateMoves(w);
   const int mover = w.pos.search.st.side;
   const bool inCheck = w.gen.inCheck[mover];
@@ -68,13 +64,13 @@ bool AnyLegalMove(Worker& w) {
     // A trial may generate the opponent's replies, which overwrite the flag.
     w.gen.inCheck[mover] = inCheck;
     found = MakeIfLegal(w);
-    LoadSearchPosition(w, savedPosition);
+    LoadSearchPosition(w, w.pos.trialStart);
   }
   return found;
 }
 
 void FilterLegalMoves(Worker& w) {
-  CopyPosition(w.pos.search, savedPosition);
+  CopyPosition(w.pos.search, w.pos.trialStart);
   const int mover = w.pos.search.st.side;
   const bool royal = !game.opt.kingsNotRoyal;
   const bool wasInCheck = w.gen.inCheck[mover];
@@ -87,11 +83,11 @@ void FilterLegalMoves(Worker& w) {
     if (wasInCheck && royal && IsCastling(*move)) continue;
     bool safe = KingSafeAfter(w, mover);
     if (!safe && royal) {
-      LoadSearchPosition(w, savedPosition);
+      LoadSearchPosition(w, w.pos.trialStart);
       continue;
     }
     w.legal.bookWeight[kept] = BookWeightAfterMove(w);
-    LoadSearchPosition(w, savedPosition);
+    LoadSearchPosition(w, w.pos.trialStart);
     if (write != move) *write = *move;
     ++write;
     w.legal.generatedIndex[kept] = static_cast<uint16_t>(i);
