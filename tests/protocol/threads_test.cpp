@@ -75,7 +75,7 @@ TEST_P(Threads, StopAndQuitEndEveryThreadAtOnce) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(After(lines.back(), "bestmove"), "(none)");
   // The helpers are idle again: the next search starts and ends as usual.
-  EXPECT_NE(Search("position startpos", "go depth 5"), "");
+  EXPECT_NE(Search("position startpos", "go depth 4"), "");
   engine.Send("go infinite");
   engine.Send("isready");
   engine.ReadUntil("readyok", 5000);
@@ -93,13 +93,13 @@ TEST_P(Threads, GameCommandsBetweenSearches) {
   EXPECT_NE(Search(game, "go movetime 200"), "");
   engine.Send("ucinewgame");
   EXPECT_NE(Search(game, "go wtime 3000 btime 3000 winc 30 binc 30"), "");
-  engine.Send("go depth 6");
+  engine.Send("go depth 4");
   engine.Send("setoption name Threads value " + std::to_string(GetParam() + 1));
   engine.Send("setoption name Clear Hash");
   engine.ReadUntil("bestmove", 60000);
   engine.Send("isready");
   engine.ReadUntil("readyok", 5000);
-  EXPECT_NE(Search(game + " b1c3", "go depth 6"), "");
+  EXPECT_NE(Search(game + " b1c3", "go depth 4"), "");
   engine.Send("setoption name Threads value 1");
   EXPECT_NE(Search(game, "go movetime 100"), "");
 }

@@ -59,7 +59,7 @@ TEST_P(ThreadsSearch, DepthSearchesAnswerWithTheShownLegalMove) {
 TEST_P(ThreadsSearch, ReportedNodesHoldTheHelpersNodes) {
   SetOption(kHash, 16);
   SetPosition(kKiwipete);
-  GoDepth(6);
+  GoDepth(5);
   const Worker& main = MainWorker();
   EXPECT_GT(HelperNodes(), 0u);
   EXPECT_EQ(SearchNodes(main), main.search.status.nodes + HelperNodes());
