@@ -285,6 +285,8 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--ponder", action="store_true",
                         help="Tolgar ponders: \"Ponder\" on, go ponder after its moves, ponderhit or stop")
+    parser.add_argument("--options", default="",
+                        help="Tolgar's options, NAME=VALUE,... (e.g. OwnBook=false,Hash=16)")
     args = parser.parse_args()
     if not args.opponent:
         print("stockfish not found", file=sys.stderr)
@@ -297,7 +299,8 @@ def main():
     tolgar = Engine(args.engine, "Tolgar", args.launcher)
     opponent = Engine(args.opponent, os.path.basename(args.opponent))
     referee = Referee(args.referee)
-    tolgar.handshake([("Ponder", "true")] if args.ponder else [])
+    options = [tuple(part.strip() for part in item.split("=", 1)) for item in filter(None, args.options.split(","))]
+    tolgar.handshake(options + ([("Ponder", "true")] if args.ponder else []))
     ponderer = Ponderer(args.ponder)
     opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
     score = {"win": 0, "draw": 0, "loss": 0}

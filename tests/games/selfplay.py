@@ -158,7 +158,8 @@ def play_moves(white, black, referee, opening, args, ponderers):
         if clock[side] < -args.time_margin:
             return (0 if side == 0 else 1), "%s lost on time" % mover.name
         clock[side] += args.inc
-        ponderers[side].start(mover, moves, move, reply, clock, args)
+        ponderers[side].start(mover, moves, move, reply,
+                              "go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
         moves.append(move)
     return 0.5, "ply limit"
 

@@ -1,6 +1,9 @@
 #include "engine/report/line_text.h"
 
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,116 @@ TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
     w.pos.listStart = w.pos.stack;
     EXPECT_EQ(LineText(w, 0), c.text);
   }
+}
+
+
+// Line 0 of the store set to `moves`, replayed from the root to find each
+// move's index in the list generated before it.
+void SetLine(const std::string& moves) {
+  Worker& w = MainWorker();
+  PvLine& line = w.root.lines[0];
+  LoadSearchPosition(w, w.pos.root[0]);
+  std::istringstream words(moves);
+  std::string word;
+  int8_t count = 0;
+  while (words >> word) {
+    w.pos.listStart = w.pos.stack;
+    GenerateMoves(w);
+    uint16_t index = kNoMove;
+    for (int32_t i = 0; i < w.gen.moveCount; ++i)
+      if (MoveText(w.pos.stack[i]) == word) index = static_cast<uint16_t>(i);
+    ASSERT_NE(index, kNoMove) << word << " is not generated";
+    line.moves[count++] = index;
+    w.pos.currentMove = w.pos.stack + index;
+    MakeCurrentMove(w);
+    SwitchSide(w);
+  }
+  line.moveCount = count;
+  LoadSearchPosition(w, game.position);
+  w.pos.listStart = w.pos.stack;
+}
+
+// White's queen checks from g5 and d8 for ever: after g5 f8 d8 g7 the
+// cycle is back where it began.
+constexpr char kPerpetual[] = "6k1/5p1p/8/8/8/4Q3/qr4PP/7K w - - 0 1";
+
+struct RepetitionCase {
+  const char* name;
+  const char* history;  // moves of "position ... moves" from kPerpetual
+  const char* line;
+  const char* text;
+};
+
+void PrintTo(const RepetitionCase& c, std::ostream* os) { *os << c.name; }
+
+class LineRepetitionTest : public SearchTest, public testing::WithParamInterface<RepetitionCase> {};
+
+// The line ends with the move that brings a position for the third time,
+// counting the game's positions (its root among them) and the line's own.
+TEST_P(LineRepetitionTest, EndsAtTheThirdOccurrence) {
+  Worker& w = MainWorker();
+  const RepetitionCase& c = GetParam();
+  SetPosition(kPerpetual, c.history);
+  GoDepth(1);
+  SetLine(c.line);
+  const uint32_t key = w.pos.search.st.indexKey;
+  EXPECT_EQ(LineText(w, 0), c.text);
+  EXPECT_EQ(w.pos.search.st.indexKey, key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineRepetitionTest,
+    testing::Values(
+        // Twice round the cycle on the line alone: the tenth move brings the
+        // position after the second for the third time.
+        RepetitionCase{"OnTheLineAlone", "", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8",
+                       "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 "},
+        // Positions seen once before the root count once more.
+        RepetitionCase{"GameSeenOnce", "e3g5 g8f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
+                       "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 "},
+        RepetitionCase{"GameSeenTwice", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7",
+                       "d8g5 g7f8 "},
+        // The root move itself makes the third occurrence.
+        RepetitionCase{"FirstMove", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
+                       "d8g5 g7f8", "d8g5 "},
+        // Every position of the line stands twice: no draw yet.
+        RepetitionCase{"TwiceIsNoEnd", "e3g5 g8f8 g5d8 f8g7", "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6",
+                       "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6 "}),
+    [](const testing::TestParamInfo<RepetitionCase>& info) { return std::string(info.param.name); });
+
+// As in a game, each search finds the table as the one before left it: the
+// walk then follows moves stored before the game came round the checks'
+// cycle, and around it again. No line shown, the MultiPV ones too, may go on
+// past a third occurrence.
+TEST_F(LineTextTest, TableLinesOfAPerpetualEndAtTheThirdOccurrence) {
+  const std::vector<std::string> cycle = {"e3g5", "g8f8", "g5d8", "f8g7", "d8g5", "g7f8", "g5d8", "f8g7"};
+  for (int32_t multiPv : {1, 3}) {
+    SCOPED_TRACE(multiPv);
+    SetOption(kHash, 1);
+    SetOption(kMultiPV, multiPv);
+    std::string history;
+    for (const std::string& move : cycle) {
+      SetPosition(kPerpetual, history);
+      Captured().clear();
+      GoDepth(5);
+      for (const std::string& line : LinesStartingWith("info")) {
+        const size_t pv = line.find(" pv ");
+        if (pv == std::string::npos) continue;
+        std::istringstream words(line.substr(pv + 4));
+        std::string played = history;
+        std::string word;
+        bool ended = false;
+        while (words >> word) {
+          ASSERT_FALSE(ended) << word << " follows a third occurrence in: " << line << " after " << history;
+          played += " " + word;
+          SetPosition(kPerpetual, played);
+          ended = CountRepetitions(MainWorker()) >= 3;
+        }
+      }
+      history += (history.empty() ? "" : " ") + move;
+    }
+  }
+  SetOption(kMultiPV, 1);
 }
 
 }  // namespace
