@@ -13,6 +13,7 @@
 #include "engine/options/options.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
+#include "engine/worker.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -33,6 +34,7 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tolgar;
+  Worker& w = MainWorker();
   fuzz::ResetEngine();
   WriteFile(BookPath(), data, size);
   options.values[kBookFile].text = BookPath();

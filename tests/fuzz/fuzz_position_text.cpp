@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "engine/game/game_position.h"
+#include "engine/worker.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tolgar;
+  Worker& w = MainWorker();
   fuzz::ResetEngine();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   int32_t pos = 1;
