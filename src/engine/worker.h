@@ -5,6 +5,7 @@
 // game and its limits, the control flags) is only read during a search.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/game/board.h"
@@ -23,10 +24,16 @@ struct Worker {
   LegalFilter legal;  // the legal root moves
   Search search;      // the line table, the order of each ply, the status
   RootDriver root;    // iterative deepening, root results, line memory
+  // 0 for the thread that reports and answers; others only feed the table.
+  int32_t id = 0;
+  // This thread's nodes, for the counts the main thread reports.
+  std::atomic<uint64_t> nodes{0};
 
   Worker() = default;
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
+
+  bool IsMain() const { return id == 0; }
 };
 
 // The worker of the thread that reads commands and searches first: the

@@ -138,6 +138,8 @@ std::string ExpectedReply(Worker& w, const std::string& bestText) {
 }  // namespace
 
 void RaiseEvent(Worker& w, uint32_t code) {
+  // Only the main thread speaks for the search.
+  if (!w.IsMain()) return;
   EventHandler handler = Reporter::kHandlers[code & kEventCodeMask];
   if (handler != nullptr) handler(w);
 }
