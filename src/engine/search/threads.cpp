@@ -96,6 +96,12 @@ void StartHelpers(const Worker& main) {
   const size_t moves = static_cast<size_t>(main.legal.rootMoveCount);
   for (Helper& h : pool.helpers) {
     Worker& w = *h.worker;
+    // Whole positions, walls included: loading a position copies only the
+    // playable cells, and a helper's board would otherwise have none around
+    // it, so its pieces would step off the board.
+    w.pos.search = main.pos.search;
+    w.pos.root[0] = main.pos.root[0];
+    w.pos.root[1] = main.pos.root[1];
     w.legal = main.legal;
     std::memcpy(w.pos.rootMoves, main.pos.rootMoves, sizeof(Move) * moves);
     // The root node reads the generation of its position.
