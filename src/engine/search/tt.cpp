@@ -142,9 +142,10 @@ void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, 
   if (t.size == 0) return;
   if (outcome == kOutcomeOnLineRepetition || outcome == kOutcomeHalfmoveDraw) return;
   const PositionState& st = w.pos.search.st;
-  const uint32_t slot = st.indexKey & t.mask;
-  const HashEntry old = SlotEntry(slot);
-  uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
+  const SlotPlace at = PlaceOf(st.indexKey & t.mask);
+  const uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
+  // Only the depth and the state are read, and neither is mixed.
+  const HashEntry old = LineCurrent(at) ? UnpackEntry(ReadBits(at)) : HashEntry{};
   if (old.state != 0) {
     if (old.depth > plies) return;
   } else {
@@ -154,7 +155,7 @@ void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, 
   // The score is the storing node's; the search position holds its children's
   // side to move, so side 0 there means the score is side 1's and is turned.
   if (st.side == 0) stored = static_cast<int16_t>(-stored);
-  WriteSlot(slot, HashEntry{st.checkKey, stored, move, plies, state});
+  WriteEntry(at, HashEntry{st.checkKey, stored, move, plies, state});
 }
 
 }  // namespace
@@ -217,8 +218,12 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   ProbeResult miss{false, 0, 0};
   if (t.size == 0) return miss;
   const PositionState& st = w.pos.search.st;
-  const HashEntry entry = SlotEntry(st.indexKey & t.mask);
-  if (entry.state == 0 || IsNodeEntry(entry) || entry.checkKey != st.checkKey) return miss;
+  const SlotPlace at = PlaceOf(st.indexKey & t.mask);
+  if (!LineCurrent(at)) return miss;
+  // The key is unmixed only for an entry that could be taken.
+  const EntryBits bits = ReadBits(at);
+  HashEntry entry = UnpackEntry(bits);
+  if (entry.state == 0 || IsNodeEntry(entry) || (entry.checkKey ^ EntryCheck(bits)) != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
   int16_t score = entry.score;
   if (st.side != 0) score = static_cast<int16_t>(-score);

@@ -82,14 +82,34 @@ struct TransTable {
 
 extern TransTable transTable;
 
+// An entry's ten bytes as two numbers: its first eight bytes (the key, the
+// score, the move) and its last two (the depth, the state), in the order
+// they lie in memory on the little-endian machines the engine runs on.
+struct EntryBits {
+  uint64_t low;
+  uint16_t high;
+};
+
+inline EntryBits PackEntry(const HashEntry& entry) {
+  return EntryBits{uint64_t{entry.checkKey} | uint64_t{static_cast<uint16_t>(entry.score)} << 32 |
+                       uint64_t{entry.move} << 48,
+                   static_cast<uint16_t>(entry.depth | entry.state << 8)};
+}
+
+inline HashEntry UnpackEntry(EntryBits bits) {
+  return HashEntry{static_cast<uint32_t>(bits.low), static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
+                   static_cast<uint16_t>(bits.low >> 48), static_cast<uint8_t>(bits.high),
+                   static_cast<uint8_t>(bits.high >> 8)};
+}
+
 // What the stored key is mixed with: the entry's other fields, so that an
 // entry whose words come from two different stores no longer matches its
 // position. An empty entry mixes to 0.
-inline uint32_t EntryCheck(const HashEntry& entry) {
-  const uint64_t data = uint64_t{static_cast<uint16_t>(entry.score)} | uint64_t{entry.move} << 16 |
-                        uint64_t{entry.depth} << 32 | uint64_t{entry.state} << 40;
+inline uint32_t EntryCheck(EntryBits bits) {
+  const uint64_t data = bits.low >> 32 | uint64_t{bits.high} << 32;
   return static_cast<uint32_t>((data * 0x9E3779B97F4A7C15ull) >> 32);
 }
+inline uint32_t EntryCheck(const HashEntry& entry) { return EntryCheck(PackEntry(entry)); }
 
 inline uint64_t LoadWord(const TableLine& line, uint32_t k) {
   return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(line.words[k])).load(std::memory_order_relaxed);
@@ -101,33 +121,61 @@ inline uint32_t LineEpoch(const TableLine& line) {
   return static_cast<uint32_t>(LoadWord(line, kLineWords - 1) >> kEpochShift);
 }
 
-// The entry of a slot as a reader sees it, its key unmixed: empty when its
-// line predates the last clear. Every entry lies within two words.
-inline HashEntry SlotEntry(uint32_t slot) {
-  const TableLine& line = transTable.lines[slot / kLineEntries];
-  HashEntry entry{};
-  if (LineEpoch(line) != transTable.epoch) return entry;
+// Where a slot's entry lies: the first of the two words that hold it, and
+// the bit it starts at in that word (0, 16, 32 or 48: entries are ten bytes).
+struct SlotPlace {
+  TableLine* line;
+  uint32_t word;
+  uint32_t shift;
+};
+
+inline SlotPlace PlaceOf(uint32_t slot) {
   const uint32_t offset = slot % kLineEntries * sizeof(HashEntry);
-  const uint64_t pair[2] = {LoadWord(line, offset / 8), LoadWord(line, offset / 8 + 1)};
-  std::memcpy(&entry, reinterpret_cast<const char*>(pair) + offset % 8, sizeof entry);
-  entry.checkKey ^= EntryCheck(entry);
-  return entry;
+  return SlotPlace{&transTable.lines[slot / kLineEntries], offset / 8, offset % 8 * 8};
 }
 
-// Writes the entry of a slot, its key mixed; a line older than the last
-// clear is emptied first, as the clear would have left it.
-inline void WriteSlot(uint32_t slot, HashEntry entry) {
-  TableLine& line = transTable.lines[slot / kLineEntries];
-  if (LineEpoch(line) != transTable.epoch) {
-    for (uint32_t k = 0; k + 1 < kLineWords; ++k) StoreWord(line, k, 0);
-    StoreWord(line, kLineWords - 1, uint64_t{transTable.epoch} << kEpochShift);
-  }
-  entry.checkKey ^= EntryCheck(entry);
-  const uint32_t offset = slot % kLineEntries * sizeof(HashEntry);
-  uint64_t pair[2] = {LoadWord(line, offset / 8), LoadWord(line, offset / 8 + 1)};
-  std::memcpy(reinterpret_cast<char*>(pair) + offset % 8, &entry, sizeof entry);
-  StoreWord(line, offset / 8, pair[0]);
-  StoreWord(line, offset / 8 + 1, pair[1]);
+// The entry's bits out of the two words, by shifts: a copy through memory
+// at an odd offset would make the loads wait for the stores just made.
+inline EntryBits ReadBits(const SlotPlace& at) {
+  const uint64_t first = LoadWord(*at.line, at.word);
+  const uint64_t second = LoadWord(*at.line, at.word + 1);
+  // Two steps, so that a shift of 0 never shifts by the whole word.
+  return EntryBits{first >> at.shift | second << (63 - at.shift) << 1, static_cast<uint16_t>(second >> at.shift)};
+}
+
+inline void WriteBits(const SlotPlace& at, EntryBits bits) {
+  const uint64_t first = LoadWord(*at.line, at.word);
+  const uint64_t second = LoadWord(*at.line, at.word + 1);
+  const uint64_t keptFirst = first & ~(~uint64_t{0} << at.shift);
+  const uint64_t ownSecond = ~uint64_t{0} >> (48 - at.shift);  // the entry's bits of the second word
+  StoreWord(*at.line, at.word, keptFirst | bits.low << at.shift);
+  StoreWord(*at.line, at.word + 1,
+            (second & ~ownSecond) | bits.low >> (63 - at.shift) >> 1 | uint64_t{bits.high} << at.shift);
+}
+
+// A line older than the last clear reads as empty; a store empties it first,
+// as the clear would have left it.
+inline bool LineCurrent(const SlotPlace& at) { return LineEpoch(*at.line) == transTable.epoch; }
+inline void RenewLine(const SlotPlace& at) {
+  for (uint32_t k = 0; k + 1 < kLineWords; ++k) StoreWord(*at.line, k, 0);
+  StoreWord(*at.line, kLineWords - 1, uint64_t{transTable.epoch} << kEpochShift);
+}
+
+// The entry of a slot as a reader sees it, its key unmixed.
+inline HashEntry SlotEntry(uint32_t slot) {
+  const SlotPlace at = PlaceOf(slot);
+  if (!LineCurrent(at)) return HashEntry{};
+  EntryBits bits = ReadBits(at);
+  bits.low ^= EntryCheck(bits);
+  return UnpackEntry(bits);
+}
+
+// Writes an entry, its key mixed.
+inline void WriteEntry(const SlotPlace& at, const HashEntry& entry) {
+  if (!LineCurrent(at)) RenewLine(at);
+  EntryBits bits = PackEntry(entry);
+  bits.low ^= EntryCheck(bits);
+  WriteBits(at, bits);
 }
 
 // Starts loading the line of a key that a probe or a store will want soon;

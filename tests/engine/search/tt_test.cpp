@@ -248,6 +248,30 @@ TEST_F(TransTableTest, EntryMadeOfTwoStoresMatchesNeitherPosition) {
   EXPECT_EQ(Find(7, 71)->move, 9);
 }
 
+// An entry shares its two words with its neighbours, at one of four bit
+// offsets: filling a whole line must leave every place as its own store
+// wrote it, the ones at the ends of the line included.
+TEST_F(TransTableTest, EveryPlaceOfALineKeepsItsOwnEntry) {
+  Worker& w = MainWorker();
+  Allocate(kHash1Request);
+  constexpr uint32_t kFirstSlot = kLineEntries;  // the second line
+  for (uint32_t place = 0; place < kLineEntries; ++place) {
+    At(kFirstSlot + place, 0xA5A5A500u + place, 1);
+    StoreMoveResult(w, 0, static_cast<int32_t>(place + 1) * kPly, static_cast<uint16_t>(0xFFF0 + place),
+                    static_cast<int16_t>(-1000 - static_cast<int32_t>(place)), 0, kEntryExact);
+  }
+  for (uint32_t place = 0; place < kLineEntries; ++place) {
+    SCOPED_TRACE(place);
+    const std::optional<HashEntry> entry = Find(kFirstSlot + place, 0xA5A5A500u + place);
+    ASSERT_NE(entry, std::nullopt);
+    EXPECT_EQ(entry->move, 0xFFF0 + place);
+    EXPECT_EQ(entry->score, -1000 - static_cast<int32_t>(place));
+    EXPECT_EQ(entry->depth, place + 1);
+    EXPECT_EQ(entry->state, kEntryExact);
+  }
+  EXPECT_EQ(LineEpoch(transTable.lines[1]), transTable.epoch);
+}
+
 // A clear leaves the lines as they are and only starts a new epoch: a store
 // after it must find its line as empty as a zeroed one, neighbours included,
 // and so must every clear, up to the one where the epoch count wraps.
