@@ -257,7 +257,11 @@ void SearchAsHelper(Worker& w) {
   Search& s = w.search;
   s.ply = 0;
   s.childPly = 1;
-  if (PrepareSearch(w)) RunIterations(w);
+  if (!PrepareSearch(w)) return;
+  // Once: each iteration then keeps the order the last one left, whose
+  // best move its search moved to the front.
+  RotateRootOrder(w.id, ThreadCount(), w.root.order, w.root.moveCount);
+  RunIterations(w);
 }
 
 int32_t LargestBookWeight(Worker& w) {

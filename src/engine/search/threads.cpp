@@ -48,7 +48,7 @@ struct ThreadPool {
 
 ThreadPool pool;
 
-// Helpers skip some iterations: helper k (from 0) searches depth d only when
+// Helpers after the first skip some iterations: helper k (from 0) searches depth d only when
 // (d + phase) / size is even, so pairs of helpers leave out alternate
 // depths and later ones whole runs of them.
 constexpr int32_t kSkipPatterns = 20;
@@ -87,6 +87,13 @@ void SetThreadCount(int32_t count) {
   }
   // Started once every worker is in place: the vector no longer moves.
   for (Helper& h : pool.helpers) h.thread = std::thread(HelperLoop, h.worker.get(), pool.searches);
+}
+
+void RotateRootOrder(int32_t id, int32_t threads, int32_t* order, int32_t count) {
+  if (id <= 0 || threads <= 1 || count <= 2) return;
+  const int32_t rest = count - 1;
+  const int32_t shift = static_cast<int32_t>(int64_t{id} * rest / threads % rest);
+  std::rotate(order + 1, order + 1 + shift, order + count);
 }
 
 int32_t ThreadCount() { return static_cast<int32_t>(pool.helpers.size()) + 1; }
@@ -134,8 +141,10 @@ uint64_t SearchNodes(const Worker& main) {
 uint64_t AllThreadsNodes() { return mainWorker.nodes.load(std::memory_order_relaxed) + HelperNodes(); }
 
 bool HelperSkipsDepth(int32_t id, int32_t depth) {
-  if (id <= 0) return false;
-  const int32_t k = (id - 1) % kSkipPatterns;
+  // The first helper keeps the main thread's depths: its other root order
+  // is what sets it apart.
+  if (id <= 1) return false;
+  const int32_t k = (id - 2) % kSkipPatterns;
   return ((depth + kSkipPhase[k]) / kSkipSize[k]) % 2 != 0;
 }
 

@@ -33,5 +33,12 @@ uint64_t SearchNodes(const Worker& main);
 uint64_t AllThreadsNodes();
 // Whether a helper skips the iteration of depth `depth` (whole plies).
 bool HelperSkipsDepth(int32_t id, int32_t depth);
+// A helper's order of the root moves for its search: the best move first,
+// as the main thread has it, then the others from the point the helper's
+// share of them (id of `threads`) reaches, wrapping round. A helper thus searches first the moves the
+// main thread reaches last, and what it stores refutes them when the main
+// thread gets there: its windows are never narrower than the main thread's,
+// so its fail-lows and cut-offs settle the main thread's probes.
+void RotateRootOrder(int32_t id, int32_t threads, int32_t* order, int32_t count);
 
 }  // namespace tolgar

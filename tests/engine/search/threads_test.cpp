@@ -112,3 +112,39 @@ INSTANTIATE_TEST_SUITE_P(Counts, ThreadsSearch, ::testing::Values(2, 4), Threads
 
 }  // namespace
 }  // namespace tolgar::search_test
+
+namespace tolgar::search_test {
+namespace {
+
+struct RotationCase {
+  const char* name;
+  int32_t id;
+  int32_t threads;
+  int32_t count;
+  std::vector<int32_t> order;  // what the helper tries, from 0 1 2 ... count - 1
+};
+
+class RootRotation : public ::testing::TestWithParam<RotationCase> {};
+
+// A helper keeps the best move first and starts the others at its share of
+// them; the main thread, and lists with nothing to rotate, keep their order.
+TEST_P(RootRotation, KeepsTheBestMoveFirstAndStartsAtTheHelpersShare) {
+  const RotationCase& c = GetParam();
+  std::vector<int32_t> order(static_cast<size_t>(c.count));
+  for (int32_t j = 0; j < c.count; ++j) order[static_cast<size_t>(j)] = j;
+  RotateRootOrder(c.id, c.threads, order.data(), c.count);
+  EXPECT_EQ(order, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, RootRotation,
+    ::testing::Values(RotationCase{"MainThread", 0, 2, 5, {0, 1, 2, 3, 4}},
+                      RotationCase{"OneHelperStartsHalfway", 1, 2, 7, {0, 4, 5, 6, 1, 2, 3}},
+                      RotationCase{"FirstOfTwoHelpers", 1, 3, 7, {0, 3, 4, 5, 6, 1, 2}},
+                      RotationCase{"SecondOfTwoHelpers", 2, 3, 7, {0, 5, 6, 1, 2, 3, 4}},
+                      RotationCase{"MoreHelpersThanMoves", 5, 8, 3, {0, 2, 1}},
+                      RotationCase{"TwoMovesStay", 1, 2, 2, {0, 1}}),
+    [](const ::testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tolgar::search_test
