@@ -47,7 +47,11 @@ TEST_P(ThreadsSearch, DepthSearchesAnswerWithTheShownLegalMove) {
     const std::string best = BestMove();
     ASSERT_FALSE(best.empty());
     EXPECT_TRUE(MovesAreLegal(best));
-    const std::vector<std::string> lines = LinesStartingWith("info depth");
+    std::vector<std::string> lines;
+    // A depth may be announced and settled from the table without a new
+    // line: the move must be the last line's.
+    for (const std::string& line : LinesStartingWith("info depth"))
+      if (line.find(" pv ") != std::string::npos) lines.push_back(line);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(" pv " + best), std::string::npos) << lines.back();
     for (const std::string& line : lines) EXPECT_TRUE(PvIsLegal(line)) << line;
