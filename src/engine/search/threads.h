@@ -1,8 +1,9 @@
 // The search threads. The thread that reads commands searches as the main
 // thread; "Threads" adds helpers that search the same root beside it
 // ("lazy" parallel search). They share nothing but the transposition table,
-// where each finds what the others stored, and they start their iterations
-// at different depths so that they do not all search the same tree. Only the
+// where each finds what the others stored. Each helper takes the root moves
+// in another order, and helpers after the first also leave out some depths,
+// so that they do not all search the same tree. Only the
 // main thread reports, keeps the clock and decides the best move: a helper's
 // deeper result reaches it through the table, never as a move of its own,
 // so the line shown is always the line of the move played.
@@ -35,10 +36,11 @@ uint64_t AllThreadsNodes();
 bool HelperSkipsDepth(int32_t id, int32_t depth);
 // A helper's order of the root moves for its search: the best move first,
 // as the main thread has it, then the others from the point the helper's
-// share of them (id of `threads`) reaches, wrapping round. A helper thus searches first the moves the
-// main thread reaches last, and what it stores refutes them when the main
-// thread gets there: its windows are never narrower than the main thread's,
-// so its fail-lows and cut-offs settle the main thread's probes.
+// share of them (id of `threads`) reaches, wrapping round. A helper thus
+// searches first the moves the main thread reaches last, and what it stores
+// refutes them when the main thread gets there: its windows are never
+// narrower than the main thread's, so its fail-lows and cut-offs settle the
+// main thread's probes.
 void RotateRootOrder(int32_t id, int32_t threads, int32_t* order, int32_t count);
 
 }  // namespace tolgar
