@@ -40,9 +40,29 @@ install_missing() {
   fi
 }
 
+# An optimised build is guided by a profile of the bench: a counting build of
+# tolgar-tool runs it first (a few seconds), then the build proper compiles
+# with the counts. TOLGAR_PGO=OFF skips this.
+profile_bench() {
+  local train="$build/pgo-train" data="$build/pgo-data"
+  cmake -S "$root" -B "$train" -DCMAKE_BUILD_TYPE=Release -DTOLGAR_TESTS=OFF -DTOLGAR_PGO=generate \
+    -DTOLGAR_PGO_DIR="$data" >&2
+  cmake --build "$train" --target tolgar-tool -j"$(nproc)" >&2
+  rm -rf "$data"
+  echo "profiling the bench for the optimised build" >&2
+  "$train/tolgar-tool" bench --hash 0 >/dev/null
+  "$train/tolgar-tool" bench >/dev/null
+  pgo_args=(-DTOLGAR_PGO=use -DTOLGAR_PGO_DIR="$data")
+}
+
 build_all() {
+  pgo_args=(-DTOLGAR_PGO=)
+  if [ "$build_type" = Release ] && [ "$sanitize" = OFF ] && [ "$tsan" = OFF ] && [ "${TOLGAR_PGO:-ON}" != OFF ] &&
+    [ "$(uname -s)" = Linux ]; then
+    profile_bench
+  fi
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DTOLGAR_SANITIZE="$sanitize" \
-    -DTOLGAR_TSAN="$tsan" >&2
+    -DTOLGAR_TSAN="$tsan" "${pgo_args[@]}" >&2
   cmake --build "$build" -j"$(nproc)" >&2
 }
 
