@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Speed of the work tree against another revision, measured side by side:
-#   bash scripts/bench-compare.sh [--rounds N] [--hash MB] [--depth D] [--perft] REV
+#   bash scripts/bench-compare.sh [--rounds N] [--hash MB] [--depth D] [--perft] [--pgo] REV
 # Builds tolgar-tool of REV (a clean export, cached per commit) and of the work
 # tree, then runs their `bench` alternately, N rounds each (default 5), and
 # prints each side's median nodes per second, the ratio work/REV and the node
-# totals. With --perft it does the same for `perft startpos 5`.
+# totals. With --perft it does the same for `perft startpos 5`. With --pgo
+# the work tree is built as scripts/tolgar.sh builds it, guided by a profile
+# of its own bench; REV is built plainly.
 # Rates are taken from CPU time (user + system) of each run, which a machine
 # shared with other jobs disturbs far less than the wall clock.
 # Exits 1 when the two sides' node totals differ: a speed change must not
@@ -15,10 +17,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=5
 bench_args=()
 perft=0
+pgo=0
 rev=
 
 usage() {
-  echo "usage: $0 [--rounds N] [--hash MB] [--depth D] [--perft] REV" >&2
+  echo "usage: $0 [--rounds N] [--hash MB] [--depth D] [--perft] [--pgo] REV" >&2
   exit 2
 }
 
@@ -28,6 +31,7 @@ while [ $# -gt 0 ]; do
     --hash) bench_args+=(--hash "${2:?}"); shift 2 ;;
     --depth) bench_args+=("${2:?}"); shift 2 ;;
     --perft) perft=1; shift ;;
+    --pgo) pgo=1; shift ;;
     -*) usage ;;
     *) [ -z "$rev" ] || usage; rev=$1; shift ;;
   esac
@@ -40,9 +44,22 @@ base_src="$cache/${commit:0:12}/src"
 base_build="$cache/${commit:0:12}/build"
 work_build=${TOLGAR_BUILD_DIR:-$root/build-compare}
 
-build_tool() {  # source dir, build dir
-  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DTOLGAR_TESTS=OFF >/dev/null
-  cmake --build "$2" -j2 --target tolgar-tool >/dev/null
+build_tool() {  # source dir, build dir, more CMake arguments
+  local src=$1 dir=$2
+  shift 2
+  cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTOLGAR_TESTS=OFF "$@" >/dev/null
+  cmake --build "$dir" -j2 --target tolgar-tool >/dev/null
+}
+
+# The work tree as scripts/tolgar.sh builds it: a counting build runs both
+# benches, then the build proper uses the counts.
+build_guided() {
+  local data="$work_build/pgo-data"
+  build_tool "$root" "$work_build/pgo-train" -DTOLGAR_PGO=generate -DTOLGAR_PGO_DIR="$data"
+  rm -rf "$data"
+  "$work_build/pgo-train/tolgar-tool" bench --hash 0 >/dev/null
+  "$work_build/pgo-train/tolgar-tool" bench >/dev/null
+  build_tool "$root" "$work_build" -DTOLGAR_PGO=use -DTOLGAR_PGO_DIR="$data"
 }
 
 if [ ! -x "$base_build/tolgar-tool" ]; then
@@ -52,7 +69,11 @@ if [ ! -x "$base_build/tolgar-tool" ]; then
   build_tool "$base_src" "$base_build"
 fi
 echo "building the work tree in $work_build" >&2
-build_tool "$root" "$work_build"
+if [ "$pgo" = 1 ]; then
+  build_guided
+else
+  build_tool "$root" "$work_build" -DTOLGAR_PGO=
+fi
 
 # Runs one command; sets run_nodes from its last line ("nodes N ...") and
 # run_cpu to its CPU seconds.
