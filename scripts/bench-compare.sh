@@ -59,6 +59,7 @@ build_guided() {
   rm -rf "$data"
   "$work_build/pgo-train/tolgar-tool" bench --hash 0 >/dev/null
   "$work_build/pgo-train/tolgar-tool" bench >/dev/null
+  "$work_build/pgo-train/tolgar-tool" perft startpos 4 >/dev/null
   build_tool "$root" "$work_build" -DTOLGAR_PGO=use -DTOLGAR_PGO_DIR="$data"
 }
 

@@ -52,6 +52,7 @@ profile_bench() {
   echo "profiling the bench for the optimised build" >&2
   "$train/tolgar-tool" bench --hash 0 >/dev/null
   "$train/tolgar-tool" bench >/dev/null
+  "$train/tolgar-tool" perft startpos 4 >/dev/null
   pgo_args=(-DTOLGAR_PGO=use -DTOLGAR_PGO_DIR="$data")
 }
 
