@@ -51,15 +51,11 @@ build_tool() {  # source dir, build dir, more CMake arguments
   cmake --build "$dir" -j2 --target tolgar-tool >/dev/null
 }
 
-# The work tree as scripts/tolgar.sh builds it: a counting build runs both
-# benches, then the build proper uses the counts.
+# The work tree as scripts/tolgar.sh builds it: guided by the profile of a
+# counting build.
 build_guided() {
   local data="$work_build/pgo-data"
-  build_tool "$root" "$work_build/pgo-train" -DTOLGAR_PGO=generate -DTOLGAR_PGO_DIR="$data"
-  rm -rf "$data"
-  "$work_build/pgo-train/tolgar-tool" bench --hash 0 >/dev/null
-  "$work_build/pgo-train/tolgar-tool" bench >/dev/null
-  "$work_build/pgo-train/tolgar-tool" perft startpos 4 >/dev/null
+  bash "$root/scripts/train-profile.sh" "$work_build/pgo-train" "$data" >/dev/null
   build_tool "$root" "$work_build" -DTOLGAR_PGO=use -DTOLGAR_PGO_DIR="$data"
 }
 

@@ -40,25 +40,13 @@ install_missing() {
   fi
 }
 
-# An optimised build is guided by a profile of the bench: a counting build of
-# tolgar-tool runs it first (a few seconds), then the build proper compiles
-# with the counts. TOLGAR_PGO=OFF skips this; if the counting build or its
-# run fails, the build goes on without a profile.
-train_profile() {
-  local train=$1 data=$2
-  cmake -S "$root" -B "$train" -DCMAKE_BUILD_TYPE=Release -DTOLGAR_TESTS=OFF -DTOLGAR_PGO=generate \
-    -DTOLGAR_PGO_DIR="$data" >&2 &&
-    cmake --build "$train" --target tolgar-tool -j"$(nproc)" >&2 &&
-    rm -rf "$data" &&
-    echo "profiling the bench for the optimised build" >&2 &&
-    "$train/tolgar-tool" bench --hash 0 >/dev/null &&
-    "$train/tolgar-tool" bench >/dev/null &&
-    "$train/tolgar-tool" perft startpos 4 >/dev/null
-}
-
+# An optimised build is guided by a profile of the bench (train-profile.sh):
+# a counting build of tolgar-tool runs it first (a few seconds), then the
+# build proper compiles with the counts. TOLGAR_PGO=OFF skips this; if the
+# counting build or its run fails, the build goes on without a profile.
 profile_bench() {
   local data="$build/pgo-data"
-  if train_profile "$build/pgo-train" "$data"; then
+  if bash "$root/scripts/train-profile.sh" "$build/pgo-train" "$data" >&2; then
     pgo_args=(-DTOLGAR_PGO=use -DTOLGAR_PGO_DIR="$data")
   else
     echo "the profile could not be made: building without it" >&2
