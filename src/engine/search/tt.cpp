@@ -1,5 +1,6 @@
 #include "engine/search/tt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -40,11 +41,24 @@ int32_t WholePlies(int32_t depth) {
   return plies > 0 ? plies : 0;
 }
 
-// A mate score gives up half the ply both on the way into the table and on
-// the way out of it.
-int16_t MateShifted(int16_t score, int32_t ply) {
-  if (score >= kMateScore) return static_cast<int16_t>(score - ply / 2);
-  if (score <= -kMateScore) return static_cast<int16_t>(score + ply / 2);
+// A mate score is held in the table as the score its position's parent
+// would have at ply 2, so that a probe at any ply reads the mate's true
+// distance from the probing node: a node at ply p is worth 32767 - P div 2
+// for a mate at ply P. The winner's mate lies an odd number of plies away and
+// the loser's an even number, which fixes the rounding of each; no real mate
+// then reaches the bound, which only a window's edge holds and which is no
+// mate. Window edges past every mate at their ply are kept inside the range.
+int16_t MateToTable(int16_t score, int32_t ply) {
+  const int32_t s = score;
+  if (s >= kMateScore && s < kScoreBound) return static_cast<int16_t>(std::min(s + (ply - 1) / 2, kScoreBound - 1));
+  if (s <= -kMateScore && s > -kScoreBound) return static_cast<int16_t>(std::max(s - ply / 2 + 1, 1 - kScoreBound));
+  return score;
+}
+
+int16_t MateFromTable(int16_t score, int32_t ply) {
+  const int32_t s = score;
+  if (s >= kMateScore && s < kScoreBound) return static_cast<int16_t>(s - (ply - 1) / 2);
+  if (s <= -kMateScore && s > -kScoreBound) return static_cast<int16_t>(s + ply / 2 - 1);
   return score;
 }
 
@@ -151,7 +165,7 @@ void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, 
   } else {
     t.filled.store(t.filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
-  int16_t stored = MateShifted(score, ply);
+  int16_t stored = MateToTable(score, ply);
   // The score is the storing node's; the search position holds its children's
   // side to move, so side 0 there means the score is side 1's and is turned.
   if (st.side == 0) stored = static_cast<int16_t>(-stored);
@@ -225,11 +239,13 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   HashEntry entry = UnpackEntry(bits);
   if (entry.state == 0 || IsNodeEntry(entry) || (entry.checkKey ^ EntryCheck(bits)) != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
-  int16_t score = entry.score;
-  if (st.side != 0) score = static_cast<int16_t>(-score);
-  score = MateShifted(score, ply);
+  // The entry holds the probing node's view from side 0's: the mover is side 0
+  // when the children's side is 1.
+  int16_t stored = entry.score;
+  if (st.side == 0) stored = static_cast<int16_t>(-stored);
+  const int32_t moverScore = MateFromTable(stored, ply);
+  const int16_t score = static_cast<int16_t>(-moverScore);
   const uint8_t kind = entry.state & kEntryKindMask;
-  const int32_t moverScore = -static_cast<int32_t>(score);
   const bool decides = kind == kEntryExact || (kind == kEntryLower && moverScore >= beta) ||
                        (kind == kEntryUpper && moverScore <= alpha);
   if (!decides) return miss;

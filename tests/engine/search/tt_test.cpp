@@ -336,22 +336,23 @@ struct ScoreCase {
   int32_t storePly;
   int32_t storeSide;  // children's side to move when storing
   int16_t score;      // the storing node's view
-  int16_t written;    // side 0's view, mate-shifted
+  int16_t written;    // side 0's view, mates as their parent sees them at ply 2
   int32_t probePly;
   int32_t probeSide;
   int16_t probed;
 };
 
-TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly) {
+TEST_F(TransTableTest, ScoresAreKeptFromSideZerosView) {
   Worker& w = MainWorker();
   const ScoreCase cases[] = {
-      {6, 1, 32760, 32757, 4, 0, 32755},
-      {6, 1, -32760, -32757, 4, 0, -32755},
-      {6, 0, 32760, -32757, 4, 1, 32755},
+      {6, 1, 32760, 32762, 6, 1, -32760},
+      {6, 1, -32760, -32762, 6, 1, 32760},
+      {6, 0, 32760, -32762, 6, 0, -32760},
       {5, 0, 100, -100, 9, 1, 100},
       {5, 1, 100, 100, 9, 1, -100},
-      {6, 1, 32733, 32733, 8, 0, 32733},  // just below the mate range
-      {7, 1, 32734, 32731, 7, 0, 32731},  // shifted into an ordinary score
+      {6, 1, 32733, 32733, 8, 0, 32733},     // just below the mate range
+      {7, 1, 32767, 32767, 3, 1, -32767},    // the window's edge is no mate
+      {20, 1, 32766, 32766, 20, 1, -32757},  // an edge past every mate at its ply stays in range
   };
   Allocate(kHash1Request);
   for (const ScoreCase& c : cases) {
@@ -365,6 +366,54 @@ TEST_F(TransTableTest, ScoresAreKeptFromSideZerosViewWithMateShiftedByHalfThePly
     ProbeResult probe = ProbeTable(w, c.probePly, 3 * kPly, -kWide, kWide);
     ASSERT_TRUE(probe.hit);
     EXPECT_EQ(probe.score, c.probed);
+  }
+}
+
+// The mover's score at ply `ply` of a mate `distance` plies after that node:
+// the mate's own ply, halved, off the bound; an odd distance mates the other
+// side, an even one the mover.
+int16_t MateAt(int32_t ply, int32_t distance) {
+  const int32_t magnitude = 32767 - (ply + distance) / 2;
+  return static_cast<int16_t>(distance % 2 == 1 ? magnitude : -magnitude);
+}
+
+struct RoundTripCase {
+  const char* name;
+  int32_t distance;  // plies from the stored position's parent to the mate
+  uint8_t kind;
+};
+
+// A mate read back from the table at any ply, of either parity, is as far
+// away as it was when stored: the same position, the same mate.
+TEST_F(TransTableTest, MateScoresComeBackAsTheirDistanceFromTheProbingNode) {
+  Worker& w = MainWorker();
+  const RoundTripCase cases[] = {
+      {"mate in one exact", 1, kEntryExact},      {"mate in three exact", 5, kEntryExact},
+      {"mate in one lower", 1, kEntryLower},      {"mate in six upper", 11, kEntryUpper},
+      {"mated at once exact", 2, kEntryExact},    {"mated in two exact", 4, kEntryExact},
+      {"mated in three upper", 6, kEntryUpper},   {"mated in one lower", 2, kEntryLower},
+  };
+  Allocate(kHash1Request);
+  for (const RoundTripCase& c : cases) {
+    for (int32_t storePly : {2, 3, 6, 9}) {
+      for (int32_t probePly : {1, 2, 4, 5, 10}) {
+        for (int32_t side : {0, 1}) {
+          SCOPED_TRACE(std::string(c.name) + " stored at ply " + std::to_string(storePly) + ", probed at ply " +
+                       std::to_string(probePly) + ", side " + std::to_string(side));
+          ClearTable();
+          At(21, 210, side);
+          StoreMoveResult(w, storePly, 3 * kPly, 7, MateAt(storePly, c.distance), 0, c.kind);
+          const int32_t expected = MateAt(probePly, c.distance);
+          // A window that the bound settles: the mover's score lies at or
+          // beyond its edge.
+          const int32_t alpha = c.kind == kEntryUpper ? expected : expected - 1;
+          const int32_t beta = c.kind == kEntryLower ? expected : expected + 1;
+          const ProbeResult probe = ProbeTable(w, probePly, 3 * kPly, alpha, beta);
+          ASSERT_TRUE(probe.hit);
+          EXPECT_EQ(-probe.score, expected);
+        }
+      }
+    }
   }
 }
 
