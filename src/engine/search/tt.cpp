@@ -62,6 +62,17 @@ int16_t MateFromTable(int16_t score, int32_t ply) {
   return score;
 }
 
+// A mate a search finds is proven, but a deeper search may find a nearer one:
+// the winner is sure of at least that mate, the loser of no more. Taken as
+// exact, it would show a later search a mate farther than the true one.
+uint8_t MateKind(int16_t score, uint8_t state) {
+  if ((state & kEntryKindMask) != kEntryExact) return state;
+  const uint8_t rest = static_cast<uint8_t>(state & ~kEntryKindMask);
+  if (score >= kMateScore && score < kScoreBound) return static_cast<uint8_t>(rest | kEntryLower);
+  if (score <= -kMateScore && score > -kScoreBound) return static_cast<uint8_t>(rest | kEntryUpper);
+  return state;
+}
+
 // The entry count a request turns into: about two thirds to four thirds of
 // it, a power of two, halved until it fits the limit.
 uint32_t FittedSize(uint32_t requested, uint32_t limit) {
@@ -169,7 +180,7 @@ void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, 
   // The score is the storing node's; the search position holds its children's
   // side to move, so side 0 there means the score is side 1's and is turned.
   if (st.side == 0) stored = static_cast<int16_t>(-stored);
-  WriteEntry(at, HashEntry{st.checkKey, stored, move, plies, state});
+  WriteEntry(at, HashEntry{st.checkKey, stored, move, plies, MateKind(score, state)});
 }
 
 }  // namespace

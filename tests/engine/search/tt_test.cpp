@@ -363,7 +363,9 @@ TEST_F(TransTableTest, ScoresAreKeptFromSideZerosView) {
     StoreMoveResult(w, c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
     EXPECT_EQ(SlotEntry(11).score, c.written);
     At(11, 1100, c.probeSide);
-    ProbeResult probe = ProbeTable(w, c.probePly, 3 * kPly, -kWide, kWide);
+    // A window at the score itself, which an entry of any kind settles.
+    const int32_t mover = -c.probed;
+    ProbeResult probe = ProbeTable(w, c.probePly, 3 * kPly, mover, mover);
     ASSERT_TRUE(probe.hit);
     EXPECT_EQ(probe.score, c.probed);
   }
@@ -404,15 +406,50 @@ TEST_F(TransTableTest, MateScoresComeBackAsTheirDistanceFromTheProbingNode) {
           At(21, 210, side);
           StoreMoveResult(w, storePly, 3 * kPly, 7, MateAt(storePly, c.distance), 0, c.kind);
           const int32_t expected = MateAt(probePly, c.distance);
-          // A window that the bound settles: the mover's score lies at or
-          // beyond its edge.
-          const int32_t alpha = c.kind == kEntryUpper ? expected : expected - 1;
-          const int32_t beta = c.kind == kEntryLower ? expected : expected + 1;
+          // A window that the entry settles: the mover's score lies at or
+          // beyond its edge. A mate stored as exact is kept as the bound
+          // that the winner is sure of.
+          uint8_t kind = c.kind;
+          if (kind == kEntryExact) kind = c.distance % 2 == 1 ? kEntryLower : kEntryUpper;
+          const int32_t alpha = kind == kEntryUpper ? expected : expected - 1;
+          const int32_t beta = kind == kEntryLower ? expected : expected + 1;
           const ProbeResult probe = ProbeTable(w, probePly, 3 * kPly, alpha, beta);
           ASSERT_TRUE(probe.hit);
           EXPECT_EQ(-probe.score, expected);
         }
       }
+    }
+  }
+}
+
+// A mate found within a depth may have a nearer one beyond it: taken as exact
+// by a later, deeper search it would show the winner a farther mate and the
+// loser a longer defence than there are. Other exact scores stay exact.
+TEST_F(TransTableTest, AnExactMateSettlesOnlyTheWindowsItsBoundSettles) {
+  Worker& w = MainWorker();
+  struct Case {
+    const char* name;
+    int16_t score;
+    int32_t alpha, beta;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"winner inside the window", 32760, 32700, 32766, false},
+      {"winner at beta", 32760, 32700, 32760, true},
+      {"loser inside the window", -32760, -32766, -32700, false},
+      {"loser at alpha", -32760, -32760, -32700, true},
+      {"no mate inside the window", 300, 200, 400, true},
+  };
+  Allocate(kHash1Request);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTable();
+    At(41, 410, 1);
+    StoreMoveResult(w, 2, 3 * kPly, 3, c.score, 0, kEntryExact);
+    const ProbeResult probe = ProbeTable(w, 2, 3 * kPly, c.alpha, c.beta);
+    EXPECT_EQ(probe.hit, c.hit);
+    if (probe.hit) {
+      EXPECT_EQ(-probe.score, c.score);
     }
   }
 }
