@@ -25,6 +25,13 @@ import time
 STOCKFISH_PATHS = ["/usr/games/stockfish", "/usr/bin/stockfish"]
 
 
+def position_text(start, moves):
+    """The "position" line for moves played from start (a FEN, or None for
+    the start position)."""
+    text = "position fen " + start if start else "position startpos"
+    return text + " moves " + " ".join(moves) if moves else text
+
+
 class Engine:
     def __init__(self, path, name, launcher=None, cpu=None):
         self.name = name
@@ -87,9 +94,10 @@ class Referee:
     def __init__(self, path):
         self.engine = Engine(path, "referee")
         self.engine.handshake([])
+        self.start = None
 
     def legal_moves(self, moves):
-        self.engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+        self.engine.send(position_text(self.start, moves))
         self.engine.send("go perft 1")
         lines = self.engine.read_until("Nodes searched", 10)
         if lines is None:
@@ -97,7 +105,7 @@ class Referee:
         return {l.split(":")[0] for l in lines if ":" in l and not l.startswith("Nodes")}
 
     def fen(self, moves):
-        self.engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+        self.engine.send(position_text(self.start, moves))
         self.engine.send("d")
         lines = self.engine.read_until("Checkers", 10)
         for l in lines or []:
@@ -115,13 +123,13 @@ class Ponderer:
         self.ponders = 0
         self.hits = 0
 
-    def start(self, engine, moves, best, reply, go_text):
+    def start(self, engine, start, moves, best, reply, go_text):
         """After the engine's move `best`: ponders on `reply`, if it named one,
         with `go_text` for the clock words of its next move."""
         self.expected = None
         if not self.enabled or not reply:
             return
-        engine.send("position startpos moves " + " ".join(moves + [best, reply]))
+        engine.send(position_text(start, moves + [best, reply]))
         engine.send(go_text.replace("go ", "go ponder ", 1))
         self.expected = reply
         self.ponders += 1
@@ -154,6 +162,7 @@ class ClockUse:
         self.given = base
         self.used = 0
         self.early_mates = 0
+        self.plies = 0
 
     def share(self):
         return self.used / self.given if self.given > 0 else 0.0
@@ -217,7 +226,7 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use
             return "draw", "fifty-move rule"
         mover = tolgar if (side == 0) == tolgar_white else opponent
         if mover is not tolgar or not ponderer.answer(tolgar, moves[-1] if moves else None):
-            mover.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+            mover.send(position_text(referee.start, moves))
             mover.send(go_command(clock, made[side], args))
         start = time.monotonic()
         lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
@@ -250,8 +259,9 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use
         if mover is tolgar:
             use.used += used
             use.given += added
-            ponderer.start(tolgar, moves, move, reply, go_command(clock, made[side], args))
+            ponderer.start(tolgar, referee.start, moves, move, reply, go_command(clock, made[side], args))
         moves.append(move)
+        use.plies = len(moves)
         log("  %s %s (%d ms, clock %d)" % ("T" if mover is tolgar else "S", move, used, clock[side]))
     return "draw", "ply limit"
 
@@ -285,6 +295,8 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--ponder", action="store_true",
                         help="Tolgar ponders: \"Ponder\" on, go ponder after its moves, ponderhit or stop")
+    parser.add_argument("--starts", help="a file of FENs, one a line: game N starts from line N (wrapping "
+                        "round) and Tolgar plays the side to move there, as in won endings to convert")
     parser.add_argument("--options", default="",
                         help="Tolgar's options, NAME=VALUE,... (e.g. OwnBook=false,Hash=16)")
     args = parser.parse_args()
@@ -308,10 +320,22 @@ def main():
     shares = []
     time_losses = 0
     early_mates = 0
+    starts = []
+    if args.starts:
+        with open(args.starts) as f:
+            starts = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+    converted = []
     for g in range(args.games):
         white = g % 2 == 0
+        if starts:
+            referee.start = starts[g % len(starts)]
+            white = referee.start.split()[1] == "w"
         use = ClockUse(args.time)
         result, reason = play_game(tolgar, opponent, referee, white, args, log, ponderer, use)
+        if starts:
+            print("game %d from %s: %d moves" % (g + 1, referee.start, (use.plies + 1) // 2), flush=True)
+            if result == "win":
+                converted.append((use.plies + 1) // 2)
         shares.append(use.share())
         time_losses += "lost on time" in reason
         if result != "win":
@@ -336,6 +360,10 @@ def main():
               "%d lost on time" % (100 * statistics.median(shares), 100 * min(shares), 100 * max(shares), len(shares),
                                    time_losses))
         print("moves with a mate claimed at depth 1 or 2 in games not won: %d" % early_mates)
+    if starts:
+        print("won from the starts: %d of %d, moves to the end: %s" % (len(converted), len(shares), converted))
+        if converted:
+            print("moves to win: mean %.1f, longest %d" % (statistics.mean(converted), max(converted)))
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0

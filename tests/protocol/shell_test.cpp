@@ -1,4 +1,7 @@
 // The protocol front end as a GUI sees it: banner, listing, replies, exit.
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +21,7 @@ const char* const kOptionLines[] = {
     "option name Draw Score type spin default 0 min -32733 max 32733",
     "option name Futility Pruning type check default false",
     "option name Hash type spin default 0 min 0 max 2048",
+    "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name MultiPV type spin default 1 min 1 max 512",
     "option name NullMove Pruning type check default false",
     "option name OwnBook type check default true",
@@ -58,8 +62,8 @@ TEST_F(Shell, ListingShowsDefaultsNotCurrentValues) {
   engine.Send("setoption name OwnBook value false");
   engine.Send("uci");
   std::vector<std::string> lines = engine.ReadUntil("uciok");
-  ASSERT_EQ(lines.size(), 23u);
-  EXPECT_EQ(lines[2 + 9], "option name OwnBook type check default true");
+  ASSERT_EQ(lines.size(), std::size(kOptionLines) + 3);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "option name OwnBook type check default true"), lines.end());
 }
 
 TEST_F(Shell, IsReadyAnswersReadyOk) {

@@ -14,6 +14,7 @@ const TOption Options::kTable[kOptionCount] = {
     {"Draw Score", 0, -32733, 32733, "", kSpin},
     {"Futility Pruning", 0, 0, 0, "", kCheck},
     {"Hash", 0, 0, 2048, "", kSpin},
+    {"Move Overhead", kDefaultMoveOverhead, 0, 5000, "", kSpin},
     {"MultiPV", 1, 1, 512, "", kSpin},
     {"NullMove Pruning", 0, 0, 0, "", kCheck},
     {"OwnBook", 1, 0, 0, "", kCheck},

@@ -1,4 +1,4 @@
-// The 20 engine options: the fixed table, the value store and their effects.
+// The 21 engine options: the fixed table, the value store and their effects.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,11 @@
 namespace tolgar {
 
 enum OptionType : uint8_t { kCheck = 0, kSpin = 1, kCombo = 2, kButton = 3, kString = 4 };
+
+// What a move costs the clock outside the engine (the client's reading and
+// sending, a network, the system's scheduling), in ms, unless "Move Overhead"
+// says otherwise.
+constexpr int32_t kDefaultMoveOverhead = 10;
 
 struct TOption {
   const char* name;
@@ -32,6 +37,7 @@ enum OptionIndex : int {
   kDrawScore,
   kFutilityPruning,
   kHash,
+  kMoveOverhead,
   kMultiPV,
   kNullMovePruning,
   kOwnBook,

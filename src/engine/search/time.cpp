@@ -32,10 +32,6 @@ constexpr int64_t kPonderShareDivisor = 4;
 // next moves next to nothing.
 constexpr int64_t kReserveShare = 4;
 constexpr int64_t kMoveShareWithMovesToCome = 2;
-// What a move costs the clock outside the search (the client's reading and
-// sending, the system's scheduling): counted once per move to go, so that
-// a low clock is not spent to the last millisecond increment by increment.
-constexpr int64_t kMoveOverhead = 10;
 // A gap between two refreshes above this is a stall, not search time.
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
@@ -52,15 +48,21 @@ std::string NoteDuration(int64_t ms) { return FormatDuration(ms, kDurationSecond
 
 // The clock rule: the time of the moves still to play, increments included,
 // spread over them. In 64 bits, so that no clock a client can send wraps.
+// What a move costs outside the search ("Move Overhead") is counted once per
+// move to go, so that a low clock is not spent to the last millisecond
+// increment by increment; the reserve below was sized with the default cost
+// in it, so only a larger cost is kept back from the hard limit besides.
 void AllocateClock(const SearchLimits& limits, int32_t side) {
   TimeManager& t = timeManager;
   const int64_t n = std::max(1, t.movesToGo);
-  const int64_t spread = std::max<int64_t>(0, (n - 1) * limits.Increment + t.clocks[side] - n * kMoveOverhead);
+  const int64_t overhead = options.Value(kMoveOverhead);
+  const int64_t spread = std::max<int64_t>(0, (n - 1) * limits.Increment + t.clocks[side] - n * overhead);
   t.maximumLimit = RoundDiv64(kClockFactor * spread, n);
   t.averageLimit = t.maximumLimit / kClockFactor;
   if (options.Value(kPonder) != 0) t.averageLimit += t.averageLimit / kPonderShareDivisor;
   const int64_t clock = std::max(0, t.clocks[side]);
-  const int64_t usable = clock - std::min(kSafetyMargin, clock / kReserveShare);
+  const int64_t extra = std::max<int64_t>(0, overhead - kDefaultMoveOverhead);
+  const int64_t usable = std::max<int64_t>(0, clock - std::min(kSafetyMargin, clock / kReserveShare) - extra);
   const int64_t cap = n >= 2 ? usable / kMoveShareWithMovesToCome : usable;
   if (t.maximumLimit > cap) {
     t.maximumLimit = cap;
@@ -89,8 +91,10 @@ void AllocateTime() {
   } else if (limits.Mode == kModeClock) {
     AllocateClock(limits, side);
   }
-  if (limits.Mode == kModeFixed && limits.Unit == kUnitTime && t.maximumLimit > kSafetyMargin)
-    t.maximumLimit -= kSafetyMargin;
+  // A fixed move time keeps the margin for answering, or the move's cost
+  // outside the engine when that is larger.
+  const int64_t kept = std::max<int64_t>(kSafetyMargin, options.Value(kMoveOverhead));
+  if (limits.Mode == kModeFixed && limits.Unit == kUnitTime && t.maximumLimit > kept) t.maximumLimit -= kept;
 }
 
 void WriteTimeNotes() {

@@ -95,6 +95,52 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
   }
 }
 
+// "Move Overhead": each move to go costs that much outside the search, and
+// beyond the default the hard limit keeps it back too; 10 ms allots exactly
+// what the fixed cost did.
+TEST_F(TimeTest, MoveOverheadComesOffEachMoveAndTheHardLimit) {
+  const struct {
+    const char* words;
+    int32_t overhead;
+    Go go;
+    int64_t maximum;
+    int64_t average;
+  } cases[] = {
+      {"bullet, no overhead", 0, {kModeClock, 0, 5000, 100000, 1000, 10}, 110, 36},
+      {"bullet, default", 10, {kModeClock, 0, 5000, 100000, 1000, 10}, 80, 26},
+      // 37 moves to go at 200 ms each cost more than the clock and increments.
+      {"bullet, 200 ms", 200, {kModeClock, 0, 5000, 100000, 1000, 10}, 0, 0},
+      {"bullet, 1000 ms", 1000, {kModeClock, 0, 5000, 100000, 1000, 10}, 0, 0},
+      {"blitz, no overhead", 0, {kModeClock, 0, 5000, 100000, 180000, 2000}, 20432, 6810},
+      {"blitz, default", 10, {kModeClock, 0, 5000, 100000, 180000, 2000}, 20402, 6800},
+      {"blitz, 200 ms", 200, {kModeClock, 0, 5000, 100000, 180000, 2000}, 19832, 6610},
+      {"blitz, 1000 ms", 1000, {kModeClock, 0, 5000, 100000, 180000, 2000}, 17432, 5810},
+      // The last move before the control: the hard limit binds.
+      {"last move, no overhead", 0, {kModeClock, 0, 5000, 100000, 1000, 0, 1}, 900, 450},
+      {"last move, default", 10, {kModeClock, 0, 5000, 100000, 1000, 0, 1}, 900, 450},
+      {"last move, 200 ms", 200, {kModeClock, 0, 5000, 100000, 1000, 0, 1}, 710, 355},
+      {"last move, 1000 ms", 1000, {kModeClock, 0, 5000, 100000, 1000, 0, 1}, 0, 0},
+      {"movetime, default", 10, {kModeFixed, 0, 1000}, 900, kUnlimited},
+      {"movetime, 200 ms", 200, {kModeFixed, 0, 1000}, 800, kUnlimited},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    SetOption(kMoveOverhead, c.overhead);
+    SetPosition("startpos");
+    SearchLimits& limits = StartGo();
+    limits.Mode = c.go.mode;
+    limits.Unit = c.go.unit;
+    limits.Time = c.go.time;
+    limits.Increment = c.go.increment;
+    timeManager.clocks[0] = c.go.clock;
+    if (c.go.movesToGo > 0) timeManager.movesToGo = c.go.movesToGo;
+    AllocateTime();
+    EXPECT_EQ(timeManager.maximumLimit, c.maximum);
+    EXPECT_EQ(timeManager.averageLimit, c.average);
+  }
+  SetOption(kMoveOverhead, kDefaultMoveOverhead);
+}
+
 // "Ponder" on: a quarter more average time, the same hard limit; fixed
 // limits are left alone.
 TEST_F(TimeTest, PonderOptionRaisesOnlyTheClockAverage) {
