@@ -22,14 +22,17 @@ constexpr uint32_t kBlockInterval = 500;
 // the GUI's lines and clock standing still.
 constexpr uint32_t kBlockRefresh = 1000;
 
-// A move searched at this depth without its result taken (it failed low
-// outside the best N) has a line older than what the search knows of it. A
-// move not yet searched at this depth keeps its last line, depth and score.
-bool LineIsCurrent(const RootDriver& r, int32_t rootIndex) {
+// A line of this iteration, or one the last iteration ended with whose move
+// this one has not searched yet: that keeps its depth and score. A move
+// searched without its result taken (it failed low outside the best N) has a
+// line older than what the search knows of it; a move that was pushed out of
+// the best N in an earlier iteration is not shown again from that line.
+bool LineIsCurrent(const RootDriver& r, int32_t rootIndex, uint8_t depth) {
   const int32_t index = r.lineOf[rootIndex];
   if (index <= 0 || index >= r.lineCount) return false;
   const PvLine& line = r.lines[static_cast<size_t>(index)];
-  return line.depth == r.depth[rootIndex] && line.score == r.score[rootIndex];
+  if (line.depth != r.depth[rootIndex] || line.score != r.score[rootIndex]) return false;
+  return line.depth == depth || r.carried[rootIndex];
 }
 
 int16_t LineScore(const RootDriver& r, int32_t rootIndex) {
@@ -39,12 +42,14 @@ int16_t LineScore(const RootDriver& r, int32_t rootIndex) {
 // Falling score, whatever the depth of the line; equal scores keep their
 // place in the root order, so that at the end of an iteration the ranks are
 // the root order's.
-void RankLines(RootDriver& r) {
+void RankLines(Worker& w) {
+  RootDriver& r = w.root;
+  const uint8_t depth = w.search.status.iterationDepth;
   const int32_t wanted = std::min(r.multiPv, r.moveCount);
   int32_t count = 0;
   for (int32_t p = 0; p < r.moveCount; ++p) {
     const int32_t move = r.order[p];
-    if (!LineIsCurrent(r, move)) continue;
+    if (!LineIsCurrent(r, move, depth)) continue;
     const int16_t score = LineScore(r, move);
     int32_t place = count;
     while (place > 0 && score > LineScore(r, r.ranked[place - 1])) --place;
@@ -92,7 +97,7 @@ void ShowRankedLines(Worker& w, RankedMoment when) {
   RootDriver& r = w.root;
   if (!w.IsMain() || r.multiPv < 2) return;
   if (when == RankedMoment::kSearchEnd) {
-    RankLines(r);
+    RankLines(w);
     if (RankingChanged(r)) WriteBlock(w);
     return;
   }
@@ -101,13 +106,19 @@ void ShowRankedLines(Worker& w, RankedMoment when) {
   if (!streaming && when == RankedMoment::kDuringIteration) return;
   const uint32_t since = elapsed - r.rankShownAt;
   if (streaming && since < kBlockInterval) return;
-  RankLines(r);
+  RankLines(w);
   const bool refresh = streaming && since >= kBlockRefresh && r.rankedCount > 0;
   if (!refresh && !RankingChanged(r)) return;
   if (when == RankedMoment::kDuringIteration)
     WriteBlockWithinSearch(w);
   else
     WriteBlock(w);
+}
+
+void CarryRankedLines(Worker& w) {
+  RootDriver& r = w.root;
+  if (!w.IsMain() || r.multiPv < 2) return;
+  for (int32_t p = 0; p < r.moveCount; ++p) r.carried[r.order[p]] = p < r.multiPv;
 }
 
 void PlayFirstRankedMove(Worker& w) {

@@ -195,6 +195,7 @@ void RunIterations(Worker& w) {
     s.status.selectiveDepth = 0;
     RaiseEvent(w, kEventSelDepth);
     top.threshold = 0;
+    CarryRankedLines(w);
     SearchNode(w);
     top.chosenMove = -1;
     if (!w.IsMain()) {

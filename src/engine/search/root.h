@@ -83,6 +83,9 @@ struct RootDriver {
   // is still their current result, by falling score of that line.
   int32_t ranked[kRootMoveCapacity] = {};
   int32_t rankedCount = 0;
+  // Per legal root move: it stood among the best N when the last iteration
+  // ended, so its line stays shown until this one searches it.
+  bool carried[kRootMoveCapacity] = {};
   // The lines of the last ranked block written, by rank, and the elapsed
   // time it was written at.
   int32_t rankShown[kRootMoveCapacity] = {};
@@ -126,6 +129,8 @@ void ShowLineOfBestMove(Worker& w, bool book);
 // and at least once a second; at the end of the search when it changed.
 enum class RankedMoment { kDuringIteration, kIterationEnd, kSearchEnd };
 void ShowRankedLines(Worker& w, RankedMoment when);
+// Before an iteration: the moves whose lines it starts from.
+void CarryRankedLines(Worker& w);
 // A search that stopped within an iteration may rank a move not yet searched
 // at its depth first, by its score of the last: that move is played.
 void PlayFirstRankedMove(Worker& w);
