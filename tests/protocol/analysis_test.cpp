@@ -208,6 +208,60 @@ TEST_F(Analysis, ThreadsCountNodesOfThisSearchOnly) {
   ExpectFinalBlock(RankedBlocks(lines), lines);
 }
 
+struct StopCase {
+  const char* name;
+  const char* fen;
+  int nodes;
+};
+
+constexpr char kKiwipete[] = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Node limits (no table) that end searches within an iteration: while it
+// searches the moves the last one ended with (the last block mixes two
+// depths), and after them, when moves that had once been among the best
+// still hold lines of the depth before.
+const StopCase kStops[] = {
+    {"MiddleGameAmongTheBest", kMiddleGame, 300000},
+    {"MiddleGameAfterThem", kMiddleGame, 30000},
+    {"KiwipeteAfterThem", kKiwipete, 30000},
+    {"KiwipeteLater", kKiwipete, 300000},
+    {"RookOnSeventh", kRookOnSeventh, 60000},
+};
+
+class StopWithinIteration : public Analysis, public ::testing::WithParamInterface<StopCase> {};
+
+// The search ends with the block as far as the last iteration got, and plays
+// its first move. A line of the depth before is one the last complete
+// iteration ended with, for a move not searched again yet: a move pushed out
+// of the best lines earlier does not come back with an old score.
+TEST_P(StopWithinIteration, EndsWithTheLinesAsFarAsItGot) {
+  engine.Send("setoption name Hash value 0");
+  engine.Send(std::string("position fen ") + GetParam().fen);
+  const std::vector<Arrived> lines = Analyse(engine, "go nodes " + std::to_string(GetParam().nodes), 300000);
+  ExpectTimeAndNodesGrow(lines);
+  const std::vector<Block> blocks = RankedBlocks(lines);
+  ExpectFinalBlock(blocks, lines);
+  int deepest = 0;
+  for (const std::string& l : blocks.back().lines) deepest = std::max(deepest, std::stoi(After(l, "depth")));
+  for (const std::string& l : blocks.back().lines) {
+    const std::string depth = After(l, "depth");
+    if (std::stoi(depth) == deepest) continue;
+    // The last block written wholly at that depth ended its iteration.
+    std::set<std::string> ended;
+    for (const Block& b : blocks) {
+      const bool whole = std::all_of(b.lines.begin(), b.lines.end(),
+                                     [&](const std::string& x) { return After(x, "depth") == depth; });
+      if (!whole) continue;
+      ended.clear();
+      for (const std::string& x : b.lines) ended.insert(After(x, "pv"));
+    }
+    EXPECT_TRUE(ended.count(After(l, "pv"))) << l;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeLimits, StopWithinIteration, ::testing::ValuesIn(kStops),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
 struct AnalyseModeCase {
   const char* name;
   bool analyseMode;
