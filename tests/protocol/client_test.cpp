@@ -158,22 +158,32 @@ std::vector<std::string> LinesOfDepth(const std::vector<std::string>& lines, con
   return selected;
 }
 
+// The last `count` pv lines: the block of ranked lines a GUI shows at the end.
+// A search that runs past a second also writes blocks within iterations.
+std::vector<std::string> LastPvLines(const std::vector<std::string>& lines, size_t count) {
+  std::vector<std::string> selected;
+  for (auto l = lines.rbegin(); l != lines.rend() && selected.size() < count; ++l)
+    if (IsPvLine(*l)) selected.insert(selected.begin(), *l);
+  return selected;
+}
+
 class MultiPv : public Client, public ::testing::WithParamInterface<MultiPvCase> {};
 
-// With no table and no pruning (the default options), MultiPV 4 ends each
-// iteration with four lines ranked 1 to 4: four different moves, exact scores
+// With no table and no pruning (the default options), MultiPV 4 ends the
+// search with four lines ranked 1 to 4: four different moves, exact scores
 // that never rise with rank, each what the move scores searched alone, and
 // the first line's move played.
 TEST_P(MultiPv, FourRankedLinesScoreAsEachMoveAlone) {
   const std::string position = std::string("position fen ") + GetParam().fen;
   engine.Send("setoption name MultiPV value 4");
   const std::vector<std::string> lines = Go(position, "go depth 5");
-  const std::vector<std::string> ranked = LinesOfDepth(lines, "5");
+  const std::vector<std::string> ranked = LastPvLines(lines, 4);
   ASSERT_EQ(ranked.size(), 4u);
   std::set<std::string> moves;
   for (size_t k = 0; k < ranked.size(); ++k) {
     const std::string& l = ranked[k];
     EXPECT_EQ(After(l, "multipv"), std::to_string(k + 1)) << l;
+    EXPECT_EQ(After(l, "depth"), "5") << l;
     EXPECT_EQ(l.find("bound"), std::string::npos) << l;
     if (k > 0) {
       EXPECT_LE(ScoreOrder(l), ScoreOrder(ranked[k - 1])) << l;

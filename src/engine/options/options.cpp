@@ -26,6 +26,7 @@ const TOption Options::kTable[kOptionCount] = {
     {"Style Material-Positional", 100, 0, 1000, "", kSpin},
     {"Style Passive-Active", 100, 0, 1000, "", kSpin},
     {"Threads", 1, 1, 256, "", kSpin},
+    {"UCI_AnalyseMode", 0, 0, 0, "", kCheck},
     {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };

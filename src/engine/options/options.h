@@ -49,6 +49,7 @@ enum OptionIndex : int {
   kStyleMaterialPositional,
   kStylePassiveActive,
   kThreads,
+  kAnalyseMode,
   kShowCurrLine,
   kShowRefutations,
   kOptionCount

@@ -85,16 +85,20 @@ uint64_t NodesPerSecond(uint64_t nodes, int64_t elapsed) {
 }
 
 // Line `index` of the store, under its rank among the best lines (none when
-// below 0).
+// below 0). Time and nodes are those of the moment of writing, as in the
+// status line: a line written again later, or after others found later,
+// would otherwise take a GUI's clock and node count back.
 void WritePvLine(Worker& w, int32_t index, int32_t rank, int32_t depth) {
   const PvLine& line = w.root.lines[static_cast<size_t>(index)];
+  const uint32_t time = w.search.status.elapsed;
+  const uint64_t nodes = SearchNodes(w);
   std::string text = kInfoText;
   if (rank >= 0) text += kMultiPvText + std::to_string(rank + 1);
   text += kDepthText + std::to_string(depth);
   text += kSelDepthText + std::to_string(line.selectiveDepth);
-  text += kTimeText + std::to_string(line.time);
-  text += kNodesText + std::to_string(line.nodes);
-  text += kNpsText + std::to_string(NodesPerSecond(line.nodes, line.time));
+  text += kTimeText + std::to_string(time);
+  text += kNodesText + std::to_string(nodes);
+  text += kNpsText + std::to_string(NodesPerSecond(nodes, time));
   const std::string score = ScoreText(line.score, line.bound);
   if (!score.empty()) text += kScoreText + score;
   const std::string moves = LineText(w, index);
@@ -185,14 +189,12 @@ void ReportLineAtItsDepth(Worker& w) {
 
 void ReportRankedLines(Worker& w) {
   RootDriver& r = w.root;
-  const int32_t shown = std::min(r.multiPv, r.moveCount);
-  for (int32_t rank = 0; rank < shown; ++rank) {
-    const int32_t index = r.lineOf[r.order[rank]];
-    if (index <= 0) continue;
+  for (int32_t rank = 0; rank < r.rankedCount; ++rank) {
+    const int32_t move = r.ranked[rank];
+    const int32_t index = r.lineOf[move];
     WritePvLine(w, index, rank, r.lines[static_cast<size_t>(index)].depth);
-    r.shownLine[r.order[rank]] = index;
+    r.shownLine[move] = index;
   }
-  r.rankedLinesDue = false;
 }
 
 void ReportPeriodic(Worker& w) {

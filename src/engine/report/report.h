@@ -41,8 +41,8 @@ void ReportDepth(Worker& w);
 void ReportSelDepth(Worker& w);
 void ReportStatus(Worker& w);
 void ReportLine(Worker& w);
-// With several lines asked for: the newest line of each of the best N root
-// moves, in the order of the root moves, each with its rank.
+// With several lines asked for: the newest line of each of the ranked root
+// moves (RootDriver::ranked), each with its rank, at its own depth.
 void ReportRankedLines(Worker& w);
 // The newest line, at its own depth: the line a search that showed none
 // gives its move.

@@ -105,13 +105,10 @@ void RecordLine(Worker& w, uint8_t bound) {
   // round, and a re-search follows it when the search can tell more.
   r.lineRank = PlaceInOrder(w, s.line[1].chosenMove);
   r.lineOf[s.line[1].chosenMove] = r.lineCount - 1;
-  // Several lines are written together, ranked by score, once their places
-  // are settled: written one by one, each under its place of the moment, a
-  // line kept a rank that a better move later took.
-  if (r.multiPv >= 2) {
-    r.rankedLinesDue = true;
-    return;
-  }
+  // Several lines are written together, ranked by score (ShowRankedLines):
+  // written one by one, each under its place of the moment, a line kept a
+  // rank that a better move later took.
+  if (r.multiPv >= 2) return;
   if (ShowsSomethingNew(w, line.score, bound)) {
     r.shownScore = line.score;
     r.shownLine[s.line[1].chosenMove] = r.lineCount - 1;

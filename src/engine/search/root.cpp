@@ -30,9 +30,12 @@ constexpr uint64_t kIterationGrowthOffset = 1;
 
 const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
 
-// A book move whose position carries a weight near the largest is played at once.
+// A book move whose position carries a weight near the largest is played at
+// once; never in analysis, which wants a searched line and score, whatever
+// limit the GUI analyses with.
 bool PlayBookMove(Worker& w) {
-  if (options.Value(kOwnBook) == 0 || EngineLimits().Mode == kModeInfinite) return false;
+  if (options.Value(kOwnBook) == 0 || options.Value(kAnalyseMode) != 0 || EngineLimits().Mode == kModeInfinite)
+    return false;
   const int32_t k = w.legal.rootMoveCount;
   const int32_t largest = LargestBookWeight(w);
   if (largest == 0) return false;
@@ -93,7 +96,9 @@ void ResetLineStore(Worker& w) {
   r.lines[0].score = kNoScore;
   r.lineCount = 1;
   r.lineRank = -1;
-  r.rankedLinesDue = false;
+  r.rankedCount = 0;
+  r.rankShownCount = 0;
+  r.rankShownAt = 0;
   r.shownScore = kNoScore;
 }
 
@@ -190,6 +195,7 @@ void RunIterations(Worker& w) {
     s.status.selectiveDepth = 0;
     RaiseEvent(w, kEventSelDepth);
     top.threshold = 0;
+    CarryRankedLines(w);
     SearchNode(w);
     top.chosenMove = -1;
     if (!w.IsMain()) {
@@ -199,7 +205,7 @@ void RunIterations(Worker& w) {
     RefreshClock();
     s.status.elapsed = timeManager.currentTime - s.searchStart;
     if (control.stopFlag.load() != kStopNone) return;
-    if (r.rankedLinesDue) RaiseEvent(w, kEventRankedLines);
+    ShowRankedLines(w, RankedMoment::kIterationEnd);
     r.previousIterationTime = r.lastIterationTime;
     r.lastIterationTime = s.status.elapsed - r.iterationEndElapsed;
     r.iterationEndElapsed = s.status.elapsed;
@@ -285,14 +291,16 @@ void SearchRoot(Worker& w) {
   ResetPollClock(w);
   s.status.elapsed = 0;
   std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
+  ClearHelperNodes();
   const bool book = PlayBookMove(w);
   if (!book && PrepareSearch(w)) {
     StartHelpers(w);
     RunIterations(w);
     WaitForHelpers();
+    // A stop within an iteration: the lines as far as it got.
+    ShowRankedLines(w, RankedMoment::kSearchEnd);
+    PlayFirstRankedMove(w);
   }
-  // A stop within an iteration: the lines of the moves it has placed so far.
-  if (w.root.rankedLinesDue) RaiseEvent(w, kEventRankedLines);
   ShowLineOfBestMove(w, book);
   RaiseEvent(w, kEventStatus);
   const uint8_t stop = control.stopFlag.load();

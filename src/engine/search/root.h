@@ -79,9 +79,18 @@ struct RootDriver {
   int32_t lineRank = -1;
   // Per legal root move: its newest line in the store; 0 for none.
   int32_t lineOf[kRootMoveCapacity] = {};
-  // With several lines asked for, lines are written ranked, all at once:
-  // one was recorded since they were last written.
-  bool rankedLinesDue = false;
+  // With several lines asked for: the best N root moves whose newest line
+  // is still their current result, by falling score of that line.
+  int32_t ranked[kRootMoveCapacity] = {};
+  int32_t rankedCount = 0;
+  // Per legal root move: it stood among the best N when the last iteration
+  // ended, so its line stays shown until this one searches it.
+  bool carried[kRootMoveCapacity] = {};
+  // The lines of the last ranked block written, by rank, and the elapsed
+  // time it was written at.
+  int32_t rankShown[kRootMoveCapacity] = {};
+  int32_t rankShownCount = 0;
+  uint32_t rankShownAt = 0;
   // Score of the newest line written for the best move; kNoScore before the
   // first. A bound line is written only when it moves past it.
   int16_t shownScore = kNoScore;
@@ -113,6 +122,18 @@ void RecordLine(Worker& w, uint8_t bound);
 // known, or the move alone. A book move carries no score; an unsearched move
 // the root's static score, at depth 0.
 void ShowLineOfBestMove(Worker& w, bool book);
+
+// With several lines asked for, the ranked lines are written as a block,
+// multipv 1 to N: at the end of each iteration while the search is young,
+// then whenever the block changes, at most every few hundred milliseconds
+// and at least once a second; at the end of the search when it changed.
+enum class RankedMoment { kDuringIteration, kIterationEnd, kSearchEnd };
+void ShowRankedLines(Worker& w, RankedMoment when);
+// Before an iteration: the moves whose lines it starts from.
+void CarryRankedLines(Worker& w);
+// A search that stopped within an iteration may rank a move not yet searched
+// at its depth first, by its score of the last: that move is played.
+void PlayFirstRankedMove(Worker& w);
 
 // The steps SearchNode runs at ply 1. RootBeforeMove answers false for a
 // root move not to be tried; RootAfterMove answers true when the root node

@@ -788,6 +788,7 @@ void PollClock(Worker& w) {
   poll.lastPoll = now;
   TakePonderHit(w);
   TrackMoveTime(w);
+  ShowRankedLines(w, RankedMoment::kDuringIteration);
   RefreshClock();
   // The bookkeeping does not count as search time.
   s.searchStart += timeManager.currentTime - now;

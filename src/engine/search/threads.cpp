@@ -134,6 +134,10 @@ uint64_t HelperNodes() {
   return total;
 }
 
+void ClearHelperNodes() {
+  for (Helper& h : pool.helpers) h.worker->nodes.store(0, std::memory_order_relaxed);
+}
+
 uint64_t SearchNodes(const Worker& main) {
   return pool.helpers.empty() ? main.search.status.nodes : main.search.status.nodes + HelperNodes();
 }

@@ -28,6 +28,10 @@ void StartHelpers(const Worker& main);
 void WaitForHelpers();
 // Nodes the helpers searched in this search so far.
 uint64_t HelperNodes();
+// Called before a search's first line: the helpers' counts of the last
+// search would otherwise add to it until they start, and the nodes shown
+// would fall.
+void ClearHelperNodes();
 // Nodes of the whole search as the main thread reports and limits them.
 uint64_t SearchNodes(const Worker& main);
 // The same total as the helpers see it, from what each thread published.

@@ -202,7 +202,7 @@ TEST_F(RootTest, MultiPvLinesCarryTheirRank) {
   SetPosition("startpos");
   GoDepth(3);
   EXPECT_EQ(LinesStartingWith("info depth 0 seldepth 0 "),
-            std::vector<std::string>{"info depth 0 seldepth 0 time X nodes 0 nps X"});
+            std::vector<std::string>{"info depth 0 seldepth 0 time X nodes 1 nps X"});
   const std::vector<std::string> second = LinesStartingWith("info multipv 2 depth 3 ");
   EXPECT_FALSE(second.empty());
   EXPECT_TRUE(LinesStartingWith("info depth 3 seldepth").empty());
