@@ -113,14 +113,14 @@ void CommandDebug(Scanner& s) {
 void CommandNewGame() {
   ClearTable();
   MakeTableReady();
-  CopyPosition(board.start, game.position);
+  LoadStartPosition(game.position);
 }
 
 void CommandPosition(Scanner& s) {
   Worker& w = MainWorker();
   std::string word = s.Word();
   if (word == "startpos") {
-    CopyPosition(board.start, game.position);
+    LoadStartPosition(game.position);
   } else if (word == "fen") {
     // A refused position keeps the game as it was, moves and all.
     if (!SetGamePositionFromText(w, s.line, s.pos)) return;

@@ -25,6 +25,7 @@ const TOption Options::kTable[kOptionCount] = {
     {"Style Material-Positional", 100, 0, 1000, "", kSpin},
     {"Style Passive-Active", 100, 0, 1000, "", kSpin},
     {"Threads", 1, 1, 256, "", kSpin},
+    {"UCI_Chess960", 0, 0, 0, "", kCheck},
     {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };

@@ -1,4 +1,4 @@
-// The 20 engine options: the fixed table, the value store and their effects.
+// The 21 engine options: the fixed table, the value store and their effects.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,7 @@ enum OptionIndex : int {
   kStyleMaterialPositional,
   kStylePassiveActive,
   kThreads,
+  kChess960,
   kShowCurrLine,
   kShowRefutations,
   kOptionCount

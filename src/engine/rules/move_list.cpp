@@ -27,6 +27,15 @@ constexpr int32_t kPromotionLetterPos = 5;
 
 bool IsPromotion(const Move& move) { return move.type >= 1 && move.type <= kMaxKind; }
 
+// Castling is read in the form it is written, and as the king taking its
+// own rook also where the king's squares are written: some clients send
+// that in standard chess too.
+bool CastlingNamed(const Move& move, int to) {
+  const int side = move.piece < 0 ? 1 : 0;
+  const int wing = move.type == kCastleKingSide ? 0 : 1;
+  return to == CastlingTextTarget(move) || to == board.rookHome[side][wing];
+}
+
 // The legal move of the search position from `from` to `to` (and, for a
 // promotion, to the kind), generated into the root move list; nullptr if none.
 Move* FindLegalMove(Worker& w, int from, int to, int kind) {
@@ -35,11 +44,25 @@ Move* FindLegalMove(Worker& w, int from, int to, int kind) {
   FilterLegalMoves(w);
   for (int32_t i = 0; i < w.gen.moveCount; ++i) {
     Move& move = w.pos.rootMoves[i];
-    if (move.from != from || move.to != to) continue;
+    if (move.from != from) continue;
+    if (IsCastlingMove(move) ? !CastlingNamed(move, to) : move.to != to) continue;
     if (IsPromotion(move) && move.type != kind) continue;
     return &move;
   }
   return nullptr;
+}
+
+// Why a word that names no legal move may still have meant castling: the
+// king's squares of a castling move that is written as the king taking its
+// rook (UCI_Chess960 on, or a Chess960 array).
+std::string CastlingHint(Worker& w, int from, int to) {
+  for (int32_t i = 0; i < w.gen.moveCount; ++i) {
+    const Move& move = w.pos.rootMoves[i];
+    if (!IsCastlingMove(move) || move.from != from || move.to != to) continue;
+    return std::string(" (castling is written as the king taking its own rook") +
+           (game.opt.chess960 ? " while UCI_Chess960 is on" : " in this array") + ": " + MoveText(move) + ")";
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -69,8 +92,9 @@ bool PlayMoveText(Worker& w, std::string_view word) {
   Move* const savedCurrent = w.pos.currentMove;
   Move* legalMove = (from != 0 && to != 0) ? FindLegalMove(w, from, to, kind) : nullptr;
   if (legalMove == nullptr) {
+    const std::string hint = (from != 0 && to != 0) ? CastlingHint(w, from, to) : std::string();
     w.pos.listStart = savedStart;
-    InfoNote(std::string(kCannotDoMove) + std::string(word));
+    InfoNote(std::string(kCannotDoMove) + std::string(word) + hint);
     return false;
   }
   w.pos.currentMove = legalMove;
