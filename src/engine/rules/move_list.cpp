@@ -36,6 +36,25 @@ bool CastlingNamed(const Move& move, int to) {
   return to == CastlingTextTarget(move) || to == board.rookHome[side][wing];
 }
 
+bool Names(const Move& move, int from, int to, int kind) {
+  if (move.from != from) return false;
+  if (IsCastlingMove(move) ? !CastlingNamed(move, to) : move.to != to) return false;
+  return !IsPromotion(move) || move.type == kind;
+}
+
+// The squares and the promotion kind a word names; false when it is no move word.
+bool ReadWord(std::string_view word, int& from, int& to, int& kind) {
+  if (word.size() < kPlainMoveLength) return false;
+  kind = 0;
+  if (word.size() == kPromotionMoveLength) {
+    int32_t pos = kPromotionLetterPos;
+    kind = std::abs(ParsePiece(word, pos));
+  }
+  from = ParseSquare(word.substr(0, 2));
+  to = ParseSquare(word.substr(2, 2));
+  return true;
+}
+
 // The legal move of the search position from `from` to `to` (and, for a
 // promotion, to the kind), generated into the root move list; nullptr if none.
 Move* FindLegalMove(Worker& w, int from, int to, int kind) {
@@ -43,11 +62,7 @@ Move* FindLegalMove(Worker& w, int from, int to, int kind) {
   GenerateMoves(w);
   FilterLegalMoves(w);
   for (int32_t i = 0; i < w.gen.moveCount; ++i) {
-    Move& move = w.pos.rootMoves[i];
-    if (move.from != from) continue;
-    if (IsCastlingMove(move) ? !CastlingNamed(move, to) : move.to != to) continue;
-    if (IsPromotion(move) && move.type != kind) continue;
-    return &move;
+    if (Names(w.pos.rootMoves[i], from, to, kind)) return &w.pos.rootMoves[i];
   }
   return nullptr;
 }
@@ -67,6 +82,11 @@ std::string CastlingHint(Worker& w, int from, int to) {
 
 }  // namespace
 
+bool WordNamesMove(const Move& move, std::string_view word) {
+  int from, to, kind;
+  return ReadWord(word, from, to, kind) && from != 0 && to != 0 && Names(move, from, to, kind);
+}
+
 bool PlayMoveList(Worker& w, std::string_view text) {
   int32_t pos = 1;
   while (pos <= static_cast<int32_t>(text.size())) {
@@ -77,17 +97,11 @@ bool PlayMoveList(Worker& w, std::string_view text) {
 }
 
 bool PlayMoveText(Worker& w, std::string_view word) {
-  if (word.size() < kPlainMoveLength) {
+  int from, to, kind;
+  if (!ReadWord(word, from, to, kind)) {
     InfoNote(kInvalidMoveFormat);
     return false;
   }
-  int kind = 0;
-  if (word.size() == kPromotionMoveLength) {
-    int32_t pos = kPromotionLetterPos;
-    kind = std::abs(ParsePiece(word, pos));
-  }
-  const int from = ParseSquare(word.substr(0, 2));
-  const int to = ParseSquare(word.substr(2, 2));
   Move* const savedStart = w.pos.listStart;
   Move* const savedCurrent = w.pos.currentMove;
   Move* legalMove = (from != 0 && to != 0) ? FindLegalMove(w, from, to, kind) : nullptr;
