@@ -1,6 +1,7 @@
 // The protocol front end as a GUI sees it: banner, listing, replies, exit.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ const char* const kOptionLines[] = {
     "option name Style Material-Positional type spin default 100 min 0 max 1000",
     "option name Style Passive-Active type spin default 100 min 0 max 1000",
     "option name Threads type spin default 1 min 1 max 256",
+    "option name UCI_Chess960 type check default false",
     "option name UCI_ShowCurrLine type check default false",
     "option name UCI_ShowRefutations type check default false",
 };
@@ -58,7 +60,7 @@ TEST_F(Shell, ListingShowsDefaultsNotCurrentValues) {
   engine.Send("setoption name OwnBook value false");
   engine.Send("uci");
   std::vector<std::string> lines = engine.ReadUntil("uciok");
-  ASSERT_EQ(lines.size(), 23u);
+  ASSERT_EQ(lines.size(), std::size(kOptionLines) + 3);  // two id lines, the options, uciok
   EXPECT_EQ(lines[2 + 9], "option name OwnBook type check default true");
 }
 
