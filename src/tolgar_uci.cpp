@@ -113,14 +113,14 @@ void CommandDebug(Scanner& s) {
 void CommandNewGame() {
   ClearTable();
   MakeTableReady();
-  CopyPosition(board.start, game.position);
+  LoadStartPosition(game.position);
 }
 
 void CommandPosition(Scanner& s) {
   Worker& w = MainWorker();
   std::string word = s.Word();
   if (word == "startpos") {
-    CopyPosition(board.start, game.position);
+    LoadStartPosition(game.position);
   } else if (word == "fen") {
     // A refused position keeps the game as it was, moves and all.
     if (!SetGamePositionFromText(w, s.line, s.pos)) return;
@@ -406,7 +406,8 @@ void KeepSearchMoves() {
   int32_t kept = 0;
   for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) {
     const Move& move = w.pos.rootMoves[j];
-    if (std::find(wanted.begin(), wanted.end(), MoveText(move)) == wanted.end()) continue;
+    auto named = [&move](const std::string& word) { return WordNamesMove(move, word); };
+    if (std::find_if(wanted.begin(), wanted.end(), named) == wanted.end()) continue;
     w.pos.rootMoves[kept] = move;
     w.legal.generatedIndex[kept] = w.legal.generatedIndex[j];
     w.legal.bookWeight[kept] = w.legal.bookWeight[j];

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "engine/game/board.h"
+#include "engine/game/castling_text.h"
 #include "engine/game/notation.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
@@ -13,7 +14,7 @@
 
 namespace tolgar::tool {
 
-static constexpr char kUsage[] = "eval POSITION    w.gen outputs and legal moves as JSON";
+static constexpr char kUsage[] = "eval POSITION [--chess960]    w.gen outputs and legal moves as JSON";
 
 static std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -70,6 +71,7 @@ static std::string LegalMovesJson() {
 
 static int Run(int argc, char** argv) {
   Worker& w = MainWorker();
+  argc = TakeChess960Flag(argc, argv);
   int index = 1;
   std::string diagnostics;
   if (!ReadPositionArgument(argc, argv, index, diagnostics) || index != argc) {
@@ -87,7 +89,8 @@ static int Run(int argc, char** argv) {
                      "], \"capture\": " + std::to_string(g.moverCaptureState) +
                      ", \"best_key\": " + std::to_string(g.bestKey) + ", \"moves\": " + GeneratedMovesJson();
   FilterLegalMoves(w);
-  line += ", \"legal\": " + LegalMovesJson() + ", \"diagnostics\": " + JsonString(diagnostics) + "}";
+  line += ", \"legal\": " + LegalMovesJson() + ", \"castling\": " + JsonString(CastlingFieldText(game.position)) +
+          ", \"diagnostics\": " + JsonString(diagnostics) + "}";
   std::printf("%s\n", line.c_str());
   return 0;
 }

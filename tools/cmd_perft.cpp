@@ -17,7 +17,7 @@
 
 namespace tolgar::tool {
 
-static constexpr char kUsage[] = "perft POSITION DEPTH [--divide]    leaf nodes of the legal-move tree";
+static constexpr char kUsage[] = "perft POSITION DEPTH [--divide] [--chess960]    leaf nodes of the legal-move tree";
 static constexpr char kDivide[] = "--divide";
 static constexpr int kMaxDepth = 20;
 
@@ -78,6 +78,7 @@ static uint64_t Perft(int depth) {
 
 static int Run(int argc, char** argv) {
   Worker& w = MainWorker();
+  argc = TakeChess960Flag(argc, argv);
   int index = 1;
   std::string diagnostics;
   if (!ReadPositionArgument(argc, argv, index, diagnostics) || index >= argc) {

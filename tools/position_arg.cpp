@@ -14,6 +14,30 @@ namespace tolgar::tool {
 static constexpr char kStartPos[] = "startpos";
 static constexpr char kDiagnosticPrefix[] = "diagnostic: ";
 static constexpr char kMoves[] = "moves";
+static constexpr char kChess960Flag[] = "--chess960";
+static constexpr int kCastlingField = 2;  // counted from 0: board, side, castling
+
+// A castling field with a file letter is Shredder-FEN, written for Chess960.
+static bool NamesRookFiles(const char* text) {
+  int field = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == ' ') {
+      if (c[1] != ' ') ++field;
+      continue;
+    }
+    if (field == kCastlingField && std::strchr("KQkq-", *c) == nullptr) return true;
+  }
+  return false;
+}
+
+int TakeChess960Flag(int argc, char** argv) {
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], kChess960Flag) == 0) game.opt.chess960 = true;
+    else argv[kept++] = argv[i];
+  }
+  return kept;
+}
 
 // Numbers (a depth) and options end the move list.
 static bool IsMoveWord(const char* word) {
@@ -44,10 +68,11 @@ bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagno
   if (index >= argc) return false;
   const char* word = argv[index++];
   if (std::strcmp(word, kStartPos) == 0) {
-    CopyPosition(board.start, game.position);
+    LoadStartPosition(game.position);
   } else {
     int32_t pos = 1;
     diagnostics = ParsePositionText(word, pos);
+    if (NamesRookFiles(word)) game.opt.chess960 = true;
     CopyPosition(game.parsed, game.position);
   }
   LoadSearchPosition(w, game.position);

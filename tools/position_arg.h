@@ -14,6 +14,12 @@ namespace tolgar::tool {
 // diagnostics, if any, go to `diagnostics`.
 bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagnostics);
 
+// Takes the word "--chess960" out of argv wherever it stands and turns on
+// Chess960 notation (castling as the king taking its own rook); returns the
+// new argc. A position text whose castling field names rooks by their files
+// (Shredder-FEN) turns it on too, in ReadPositionArgument.
+int TakeChess960Flag(int argc, char** argv);
+
 // Writes each line of the diagnostics to stderr, prefixed "diagnostic: ".
 void PrintDiagnostics(const std::string& diagnostics);
 

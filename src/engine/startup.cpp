@@ -20,7 +20,7 @@ void StartEngine() {
   CopyOptionNames();
   game.opt = TGameOpt{};
   SetUpGame(w);
-  CopyPosition(board.start, game.position);
+  LoadStartPosition(game.position);
 }
 
 }  // namespace tolgar

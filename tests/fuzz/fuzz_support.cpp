@@ -36,7 +36,7 @@ void ResetEngine() {
   InitOptionValues();
   game.opt = TGameOpt{};
   SetUpGame(w);
-  CopyPosition(board.start, game.position);
+  LoadStartPosition(game.position);
   ResetRepetitions(w.pos.search);
 }
 

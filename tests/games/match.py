@@ -9,6 +9,11 @@ move that is not legal after the move it follows. With --ponder, Tolgar
 ponders as a GUI lets it: "go ponder" after each of its moves, then
 "ponderhit" or "stop".
 
+With --chess960 each pair of games (one with each colour) starts from a
+Chess960 array drawn at random (--seed), with UCI_Chess960 set in every
+engine, the referee included; --elo gives stockfish UCI_LimitStrength with
+each Elo of a list in turn, one per game.
+
 With --moves N the control is N moves in --time ms (sent as movestogo),
 repeated, instead of a base time with an increment. After each game the share
 of the clock Tolgar used is reported: its thinking time over everything its
@@ -16,6 +21,7 @@ clock was given in that game (base, increments, later controls).
 """
 import argparse
 import os
+import random
 import select
 import statistics
 import subprocess
@@ -24,12 +30,43 @@ import time
 
 STOCKFISH_PATHS = ["/usr/games/stockfish", "/usr/bin/stockfish"]
 
+# The start of the game being played: None for the standard start, else its
+# position text (a Chess960 array, or a position from --starts).
+start_fen = None
 
-def position_text(start, moves):
-    """The "position" line for moves played from start (a FEN, or None for
-    the start position)."""
-    text = "position fen " + start if start else "position startpos"
-    return text + " moves " + " ".join(moves) if moves else text
+
+def position_line(moves):
+    """The "position" command for the game's start and the moves so far."""
+    start = "position fen " + start_fen if start_fen else "position startpos"
+    return start + (" moves " + " ".join(moves) if moves else "")
+
+
+def chess960_array(n):
+    """The back rank of Chess960 array n (0 to 959, 518 standard), white's
+    pieces from file a to h, by the usual numbering."""
+    rank = [None] * 8
+    n, b = divmod(n, 4)
+    rank[2 * b + 1] = "B"
+    n, b = divmod(n, 4)
+    rank[2 * b] = "B"
+    n, q = divmod(n, 6)
+    free = [i for i in range(8) if rank[i] is None]
+    rank[free[q]] = "Q"
+    knights = [(0, 1), (0, 2), (0, 3), (0, 4), (1, 2), (1, 3), (1, 4), (2, 3), (2, 4), (3, 4)][n]
+    free = [i for i in range(8) if rank[i] is None]
+    for k in knights:
+        rank[free[k]] = "N"
+    free = [i for i in range(8) if rank[i] is None]
+    for i, piece in zip(free, "RKR"):
+        rank[i] = piece
+    return "".join(rank)
+
+
+def chess960_fen(n):
+    white = chess960_array(n)
+    rooks = [i for i, p in enumerate(white) if p == "R"]
+    files = "".join("abcdefgh"[i] for i in reversed(rooks))
+    return "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w %s%s - 0 1" % (white.lower(), white, files.upper(), files)
 
 
 class Engine:
@@ -94,10 +131,9 @@ class Referee:
     def __init__(self, path):
         self.engine = Engine(path, "referee")
         self.engine.handshake([])
-        self.start = None
 
     def legal_moves(self, moves):
-        self.engine.send(position_text(self.start, moves))
+        self.engine.send(position_line(moves))
         self.engine.send("go perft 1")
         lines = self.engine.read_until("Nodes searched", 10)
         if lines is None:
@@ -105,7 +141,7 @@ class Referee:
         return {l.split(":")[0] for l in lines if ":" in l and not l.startswith("Nodes")}
 
     def fen(self, moves):
-        self.engine.send(position_text(self.start, moves))
+        self.engine.send(position_line(moves))
         self.engine.send("d")
         lines = self.engine.read_until("Checkers", 10)
         for l in lines or []:
@@ -123,13 +159,13 @@ class Ponderer:
         self.ponders = 0
         self.hits = 0
 
-    def start(self, engine, start, moves, best, reply, go_text):
+    def start(self, engine, moves, best, reply, go_text):
         """After the engine's move `best`: ponders on `reply`, if it named one,
         with `go_text` for the clock words of its next move."""
         self.expected = None
         if not self.enabled or not reply:
             return
-        engine.send(position_text(start, moves + [best, reply]))
+        engine.send(position_line(moves + [best, reply]))
         engine.send(go_text.replace("go ", "go ponder ", 1))
         self.expected = reply
         self.ponders += 1
@@ -226,7 +262,7 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use
             return "draw", "fifty-move rule"
         mover = tolgar if (side == 0) == tolgar_white else opponent
         if mover is not tolgar or not ponderer.answer(tolgar, moves[-1] if moves else None):
-            mover.send(position_text(referee.start, moves))
+            mover.send(position_line(moves))
             mover.send(go_command(clock, made[side], args))
         start = time.monotonic()
         lines = mover.read_until("bestmove", clock[side] / 1000.0 + args.grace)
@@ -259,7 +295,7 @@ def play_moves(tolgar, opponent, referee, tolgar_white, args, log, ponderer, use
         if mover is tolgar:
             use.used += used
             use.given += added
-            ponderer.start(tolgar, referee.start, moves, move, reply, go_command(clock, made[side], args))
+            ponderer.start(tolgar, moves, move, reply, go_command(clock, made[side], args))
         moves.append(move)
         use.plies = len(moves)
         log("  %s %s (%d ms, clock %d)" % ("T" if mover is tolgar else "S", move, used, clock[side]))
@@ -297,6 +333,9 @@ def main():
                         help="Tolgar ponders: \"Ponder\" on, go ponder after its moves, ponderhit or stop")
     parser.add_argument("--starts", help="a file of FENs, one a line: game N starts from line N (wrapping "
                         "round) and Tolgar plays the side to move there, as in won endings to convert")
+    parser.add_argument("--chess960", action="store_true", help="games from random Chess960 arrays")
+    parser.add_argument("--seed", type=int, default=960, help="draws the Chess960 arrays")
+    parser.add_argument("--elo", default="", help="stockfish's UCI_Elo, a list tried in turn (e.g. 1400,1800)")
     parser.add_argument("--options", default="",
                         help="Tolgar's options, NAME=VALUE,... (e.g. OwnBook=false,Hash=16)")
     args = parser.parse_args()
@@ -311,15 +350,21 @@ def main():
     tolgar = Engine(args.engine, "Tolgar", args.launcher)
     opponent = Engine(args.opponent, os.path.basename(args.opponent))
     referee = Referee(args.referee)
+    variant = [("UCI_Chess960", "true")] if args.chess960 else []
+    if variant:
+        referee.engine.handshake(variant)
     options = [tuple(part.strip() for part in item.split("=", 1)) for item in filter(None, args.options.split(","))]
-    tolgar.handshake(options + ([("Ponder", "true")] if args.ponder else []))
+    tolgar.handshake(options + variant + ([("Ponder", "true")] if args.ponder else []))
     ponderer = Ponderer(args.ponder)
-    opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)])
+    opponent.handshake([("Skill Level", args.skill), ("Threads", 1), ("Hash", 16)] + variant)
+    elos = [int(e) for e in args.elo.split(",") if e]
+    arrays = random.Random(args.seed)
     score = {"win": 0, "draw": 0, "loss": 0}
     failures = []
     shares = []
     time_losses = 0
     early_mates = 0
+    global start_fen
     starts = []
     if args.starts:
         with open(args.starts) as f:
@@ -327,21 +372,24 @@ def main():
     converted = []
     for g in range(args.games):
         white = g % 2 == 0
+        if args.chess960 and white:
+            start_fen = chess960_fen(arrays.randrange(960))
         if starts:
-            referee.start = starts[g % len(starts)]
-            white = referee.start.split()[1] == "w"
+            start_fen = starts[g % len(starts)]
+            white = start_fen.split()[1] == "w"
+        if elos:
+            opponent.handshake([("UCI_LimitStrength", "true"), ("UCI_Elo", elos[g % len(elos)])])
         use = ClockUse(args.time)
         result, reason = play_game(tolgar, opponent, referee, white, args, log, ponderer, use)
-        if starts:
-            print("game %d from %s: %d moves" % (g + 1, referee.start, (use.plies + 1) // 2), flush=True)
-            if result == "win":
-                converted.append((use.plies + 1) // 2)
+        if starts and result == "win":
+            converted.append((use.plies + 1) // 2)
         shares.append(use.share())
         time_losses += "lost on time" in reason
         if result != "win":
             early_mates += use.early_mates
-        print("game %d: Tolgar %s, %s: %s; clock used %d of %d ms (%.0f %%)" %
-              (g + 1, "white" if white else "black", result, reason, use.used, use.given, 100 * use.share()),
+        print("game %d: Tolgar %s, %s: %s in %d moves; clock used %d of %d ms (%.0f %%)%s" %
+              (g + 1, "white" if white else "black", result, reason, (use.plies + 1) // 2, use.used, use.given,
+               100 * use.share(), (" from " + start_fen if start_fen else "") + (" against Elo %d" % elos[g % len(elos)] if elos else "")),
               flush=True)
         if result == "fail":
             failures.append(reason)

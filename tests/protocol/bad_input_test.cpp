@@ -44,6 +44,12 @@ const Moves kKingD4RookH1 = {"d4c3", "d4c4", "d4c5", "d4d3", "d4d5", "d4e3", "d4
                              "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "h1e1", "h1d1", "h1c1",
                              "h1b1", "h1a1"};
 
+// The rook on h1 with the king on e1, and the rook on g1 beside another on h1.
+const Moves kRookH1 = {"h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1"};
+const Moves kRooksG1H1 = {"g1g2", "g1g3", "g1g4", "g1g5", "g1g6", "g1g7", "g1g8", "g1f1", "h1h2",
+                          "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8"};
+const std::string kChess960On = "setoption name UCI_Chess960 value true";
+
 struct BadInput {
   const char* name;
   std::vector<std::string> lines;  // sent before "go depth 2"
@@ -104,6 +110,23 @@ const BadInput kCases[] = {
      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq moves e2e4"},
      {},
      kBlackOpening},
+    {"Chess960FieldNamesAFileWithoutARook",
+     {kChess960On, "position fen 4k3/8/8/8/8/8/8/4K2R w HC - 0 1"},
+     {"info string Castling right C dropped: no white rook on c1"},
+     Plus(Plus(kKingOnE1, kRookH1), {"e1h1"})},
+    {"Chess960FieldWithTwoRightsOnOneWing",
+     {kChess960On, "position fen 4k3/8/8/8/8/8/8/4K1RR w HG - 0 1"},
+     {"info string Castling right G dropped: white already has a king-side right (H)"},
+     Plus(kKingOnE1, kRooksG1H1)},
+    {"KingsSquaresForCastlingWithChess960On",
+     {kChess960On, "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1"},
+     {"info string Can not do move e1g1 (castling is written as the king taking its own rook while "
+      "UCI_Chess960 is on: e1h1)"},
+     Plus(Plus(kKingOnE1, kRookH1), {"e1h1"})},
+    {"KingTakingItsRookIsCastlingInStandardChessToo",
+     {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1h1"},
+     {},
+     {"e8d8", "e8d7", "e8e7"}},
     {"MoveListStopsAtTheFirstIllegalWord",
      {"position startpos moves e2e4 e2e4 e7e5"},
      {"info string Can not do move e2e4"},

@@ -71,6 +71,19 @@ TEST_F(Book, PositionOutsideTheBookIsSearched) {
   EXPECT_TRUE(searched);
 }
 
+// The book holds standard chess: a Chess960 game takes it only from the
+// standard start, not from an array given as a position text.
+TEST_F(Book, Chess960GameTakesTheBookOnlyFromTheStandardStart) {
+  engine.Send("setoption name UCI_Chess960 value true");
+  std::vector<std::string> lines = Go("position startpos");
+  std::set<std::string> marked = MarkedBookMoves("startpos");
+  EXPECT_TRUE(marked.count(BestMoveOf(lines.back()))) << lines.back();
+  lines = Go("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  bool searched = false;
+  for (const std::string& l : lines) searched |= l == "info depth 1";
+  EXPECT_TRUE(searched);
+}
+
 TEST_F(Book, MissingBookFileGivesOneErrorLineOnce) {
   engine.Send("debug on");
   engine.Send("setoption name Book File value no such book.dat");

@@ -34,6 +34,7 @@ const char* const kOptionLines[] = {
     "option name Style Passive-Active type spin default 100 min 0 max 1000",
     "option name Threads type spin default 1 min 1 max 256",
     "option name UCI_AnalyseMode type check default false",
+    "option name UCI_Chess960 type check default false",
     "option name UCI_ShowCurrLine type check default false",
     "option name UCI_ShowRefutations type check default false",
 };

@@ -31,6 +31,36 @@ constexpr int kZoneHigh = 19;
 // Narrower boards have no castling: the king would land beside or on a wall.
 constexpr int kMinCastlingWidth = 6;
 
+// The most cells a castling path can list: every square of the widest rank.
+constexpr int kMaxCastlingCells = 32;
+
+// What one castling right needs, worked out once per game from the king's
+// and the rook's home squares: where the two land, the squares that must be
+// empty (all either piece passes over or lands on, but the two themselves)
+// and the squares the king stands on, passes and reaches, which the other
+// side must not attack. The sets are those of the 8 x 8 board (bit 8 * rank
+// + file), left empty on other boards.
+struct CastlingPath {
+  uint8_t kingTo = 0;
+  uint8_t rookTo = 0;
+  uint8_t emptyCount = 0;
+  uint8_t safeCount = 0;
+  uint8_t empty[kMaxCastlingCells] = {};
+  uint8_t safe[kMaxCastlingCells] = {};
+  uint64_t emptySet = 0;
+  uint64_t safeSet = 0;
+  // The king starts on the middle file and the rook in the corner: the king
+  // moves two files, as in standard chess.
+  bool standard = true;
+};
+
+// The home squares castling rights are tied to; a position text may move
+// them (Chess960), the start position puts them back.
+struct CastlingHomes {
+  uint8_t king[2] = {};
+  uint8_t rook[2][2] = {};  // [side][0 king side, 1 queen side]
+};
+
 struct KeyPair {
   uint32_t index;
   uint32_t check;
@@ -68,6 +98,11 @@ struct Board {
 
   uint8_t kingHome[2] = {};
   uint8_t rookHome[2][2] = {};  // [side][0 king side, 1 queen side]
+  CastlingHomes standardHomes;  // those of the start position
+  CastlingPath castlingPaths[2][2];  // [side][wing], from the homes
+  // Some path is not standard: castling moves go through the general
+  // routines, which the standard case never pays for.
+  bool anyFileCastling = false;
 
   int16_t directions[2][kDirections] = {};
 
@@ -115,6 +150,13 @@ void CopyPosition(const Position& source, Position& destination);
 void LoadSearchPosition(Worker& w, const Position& source);
 
 void SetUpGame(Worker& w);
+// The home squares castling rights are tied to now, and a change of them;
+// the paths follow.
+CastlingHomes CurrentCastlingHomes();
+void SetCastlingHomes(const CastlingHomes& homes);
+// The start position with the standard homes of castling, as `position
+// startpos` and a new game take it.
+void LoadStartPosition(Position& position);
 void ComputeKeys(Position& position);
 
 }  // namespace tolgar

@@ -26,6 +26,19 @@ void WriteNotes(const std::string& notes) {
   }
 }
 
+// The standard start array with its four rights, whoever is to move.
+bool IsStartPosition(const Position& position) {
+  if (board.anyFileCastling) return false;
+  for (int k = 0; k < board.squareCount; ++k) {
+    const int square = board.squareList[k];
+    if (position.board[square] != board.start.board[square]) return false;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (position.st.castling[i] != board.start.st.castling[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SetGamePositionFromText(Worker& w, std::string_view line, int32_t& pos) {
@@ -33,16 +46,19 @@ bool SetGamePositionFromText(Worker& w, std::string_view line, int32_t& pos) {
   // the previous one, whose keys are drawn the same way again.
   const TGameOpt savedOpt = game.opt;
   const Position savedPosition = game.position;
+  const CastlingHomes savedHomes = CurrentCastlingHomes();
   CopyPosition(board.start, game.parsed);
   WriteNotes(ParsePositionText(line, pos));
   const std::string refusal = PositionRefusal(w, game.parsed);
   if (refusal.empty()) {
     CopyPosition(game.parsed, game.position);
+    game.standardStart = IsStartPosition(game.position);
     return true;
   }
   InfoNote(kRefused + refusal);
   game.opt = savedOpt;
   SetUpGame(w);
+  SetCastlingHomes(savedHomes);
   game.position = savedPosition;
   return false;
 }

@@ -58,7 +58,17 @@ std::string MoveText(const Move& move) {
     return SquareText(move.from) + SquareText(move.to) + LowerCase(PieceLetter(move.type));
   }
   if (move.type == kDrop) return PieceLetter(move.piece) + kDropMark + SquareText(move.to);
+  if (IsCastlingMove(move)) return SquareText(move.from) + SquareText(CastlingTextTarget(move));
   return SquareText(move.from) + SquareText(move.to);
+}
+
+bool IsCastlingMove(const Move& move) { return move.type == kCastleKingSide || move.type == kCastleQueenSide; }
+
+int CastlingTextTarget(const Move& move) {
+  const int side = move.piece < 0 ? 1 : 0;
+  const int wing = move.type == kCastleKingSide ? 0 : 1;
+  if (!game.opt.chess960 && board.castlingPaths[side][wing].standard) return move.to;
+  return board.rookHome[side][wing];
 }
 
 int ParseSquare(std::string_view text) {

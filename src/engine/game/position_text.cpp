@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/game/board.h"
+#include "engine/game/castling_text.h"
 #include "engine/game/catalogue.h"
 #include "engine/game/notation.h"
 #include "engine/game/position_check.h"
@@ -45,7 +46,6 @@ constexpr uint64_t kMaxSkip = 1u << 20;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsCastlingLetter(char c) { return c == 'K' || c == 'Q' || c == 'k' || c == 'q'; }
 
 struct BoardField {
   int64_t column = 0;  // a digit run may push it far past the row
@@ -206,13 +206,13 @@ class Parser {
     const char c = Current();
     if (c == '-') {
       ++pos_;
-    } else if (IsCastlingLetter(c)) {
-      for (char d = c; IsCastlingLetter(d); d = Current()) {
-        const bool queenSide = d == 'Q' || d == 'q';
-        const int side = (d == 'K' || d == 'Q') ? 0 : 1;
-        rights[CastleIndex(side, queenSide)] = true;
+    } else if (IsCastlingFieldLetter(c)) {
+      std::string letters;
+      for (char d = c; IsCastlingFieldLetter(d); d = Current()) {
+        letters += d;
         ++pos_;
       }
+      diagnostics_ += ReadCastlingField(game.parsed, letters);
     } else {
       Report(kDashExpected);
     }

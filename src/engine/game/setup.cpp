@@ -222,6 +222,8 @@ void SetUpGame(Worker& w) {
   BuildSquareList();
   DrawKeys();
   PlacePieces();
+  board.standardHomes = CurrentCastlingHomes();
+  SetCastlingHomes(board.standardHomes);
   ComputeKeys(board.start);
   w.pos.search = board.start;
   w.pos.root[0] = board.start;

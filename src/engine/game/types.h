@@ -96,6 +96,9 @@ struct TGameOpt {
   bool capturesCompulsory = false;
   bool kingsNotRoyal = false;
   bool promotionAllowed = true;
+  // Castling is written and read as the king taking its own rook (the
+  // option "UCI_Chess960").
+  bool chess960 = false;
 };
 
 // The single game record.
@@ -104,6 +107,9 @@ struct TGame {
   SearchLimits limits[2];
   Position parsed;
   Position position;  // the game position
+  // The game began from the standard start position: the book, which holds
+  // standard chess only, may answer in a game of Chess960.
+  bool standardStart = true;
 };
 
 extern TGame game;

@@ -3,6 +3,7 @@
 
 #include "book/book.h"
 #include "engine/eval/weights.h"
+#include "engine/game/types.h"
 #include "engine/options/options.h"
 #include "engine/report/console.h"
 #include "engine/search/threads.h"
@@ -51,6 +52,9 @@ void ApplyOption(int index) {
       break;
     case kThreads:
       SetThreadCount(options.Value(kThreads));
+      break;
+    case kChess960:
+      game.opt.chess960 = options.Value(kChess960) != 0;
       break;
     default:
       break;

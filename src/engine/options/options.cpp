@@ -27,6 +27,7 @@ const TOption Options::kTable[kOptionCount] = {
     {"Style Passive-Active", 100, 0, 1000, "", kSpin},
     {"Threads", 1, 1, 256, "", kSpin},
     {"UCI_AnalyseMode", 0, 0, 0, "", kCheck},
+    {"UCI_Chess960", 0, 0, 0, "", kCheck},
     {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };

@@ -50,6 +50,7 @@ enum OptionIndex : int {
   kStylePassiveActive,
   kThreads,
   kAnalyseMode,
+  kChess960,
   kShowCurrLine,
   kShowRefutations,
   kOptionCount

@@ -258,12 +258,45 @@ struct Pass {
       if (r < 0) continue;
       if (attacked && rules.royal) continue;
       score += mobility[kKing];
-      if (i == kFileUp && st.castling[CastleIndex(S, false)]) {
+      if (i == kFileUp && st.castling[CastleIndex(S, false)] && !board.anyFileCastling) {
         Castle(t, D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
-      } else if (i == kFileDown && st.castling[CastleIndex(S, true)]) {
+      } else if (i == kFileDown && st.castling[CastleIndex(S, true)] && !board.anyFileCastling) {
         Castle(t, D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
       }
     }
+    if (board.anyFileCastling && !(attacked && rules.royal)) [[unlikely]] {
+      AnyFileCastle(from, piece, 1, kCastleQueenSide);
+      AnyFileCastle(from, piece, 0, kCastleKingSide);
+    }
+  }
+
+  // Castling by the Chess960 rule, which also covers the standard array:
+  // the path's squares empty but for the king and the rook, the king's
+  // squares not attacked. Recorded as a quiet king move to its square,
+  // whatever stands there now.
+  void AnyFileCastle(int from, PieceCode piece, int wing, int8_t castleType) {
+    if (!worker->pos.search.st.castling[CastleIndex(S, wing == 1)]) return;
+    const CastlingPath& path = board.castlingPaths[S][wing];
+    for (int i = 0; i < path.emptyCount; ++i) {
+      if (b[path.empty[i]] != kEmpty) return;
+    }
+    if (rules.royal) {
+      for (int i = 0; i < path.safeCount; ++i) {
+        if (Theirs(path.safe[i]) != 0) return;
+      }
+    }
+    if (capState == kCompulsoryCapture || !Storing() || write == end) return;
+    const int to = path.kingTo;
+    const uint8_t key = OrderingKey(from, to, piece, kEmpty, castleType);
+    if (key > bestKey) bestKey = key;
+    Move& m = *write++;
+    m.key = key;
+    m.from = static_cast<uint8_t>(from);
+    m.to = static_cast<uint8_t>(to);
+    m.piece = piece;
+    m.captured = kEmpty;
+    m.type = castleType;
+    m.padding[0] = 0;
   }
 
   [[gnu::always_inline]] void Piece(int from, PieceCode piece) {
@@ -452,6 +485,8 @@ namespace {
 int GuardVerdict(const KingGuard& guard, const Move& move) {
   using namespace bitboards;
   if (!guard.known || move.type == kEnPassant) return -1;
+  // A Chess960 king may castle onto a square its rook shielded, along the rank.
+  if (board.anyFileCastling && (move.type == kCastleKingSide || move.type == kCastleQueenSide)) return -1;
   // The generator steps a king only onto squares the other side does not attack.
   if (move.piece == kKing || move.piece == -kKing) return 0;
   if (guard.checkers != 0) {

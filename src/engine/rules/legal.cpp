@@ -36,8 +36,10 @@ bool KingSafeAfter(Worker& w, int mover) {
   return !KingAttacked(w, mover);
 }
 
+// The book holds standard chess: a Chess960 game takes it only from the
+// standard start.
 uint16_t BookWeightAfterMove(Worker& w) {
-  if (!BookPresent()) return 0;
+  if (!BookPresent() || (game.opt.chess960 && !game.standardStart)) return 0;
   SwitchSide(w);  // the book holds positions with the opponent to move
   const BookEntry* entry = FindBookEntry(w.pos.search);
   return entry != nullptr ? entry->weight : 0;

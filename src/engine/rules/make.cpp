@@ -86,13 +86,22 @@ void MakeDoubleStep(Position& p, int from, int to, int piece, int s) {
   }
 }
 
-void MakeCastling(Worker& w, Position& p, int from, int to, int piece, int s, int wing) {
+// The rook lands next to the king toward the centre. In Chess960 the king
+// may land on the rook's square or the rook on the king's, so both leave
+// before either arrives.
+void MakeCastling(Position& p, int from, int to, int piece, int s, int wing) {
   PositionState& st = p.st;
+  const int rookFrom = board.rookHome[s][wing];
+  const int rookTo = to - 1 + 2 * wing;
+  const int rook = p.board[rookFrom];
   p.board[from] = kEmpty;
-  Key(st, piece, from);
+  p.board[rookFrom] = kEmpty;
   p.board[to] = static_cast<PieceCode>(piece);
+  p.board[rookTo] = static_cast<PieceCode>(rook);
+  Key(st, piece, from);
   Key(st, piece, to);
-  MovePieceKeyed(w, board.rookHome[s][wing], to - 1 + 2 * wing);
+  Key(st, rook, rookFrom);
+  Key(st, rook, rookTo);
   ClearRight(st, s, kKingSide);
   ClearRight(st, s, kQueenSide);
 }
@@ -164,8 +173,8 @@ void MakeMove(Worker& w, const Move& move) {
       p.board[to] = static_cast<PieceCode>(piece);
       --st.Hand(-piece);
       break;
-    case kCastleKingSide: MakeCastling(w, p, from, to, piece, s, kKingSide); break;
-    case kCastleQueenSide: MakeCastling(w, p, from, to, piece, s, kQueenSide); break;
+    case kCastleKingSide: MakeCastling(p, from, to, piece, s, kKingSide); break;
+    case kCastleQueenSide: MakeCastling(p, from, to, piece, s, kQueenSide); break;
     case kEnPassant: MakeEnPassant(p, from, to, piece); break;
     default: MakePromotion(p, from, to, piece, s, move.type); break;
   }
@@ -190,11 +199,12 @@ void UnmakeMove(Worker& w, const Move& move) {
     case kCastleQueenSide: {
       int wing = move.type == kCastleKingSide ? kKingSide : kQueenSide;
       int s = piece < 0 ? 1 : 0;
-      p.board[from] = static_cast<PieceCode>(piece);
-      p.board[to] = kEmpty;
       int rookNow = to - 1 + 2 * wing;
-      p.board[board.rookHome[s][wing]] = p.board[rookNow];
+      PieceCode rook = p.board[rookNow];
+      p.board[to] = kEmpty;
       p.board[rookNow] = kEmpty;
+      p.board[from] = static_cast<PieceCode>(piece);
+      p.board[board.rookHome[s][wing]] = rook;
       break;
     }
     case kEnPassant: {

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "engine/game/types.h"
+
 namespace tolgar {
 
 struct Worker;
@@ -18,5 +20,8 @@ bool PlayMoveList(Worker& w, std::string_view text);
 // without the debug flag, and changes nothing; the result tells whether the
 // move was made.
 bool PlayMoveText(Worker& w, std::string_view word);
+// Whether the word names the move as PlayMoveText reads it: castling in
+// the form it is written and as the king taking its own rook.
+bool WordNamesMove(const Move& move, std::string_view word);
 
 }  // namespace tolgar

@@ -494,6 +494,12 @@ struct Pass {
     const bool kingSide = st.castling[CastleIndex(S, false)];
     const bool queenSide = st.castling[CastleIndex(S, true)];
     if ((!kingSide && !queenSide) || (theirs & Bit(sq)) != 0) return 0;
+    if (board.anyFileCastling) [[unlikely]] {
+      Squares targets = 0;
+      if (AnyFileCastleOpen(1)) targets |= Bit(Square(board.castlingPaths[S][1].kingTo));
+      if (AnyFileCastleOpen(0)) targets |= Bit(Square(board.castlingPaths[S][0].kingTo));
+      return targets;
+    }
     const Squares free = sets.empty & ~theirs;
     const int file = sq % kFiles;
     Squares targets = 0;
@@ -504,6 +510,15 @@ struct Pass {
         b[board.rookHome[S][1] + 1] == kEmpty)
       targets |= Bit(sq - 2);
     return targets;
+  }
+
+  // Castling by the Chess960 rule, which also covers the standard array:
+  // the path's squares empty but for the king and the rook, the king's
+  // squares not attacked.
+  bool AnyFileCastleOpen(int wing) const {
+    if (!w.pos.search.st.castling[CastleIndex(S, wing == 1)]) return false;
+    const CastlingPath& path = board.castlingPaths[S][wing];
+    return (path.emptySet & ~sets.empty) == 0 && (path.safeSet & theirs) == 0;
   }
 
   // Everything but the moves themselves.
@@ -639,12 +654,31 @@ struct Pass {
       if (kCapturesOnly && c == kEmpty) ++write;
       else Record(from, t, piece);
       if (c != kEmpty || attacked) continue;
-      if (i == kFileUp && st.castling[CastleIndex(S, false)]) {
+      if (i == kFileUp && st.castling[CastleIndex(S, false)] && !board.anyFileCastling) {
         Castle<kCapturesOnly>(t + D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
-      } else if (i == kFileDown && st.castling[CastleIndex(S, true)]) {
+      } else if (i == kFileDown && st.castling[CastleIndex(S, true)] && !board.anyFileCastling) {
         Castle<kCapturesOnly>(t + D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
       }
     }
+    if (board.anyFileCastling && !attacked) [[unlikely]] {
+      AnyFileCastle<kCapturesOnly>(1, kCastleQueenSide, piece, from);
+      AnyFileCastle<kCapturesOnly>(0, kCastleKingSide, piece, from);
+    }
+  }
+
+  // A quiet king move to its square, whatever stands there now.
+  template <bool kCapturesOnly>
+  void AnyFileCastle(int wing, int8_t type, int piece, int from) {
+    if (!AnyFileCastleOpen(wing)) return;
+    if (kCapturesOnly) {
+      ++write;
+      return;
+    }
+    const int to = board.castlingPaths[S][wing].kingTo;
+    const uint8_t key = OrderingKey(material, kKing, 0, theirMap[to], centre[from], centre[to], type);
+    const uint64_t record = key | uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(to)} << 16 |
+                            uint64_t{static_cast<uint8_t>(piece)} << 24 | uint64_t{static_cast<uint8_t>(type)} << 40;
+    std::memcpy(static_cast<void*>(write++), &record, sizeof record);
   }
 
   template <bool kCapturesOnly>

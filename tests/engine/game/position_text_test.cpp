@@ -107,14 +107,12 @@ TEST_F(PositionTextTest, CastlingRightsThatDoNotFitAreDropped) {
        false, false, false, false},
       {"4k3/8/8/8/3K4/8/8/7R w K - 0 1", "Castling right K dropped: king or rook not on its home square\n",
        false, false, false, false},
-      {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1",
-       "Castling right K dropped: king or rook not on its home square\n", false, true, true, true},
+      {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1",  // X-FEN: K is the outermost rook, here on g1
+       "", true, true, true, true},
       {"r3k2r/8/8/8/8/8/8/r3K2R w KQkq - 0 1",  // the other side's rook
        "Castling right Q dropped: king or rook not on its home square\n", true, false, true, true},
-      {"r2k3r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-       "Castling right k dropped: king or rook not on its home square\n"
-       "Castling right q dropped: king or rook not on its home square\n",
-       true, true, false, false},
+      {"r2k3r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",  // a king on d8 castles by the Chess960 rule
+       "", true, true, true, true},
       {"rk2r/5/5/5/5/RK2R w KQkq - 0 1",  // five files: no castling at all
        "Castling right K dropped: king or rook not on its home square\n"
        "Castling right Q dropped: king or rook not on its home square\n"

@@ -554,6 +554,10 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
       {"4K3/8/8/8/K3q3/8/8/4k3 w - - 0 1", 2},           // the same against the side to move
       {"4k3/4r3/8/8/1b6/8/3N1B2/4K3 w - - 0 1", 2},      // a check to block, a pinned knight
       {"4k3/8/8/q7/8/8/3B4/4K3 w - - 0 1", 3},            // a pinned bishop that may slide or take
+      {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 2},  // Chess960
+      {"1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1", 3},     // Chess960 castlings on both sides
+      {"8/7k/8/8/8/8/8/qR2K3 w B - 0 1", 2},               // a castling that walks into the queen
+      {"1k6/8/8/8/8/8/8/5KR1 w G - 0 1", 3},               // king and rook trade squares
   };
   for (const Case& c : cases) {
     Load(c.text);

@@ -28,38 +28,6 @@ class LegalTest : public RulesTest {
     return std::vector<Move>(w.pos.rootMoves, w.pos.rootMoves + w.gen.moveCount);
   }
 
-  // Leaf count of the legal-move tree, every level filtered as the root is.
-  static uint64_t Perft(int depth) {
-    Worker& w = MainWorker();
-    Move* list = w.pos.listStart;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
-    const int32_t count = w.gen.moveCount;
-    if (depth <= 1) return static_cast<uint64_t>(count);
-    uint64_t nodes = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      const PositionState saved = w.pos.search.st;
-      w.pos.currentMove = list + i;
-      MakeCurrentMove(w);
-      SwitchSide(w);
-      w.pos.listStart = list == w.pos.rootMoves ? w.pos.stack : list + count;
-      nodes += Perft(depth - 1);
-      w.pos.listStart = list;
-      w.pos.currentMove = list + i;
-      UnmakeCurrentMove(w);
-      SwitchSide(w);
-      w.pos.search.st = saved;
-    }
-    return nodes;
-  }
-
-  static uint64_t PerftOf(const char* text, int depth) {
-    Worker& w = MainWorker();
-    Load(text);
-    w.pos.listStart = w.pos.rootMoves;
-    return Perft(depth);
-  }
-
   struct PerftCase {
     const char* text;
     std::vector<uint64_t> nodes;  // from depth 1 on

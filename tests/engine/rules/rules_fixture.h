@@ -93,6 +93,38 @@ class RulesTest : public ::testing::Test {
 
   static int Sq(const char* name) { return ParseSquare(name); }
 
+  // Leaf count of the legal-move tree, every level filtered as the root is.
+  static uint64_t Perft(int depth) {
+    Worker& w = MainWorker();
+    Move* list = w.pos.listStart;
+    GenerateMoves(w);
+    FilterLegalMoves(w);
+    const int32_t count = w.gen.moveCount;
+    if (depth <= 1) return static_cast<uint64_t>(count);
+    uint64_t nodes = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const PositionState saved = w.pos.search.st;
+      w.pos.currentMove = list + i;
+      MakeCurrentMove(w);
+      SwitchSide(w);
+      w.pos.listStart = list == w.pos.rootMoves ? w.pos.stack : list + count;
+      nodes += Perft(depth - 1);
+      w.pos.listStart = list;
+      w.pos.currentMove = list + i;
+      UnmakeCurrentMove(w);
+      SwitchSide(w);
+      w.pos.search.st = saved;
+    }
+    return nodes;
+  }
+
+  static uint64_t PerftOf(const char* text, int depth) {
+    Worker& w = MainWorker();
+    Load(text);
+    w.pos.listStart = w.pos.rootMoves;
+    return Perft(depth);
+  }
+
   static bool SamePosition(const Position& a, const Position& b) {
     return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.st.indexKey == b.st.indexKey &&
            a.st.checkKey == b.st.checkKey && a.st.halfmoveClock == b.st.halfmoveClock &&
