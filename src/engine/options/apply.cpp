@@ -5,6 +5,7 @@
 #include "engine/eval/weights.h"
 #include "engine/options/options.h"
 #include "engine/report/console.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
 
@@ -52,6 +53,11 @@ void ApplyOption(int index) {
     case kThreads:
       SetThreadCount(options.Value(kThreads));
       break;
+#ifdef TOLGAR_SYZYGY
+    case kSyzygyPath:
+      LoadTablebases();
+      break;
+#endif
     default:
       break;
   }

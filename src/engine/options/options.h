@@ -1,4 +1,5 @@
-// The 20 engine options: the fixed table, the value store and their effects.
+// The engine options (24 in a build with tablebases, 20 without): the fixed
+// table, the value store and their effects.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,12 @@ enum OptionIndex : int {
   kSelectivity,
   kStyleMaterialPositional,
   kStylePassiveActive,
+#ifdef TOLGAR_SYZYGY
+  kSyzygy50MoveRule,
+  kSyzygyPath,
+  kSyzygyProbeDepth,
+  kSyzygyProbeLimit,
+#endif
   kThreads,
   kShowCurrLine,
   kShowRefutations,
