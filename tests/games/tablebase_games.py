@@ -25,7 +25,7 @@ from match import Engine, STOCKFISH_PATHS  # noqa: E402
 AGAINST_STOCKFISH = [
     ("KQvKR", "8/8/3k4/8/8/2r5/8/4K2Q w - - 0 1", "win"),
     ("KBNvK", "8/8/8/4k3/8/8/8/2BNK3 w - - 0 1", "win"),
-    ("KRvKB", "1k6/8/1K6/8/8/8/8/3b3R w - - 0 1", "win"),
+    ("KRvKB", "1k6/8/2K5/8/8/3b4/8/7R w - - 0 1", "win"),
     ("KBBvK", "8/8/8/3k4/8/8/8/KBB5 w - - 0 1", "win"),
     ("KRvKR", "8/8/3k4/3r4/8/3K4/3R4/8 w - - 0 1", "draw"),
     ("KBvKP", "8/8/8/8/8/k7/1p6/4K2B w - - 0 1", "draw"),
@@ -87,6 +87,8 @@ def play(players, fen, referee, args):
             return 0, len(moves), "bare kings"
         if len(moves) >= args.max_plies:
             return 0, len(moves), "ply limit"
+        if args.verbose:
+            print("   ", now, flush=True)
         engine = players[mover]
         engine.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
         engine.send("go movetime %d" % args.movetime)
@@ -108,6 +110,8 @@ def tolgar(path, name, options):
 def against_stockfish(args, referee):
     failed = False
     for name, fen, goal in AGAINST_STOCKFISH:
+        if args.only and name != args.only:
+            continue
         t = tolgar(args.engine, "tolgar", [("SyzygyPath", args.tables)])
         s = Engine(args.opponent, "stockfish")
         s.handshake([])
@@ -154,6 +158,8 @@ def main():
     parser.add_argument("--movetime", type=int, default=1000)
     parser.add_argument("--max-plies", type=int, default=300)
     parser.add_argument("--second-tolgar", action="store_true", help="tables against none from 5-piece positions")
+    parser.add_argument("--only", help="play only the position of this name")
+    parser.add_argument("--verbose", action="store_true", help="print every position")
     args = parser.parse_args()
     referee = Referee(args.opponent)
     if args.second_tolgar:

@@ -32,9 +32,14 @@ struct TableBoards {
 constexpr unsigned kPromotes[kChessKinds + 1] = {TB_PROMOTES_NONE,   TB_PROMOTES_NONE,  TB_PROMOTES_KNIGHT,
                                                  TB_PROMOTES_BISHOP, TB_PROMOTES_ROOK, TB_PROMOTES_QUEEN,
                                                  TB_PROMOTES_NONE};
-// The clock handed to the root probe: the rule cares only whether it is
-// past 100 plies.
+// The 50-move rule draws once this many plies pass without a zeroing move;
+// the rule cares only whether the clock is past them.
+constexpr int32_t kFiftyMovePlies = 100;
 constexpr int32_t kLargestClock = 1000;
+// The tables store some DTZ values one ply off. A win the search may steer
+// as it likes keeps this margin below the rule; within it, only the moves
+// the tables find fastest are kept.
+constexpr int32_t kDtzMargin = 4;
 // Result bands of a root move: its WDL value (0 loss .. 4 win) in steps of
 // this, then the distance to zeroing within them.
 constexpr int32_t kWdlStep = 100000;
@@ -82,29 +87,63 @@ unsigned ResultOf(const Move& move, const unsigned* results) {
   return TB_RESULT_FAILED;
 }
 
-// Higher is better: the result first, then the fewest plies to a zeroing
-// move for a win and the most for a loss. Without the 50-move rule a win
-// or loss beyond it is a win or loss all the same.
-int32_t RankOf(unsigned result, bool rule50) {
-  int32_t wdl = static_cast<int32_t>(TB_GET_WDL(result));
-  if (!rule50 && wdl == TB_CURSED_WIN) wdl = TB_WIN;
-  if (!rule50 && wdl == TB_BLESSED_LOSS) wdl = TB_LOSS;
-  const int32_t dtz = static_cast<int32_t>(TB_GET_DTZ(result));
-  const int32_t distance = wdl > TB_DRAW ? -dtz : (wdl < TB_DRAW ? dtz : 0);
-  return wdl * kWdlStep + kDistanceBase + distance;
+// A root move's result at the game's halfmove clock. The probe is made
+// without the clock (the library's own reckoning with it trusts the DTZ to
+// the ply, which the tables round), so the 50-move rule is applied here: a
+// win whose zeroing move comes after the 100th ply is a draw, and so is
+// such a loss.
+struct RootResult {
+  int32_t wdl = TB_DRAW;
+  int32_t dtz = 0;
+};
+
+RootResult ResultAtClock(unsigned result, bool rule50, int32_t clock) {
+  RootResult r;
+  r.wdl = static_cast<int32_t>(TB_GET_WDL(result));
+  r.dtz = static_cast<int32_t>(TB_GET_DTZ(result));
+  const bool late = r.dtz + clock > kFiftyMovePlies;
+  if (rule50 && r.wdl == TB_WIN && late) r.wdl = TB_CURSED_WIN;
+  if (rule50 && r.wdl == TB_LOSS && late) r.wdl = TB_BLESSED_LOSS;
+  if (!rule50 && r.wdl == TB_CURSED_WIN) r.wdl = TB_WIN;
+  if (!rule50 && r.wdl == TB_BLESSED_LOSS) r.wdl = TB_LOSS;
+  return r;
 }
 
-// Keeps the root moves of the best band (of a loss only the longest), best
-// first; the search then chooses among them. Their ordering keys are
-// replaced by that order, which the root order follows.
-void KeepBestRootMoves(Worker& w, const int32_t* rank) {
+// Higher is better: the result, then the fewest plies to a zeroing move for
+// a win and the most for a loss.
+int32_t RankOf(const RootResult& r) {
+  const int32_t distance = r.wdl > TB_DRAW ? -r.dtz : (r.wdl < TB_DRAW ? r.dtz : 0);
+  return r.wdl * kWdlStep + kDistanceBase + distance;
+}
+
+// Which root moves of the best band the search may choose from. A loss: only
+// the longest. A win under the 50-move rule: those that leave a margin for
+// the tables' rounding of the DTZ, and when none does, only the fastest, which
+// then convert whenever the win can still be had in time. Anything else:
+// every move of the band.
+bool Kept(const RootResult& r, int32_t rank, int32_t best, bool fastestOnly, bool rule50, int32_t clock) {
+  if (rank / kWdlStep != best / kWdlStep) return false;
+  if (r.wdl == TB_LOSS || fastestOnly) return rank == best;
+  if (r.wdl == TB_WIN && rule50) return r.dtz + clock <= kFiftyMovePlies - kDtzMargin;
+  return true;
+}
+
+// Keeps the root moves the tables allow (Kept), best first; the search then
+// chooses among them. Their ordering keys are replaced by that order, which
+// the root order follows.
+void KeepBestRootMoves(Worker& w, const RootResult* results, int32_t clock) {
+  const bool rule50 = tablebases.rule50;
   const int32_t count = w.legal.rootMoveCount;
+  int32_t rank[kRootMoveCapacity];
+  for (int32_t j = 0; j < count; ++j) rank[j] = RankOf(results[j]);
+  const int32_t bestIndex = static_cast<int32_t>(std::max_element(rank, rank + count) - rank);
+  const int32_t best = rank[bestIndex];
+  const RootResult& top = results[bestIndex];
+  const bool fastestOnly = rule50 && top.wdl == TB_WIN && top.dtz + clock > kFiftyMovePlies - kDtzMargin;
   int32_t kept[kRootMoveCapacity];
   int32_t keptCount = 0;
-  const int32_t best = *std::max_element(rank, rank + count);
-  const bool loss = best / kWdlStep == TB_LOSS;
   for (int32_t j = 0; j < count; ++j)
-    if (rank[j] / kWdlStep == best / kWdlStep && (!loss || rank[j] == best)) kept[keptCount++] = j;
+    if (Kept(results[j], rank[j], best, fastestOnly, rule50, clock)) kept[keptCount++] = j;
   std::stable_sort(kept, kept + keptCount, [&](int32_t a, int32_t b) { return rank[a] > rank[b]; });
   Move moves[kRootMoveCapacity];
   uint16_t generated[kRootMoveCapacity];
@@ -129,20 +168,20 @@ void RankRoot(Worker& w, const TableBoards& b) {
   const Tablebases& t = tablebases;
   const PositionState& st = game.position.st;
   unsigned results[TB_MAX_MOVES];
-  const unsigned clock = t.rule50 ? static_cast<unsigned>(std::clamp(st.halfmoveClock, 0, kLargestClock)) : 0;
   const unsigned root = tb_probe_root(b.side[0], b.side[1], b.kind[kKing], b.kind[kQueen], b.kind[kRook],
-                                      b.kind[kBishop], b.kind[kKnight], b.kind[kPawn], clock, 0, EnPassantSquare(st),
+                                      b.kind[kBishop], b.kind[kKnight], b.kind[kPawn], 0, 0, EnPassantSquare(st),
                                       st.side == 0, results);
   if (root == TB_RESULT_FAILED || root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE) return;
+  const int32_t clock = std::clamp(st.halfmoveClock, 0, kLargestClock);
   const int32_t count = w.legal.rootMoveCount;
-  int32_t rank[kRootMoveCapacity];
+  RootResult atClock[kRootMoveCapacity];
   for (int32_t j = 0; j < count; ++j) {
     const unsigned result = ResultOf(w.pos.rootMoves[j], results);
     if (result == TB_RESULT_FAILED) return;
-    rank[j] = RankOf(result, t.rule50);
+    atClock[j] = ResultAtClock(result, t.rule50, clock);
   }
   CountHits(w, static_cast<uint64_t>(count));
-  KeepBestRootMoves(w, rank);
+  KeepBestRootMoves(w, atClock, clock);
 }
 
 }  // namespace

@@ -204,13 +204,21 @@ TEST_F(TablebaseTest, ProbeLimitZeroAndDeepProbeDepthProbeNothingInTheSearch) {
   SetOption(kSyzygyProbeDepth, 1);
 }
 
-TEST_F(TablebaseTest, WithoutTheFiftyMoveRuleALateWinIsStillAWin) {
+TEST_F(TablebaseTest, NearTheFiftyMoveLimitOnlyTheFastestWinsAreKept) {
+  // DTZ 29 for Kb2 and Re1, 31 or 33 for the rest: at clock 68 every move
+  // still wins in time by the tables, but the tables round some DTZ values
+  // by a ply, and a game that ran that close was drawn by the rule.
+  SetPosition("8/8/8/4k3/8/8/8/KR6 w - - 68 1");
+  EXPECT_EQ(KeptRootMoves(), (std::set<std::string>{"a1b2", "b1e1"}));
+  SetPosition("8/8/8/4k3/8/8/8/KR6 w - - 60 1");
+  EXPECT_EQ(KeptRootMoves().size(), 15u);
+}
+
+TEST_F(TablebaseTest, WithoutTheFiftyMoveRuleTheClockDoesNotNarrowTheWins) {
   SetOption(kSyzygy50MoveRule, 0);
-  SetPosition("8/8/8/4k3/8/8/8/KR6 w - - 80 1");
-  // Every move wins; with the rule on they were all draws and all kept too,
-  // so the one with the fewest plies to a zeroing move leads the order.
-  const std::set<std::string> kept = KeptRootMoves();
-  EXPECT_EQ(kept.size(), 15u);
+  // With the rule only the two fastest moves were kept.
+  SetPosition("8/8/8/4k3/8/8/8/KR6 w - - 68 1");
+  EXPECT_EQ(KeptRootMoves().size(), 15u);
   SetOption(kSyzygy50MoveRule, -1);
 }
 
