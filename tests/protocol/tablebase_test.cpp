@@ -82,6 +82,16 @@ TEST_F(Tablebases, APathWithTablesIsReportedAndSearchesCountTheirHits) {
   EXPECT_EQ(lines.back(), "bestmove b1h1");
 }
 
+TEST_F(Tablebases, TheOneMoveTheTablesLeaveIsPlayedAfterOneIterationUnderAClock) {
+  NEED_TABLES();
+  Answer("setoption name SyzygyPath value " + tables);
+  // Only Qxh1 wins: one iteration gives it its score, and no more is searched.
+  const std::vector<std::string> lines = Search(kInTables, "go wtime 600000 btime 600000");
+  EXPECT_EQ(lines.back(), "bestmove b1h1");
+  EXPECT_TRUE(Has(lines, "info depth 1"));
+  EXPECT_FALSE(Has(lines, "info depth 2"));
+}
+
 TEST_F(Tablebases, WithoutAPathNoLineMentionsTbhits) {
   const std::vector<std::string> lines = Search(kCaptureIntoTables, "go depth 4");
   EXPECT_FALSE(Has(lines, "tbhits"));
