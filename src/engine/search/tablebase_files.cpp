@@ -66,8 +66,8 @@ int32_t PiecesOfName(const std::string& name) {
   const size_t v = name.find('v');
   if (v == std::string::npos || v == 0 || name.size() < v + 2 || name[0] != 'K' || name[v + 1] != 'K') return 0;
   if (name.size() - 1 > kMostPieces) return 0;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (i != v && std::strchr("KQRBNP", name[i]) == nullptr) return 0;
+  for (size_t i = 1; i < name.size(); ++i)
+    if (i != v && i != v + 1 && std::strchr("QRBNP", name[i]) == nullptr) return 0;
   return static_cast<int32_t>(name.size() - 1);
 }
 
@@ -117,7 +117,10 @@ constexpr int kKingSquare[2] = {0, 63};
 constexpr int kPieceSquares[2][6] = {{17, 19, 20, 21, 24, 25}, {40, 41, 42, 43, 44, 45}};
 constexpr int kPawnSquares[2][6] = {{8, 9, 10, 11, 12, 13}, {48, 49, 50, 51, 52, 53}};
 
-int KindOfLetter(char letter) { return static_cast<int>(std::strchr("?PNBRQK", letter) - "?PNBRQK"); }
+// The piece kinds by letter, pawn 1 to king 6.
+constexpr char kKindLetters[] = "?PNBRQK";
+
+int KindOfLetter(char letter) { return static_cast<int>(std::strchr(kKindLetters, letter) - kKindLetters); }
 
 // One probe of a table maps its file: done here, a probe in the search never
 // has to map one, and so never allocates.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -229,6 +230,19 @@ TEST_F(TablebaseTest, HelperThreadsProbeBesideTheMainThread) {
   GoDepth(5);
   EXPECT_GT(TbHitsOf(LastPvLine()), 0u);
   SetOption(kThreads, 1);
+}
+
+// The library maps a table at its first probe, allocating as it does;
+// loading probes each WDL file once, so the search's probes find them all
+// mapped (and the files are mapped, not read into memory).
+TEST_F(TablebaseTest, LoadingMapsEveryWdlFile) {
+  std::ifstream maps("/proc/self/maps");
+  if (!maps) GTEST_SKIP() << "no /proc/self/maps on this system: skipped";
+  std::set<std::string> mapped;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() > 5 && line.compare(line.size() - 5, 5, ".rtbw") == 0) mapped.insert(line.substr(line.rfind('/')));
+  }
+  EXPECT_EQ(mapped.size(), 35u);
 }
 
 TEST_F(TablebaseTest, UnloadingTakesTheHitsOffTheInfoLines) {
