@@ -91,7 +91,7 @@ if [ "${1:-run}" = fuzz ]; then
   exit 0
 fi
 
-install_missing g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot
+install_missing g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot libfathom-dev fathom
 
 # shellcheck source=scripts/windows.sh
 source "$root/scripts/windows.sh"

@@ -124,7 +124,8 @@ protocol_tests_under_wine() {
   # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
   filter="-Book.FilesThatAreNoBookAreReported"
   [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum:BadOptionValue.HashPast32BitsIsClampedNotWrapped"
-  TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf \
+  # The Windows builds have no endgame tables: the listing lacks their options.
+  TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf TOLGAR_TEST_SYZYGY=0 \
     TOLGAR_TEST_ENGINE_DIR="$("$wine" winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')" \
     "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter"
 }

@@ -25,6 +25,7 @@
 #include "engine/rules/move_list.h"
 #include "engine/search/ponder.h"
 #include "engine/search/root.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/startup.h"
@@ -311,6 +312,17 @@ bool MustWaitForSearch(std::string_view first) {
   return first == "setoption" || first == "ucinewgame" || first == "position" || first == "go";
 }
 
+// The endgame tables are not swapped under a running search: a new path is
+// loaded once it has ended, and the client hears so now.
+void NoteHeldTablePath(std::string_view line) {
+  if (!kTablebasesBuilt) return;
+  Scanner s{line};
+  s.Word();
+  if (s.Word() != "name") return;
+  if (EqualIgnoringCase(TrimBlanks(ScanToText(s.line, s.pos, "value")), "SyzygyPath"))
+    InfoNote("SyzygyPath is loaded when this search ends");
+}
+
 bool EndsSearch(std::string_view first) { return first == "stop" || first == "exit" || first == "quit"; }
 
 bool GoIsHeld() {
@@ -330,6 +342,7 @@ void InterpretGuarded(std::string_view line) {
 void Dispatch(const std::string& line) {
   const std::string_view first = FirstWord(line);
   if (Searching() && MustWaitForSearch(first)) {
+    if (first == "setoption") NoteHeldTablePath(line);
     frontEnd.deferred.push_back(line);
     return;
   }

@@ -28,6 +28,8 @@ struct Worker {
   int32_t id = 0;
   // This thread's nodes, for the counts the main thread reports.
   std::atomic<uint64_t> nodes{0};
+  // This thread's probes that found the position in the endgame tables.
+  std::atomic<uint64_t> tbHits{0};
 
   Worker() = default;
   Worker(const Worker&) = delete;

@@ -35,6 +35,12 @@ void WriteBytes(const char* data, size_t size);
 // Whether standard error goes to a terminal (and not to a file or a pipe).
 bool ErrorOutputIsTerminal();
 
+// Standard error goes nowhere until RestoreErrorOutput is given what this
+// answered: a library's chatter about its own housekeeping is no message for
+// the user.
+int MuteErrorOutput();
+void RestoreErrorOutput(int saved);
+
 // Milliseconds from a monotonic clock, wrapping at 2^32 like the tick counter
 // the engine's clock arithmetic expects.
 uint32_t TickCount();
@@ -56,8 +62,11 @@ const std::string& ProgramDirectory();
 
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
+// Between the folders of a list of them (the option "SyzygyPath").
+constexpr char kPathListSeparator = ';';
 #else
 constexpr char kPathSeparator = '/';
+constexpr char kPathListSeparator = ':';
 #endif
 
 // `name` as a full path: relative names are taken below `directory` (which

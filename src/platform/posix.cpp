@@ -34,6 +34,22 @@ void WriteBytes(const char* data, size_t size) {
 
 bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+int MuteErrorOutput() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  if (nowhere >= 0) close(nowhere);
+  return saved;
+}
+
+void RestoreErrorOutput(int saved) {
+  if (saved < 0) return;
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
 uint64_t AvailableMemory() {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;

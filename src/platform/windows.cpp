@@ -135,6 +135,11 @@ uint64_t AvailableMemory() {
   return block < commit ? block : commit;
 }
 
+// No library of the Windows builds chatters on standard error.
+int MuteErrorOutput() { return -1; }
+
+void RestoreErrorOutput(int) {}
+
 size_t UsableSize(void* block) { return _msize(block); }
 
 const std::string& ProgramDirectory() {

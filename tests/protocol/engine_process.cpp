@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ TestedEngine FindTestedEngine() {
   engine.program = Environment("TOLGAR_TEST_ENGINE", native);
   engine.directory = Environment("TOLGAR_TEST_ENGINE_DIR", native.substr(0, native.rfind('/') + 1));
   engine.lineEnd = Environment("TOLGAR_TEST_LINE_END", "lf") == "crlf" ? "\r\n" : "\n";
+  engine.tablebases = Environment("TOLGAR_TEST_SYZYGY", TOLGAR_HAS_SYZYGY) == "1";
   std::string launcher = Environment("TOLGAR_TEST_LAUNCHER", "");
   if (!launcher.empty()) {
     engine.args.push_back(engine.program);
@@ -42,6 +44,12 @@ TestedEngine FindTestedEngine() {
 }
 
 }  // namespace
+
+std::string TestTablesFolder() {
+  const std::string folder = Environment("TOLGAR_SYZYGY_TABLES", TOLGAR_SYZYGY_TABLES);
+  struct stat info;
+  return stat((folder + "/KRvK.rtbw").c_str(), &info) == 0 ? folder : std::string();
+}
 
 const TestedEngine& Tested() {
   static const TestedEngine engine = FindTestedEngine();

@@ -19,7 +19,14 @@ struct TestedEngine {
   std::vector<std::string> args;
   std::string directory;  // ends in the engine's path separator
   std::string lineEnd;
+  // Built with the endgame tables' library (TOLGAR_TEST_SYZYGY "1" or "0";
+  // by default as this build).
+  bool tablebases = false;
 };
+
+// The folder of Syzygy tables the tests read (TOLGAR_SYZYGY_TABLES, by
+// default ../shared/syzygy beside the sources); empty when it is absent.
+std::string TestTablesFolder();
 
 const TestedEngine& Tested();
 

@@ -12,6 +12,14 @@
 namespace tolgar::testing {
 namespace {
 
+// Listed after "Style Passive-Active" by a build with the endgame tables.
+const char* const kTableOptionLines[] = {
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyPath type string default <empty>",
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+};
+
 const char* const kOptionLines[] = {
     "option name Aspiration Window type check default false",
     "option name Book Accept type spin default 4 min 1 max 256",
@@ -55,7 +63,11 @@ TEST_F(Shell, BannerIsExactlyOneLineWithTheSystemsLineEnd) {
 TEST_F(Shell, UciListsIdentityAndOptionsInTableOrder) {
   engine.Send("uci");
   std::vector<std::string> expected = {"id name Tolgar", "id author Wendrel"};
-  for (const char* line : kOptionLines) expected.push_back(line);
+  for (const char* line : kOptionLines) {
+    if (Tested().tablebases && std::string(line).rfind("option name Threads", 0) == 0)
+      expected.insert(expected.end(), std::begin(kTableOptionLines), std::end(kTableOptionLines));
+    expected.push_back(line);
+  }
   expected.push_back("uciok");
   EXPECT_EQ(engine.ReadUntil("uciok"), expected);
 }
@@ -64,7 +76,8 @@ TEST_F(Shell, ListingShowsDefaultsNotCurrentValues) {
   engine.Send("setoption name OwnBook value false");
   engine.Send("uci");
   std::vector<std::string> lines = engine.ReadUntil("uciok");
-  ASSERT_EQ(lines.size(), std::size(kOptionLines) + 3);  // two id lines, the options, uciok
+  // two id lines, the options, uciok
+  ASSERT_EQ(lines.size(), std::size(kOptionLines) + (Tested().tablebases ? std::size(kTableOptionLines) : 0) + 3);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "option name OwnBook type check default true"), lines.end());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/game/types.h"
 #include "engine/options/options.h"
 #include "engine/report/console.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
 
@@ -56,6 +57,11 @@ void ApplyOption(int index) {
     case kChess960:
       game.opt.chess960 = options.Value(kChess960) != 0;
       break;
+#ifdef TOLGAR_SYZYGY
+    case kSyzygyPath:
+      LoadTablebases();
+      break;
+#endif
     default:
       break;
   }

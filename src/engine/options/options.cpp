@@ -25,6 +25,12 @@ const TOption Options::kTable[kOptionCount] = {
     {"Selectivity", 0, 0, 65, "", kSpin},
     {"Style Material-Positional", 100, 0, 1000, "", kSpin},
     {"Style Passive-Active", 100, 0, 1000, "", kSpin},
+#ifdef TOLGAR_SYZYGY
+    {"Syzygy50MoveRule", 1, 0, 0, "", kCheck},
+    {"SyzygyPath", 0, 0, 0, "<empty>", kString},
+    {"SyzygyProbeDepth", 1, 1, 100, "", kSpin},
+    {"SyzygyProbeLimit", 7, 0, 7, "", kSpin},
+#endif
     {"Threads", 1, 1, 256, "", kSpin},
     {"UCI_AnalyseMode", 0, 0, 0, "", kCheck},
     {"UCI_Chess960", 0, 0, 0, "", kCheck},

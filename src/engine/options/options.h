@@ -1,4 +1,5 @@
-// The 21 engine options: the fixed table, the value store and their effects.
+// The engine options (27 in a build with tablebases, 23 without): the fixed
+// table, the value store and their effects.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,12 @@ enum OptionIndex : int {
   kSelectivity,
   kStyleMaterialPositional,
   kStylePassiveActive,
+#ifdef TOLGAR_SYZYGY
+  kSyzygy50MoveRule,
+  kSyzygyPath,
+  kSyzygyProbeDepth,
+  kSyzygyProbeLimit,
+#endif
   kThreads,
   kAnalyseMode,
   kChess960,

@@ -13,6 +13,7 @@
 #include "engine/rules/legal.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
@@ -99,6 +100,7 @@ void WritePvLine(Worker& w, int32_t index, int32_t rank, int32_t depth) {
   text += kTimeText + std::to_string(time);
   text += kNodesText + std::to_string(nodes);
   text += kNpsText + std::to_string(NodesPerSecond(nodes, time));
+  text += TablebaseHitsText(SearchTablebaseHits(w));
   const std::string score = ScoreText(line.score, line.bound);
   if (!score.empty()) text += kScoreText + score;
   const std::string moves = LineText(w, index);
@@ -169,6 +171,7 @@ void ReportStatus(Worker& w) {
   std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(nodes) +
                      kNpsText + std::to_string(status.nodesPerSecond);
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
+  text += TablebaseHitsText(SearchTablebaseHits(w));
   WriteLine(text);
   if (options.Value(kShowCurrLine) != 0) ReportCurrentLine(w);
 }

@@ -12,6 +12,7 @@
 #include "engine/report/report.h"
 #include "engine/rules/legal.h"
 #include "engine/search/ponder.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
@@ -85,6 +86,7 @@ void ClearStatus(Worker& w) {
   status.nodes = 1;
   status.nodesSinceReport = 0;
   w.nodes.store(status.nodes, std::memory_order_relaxed);
+  w.tbHits.store(0, std::memory_order_relaxed);
 }
 
 void ResetLineStore(Worker& w) {
@@ -125,6 +127,8 @@ bool PrepareSearch(Worker& w) {
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
   LoadSearchPosition(w, game.position);
+  // Before the helpers copy the root moves.
+  if (w.IsMain()) RankRootMovesByTables(w);
   const int32_t k = w.legal.rootMoveCount;
   r.moveCount = k;
   s.line[1].moveCount = static_cast<uint16_t>(k);

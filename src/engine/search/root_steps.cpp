@@ -174,8 +174,9 @@ bool RootAfterMove(Worker& w, int32_t n, bool searched) {
     const int16_t v = Negate(w.search.line[2].alpha);
     uint8_t bound = kExact;
     // A move whose child was a leaf has its exact score whatever the window;
-    // with several lines asked for, it is shown as such.
-    const bool exactLeaf = !searched && w.root.multiPv >= 2;
+    // with several lines asked for, it is shown as such, and so is a table
+    // result, which no deeper search would change.
+    const bool exactLeaf = !searched && (w.root.multiPv >= 2 || w.search.line[2].outcome == kOutcomeTablebase);
     if (!research && !exactLeaf) bound = v <= top.alpha ? kUpperBound : (v >= top.beta ? kLowerBound : kExact);
     if (n > 0) ReportRefutation(w);
     RememberChosenMoves(w, rootIndex);

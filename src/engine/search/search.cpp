@@ -15,6 +15,7 @@
 #include "engine/rules/make.h"
 #include "engine/search/ponder.h"
 #include "engine/search/root.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
@@ -220,6 +221,12 @@ bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child
       WriteLeaf(child, mated, kOutcomeMate, p);
     else
       WriteLeaf(child, DrawLeafScore(p), kOutcomeStalemate, p);
+    return true;
+  }
+  // A legal position the endgame tables know: their value ends the line.
+  TableResult table;
+  if (kTablebasesBuilt && tablebases.searchPieces != 0 && ProbeAfterMove(w, move, node.depth, table)) {
+    WriteLeaf(child, TableLeafScore(table, p, DrawLeafScore(p)), kOutcomeTablebase, p);
     return true;
   }
   return false;

@@ -44,6 +44,7 @@ enum Outcome : uint8_t {
   kOutcomeLowMaterial = 14,
   kOutcomeStalemate = 15,
   kOutcomeHalfmoveDraw = 16,
+  kOutcomeTablebase = 17,
 };
 
 // Move number while the null move is tried; chosen move of the null move.

@@ -114,6 +114,7 @@ void StartHelpers(const Worker& main) {
     // The root node reads the generation of its position.
     w.gen = main.gen;
     w.nodes.store(0, std::memory_order_relaxed);
+    w.tbHits.store(0, std::memory_order_relaxed);
   }
   {
     std::lock_guard<std::mutex> guard(pool.lock);
@@ -140,6 +141,12 @@ void ClearHelperNodes() {
 
 uint64_t SearchNodes(const Worker& main) {
   return pool.helpers.empty() ? main.search.status.nodes : main.search.status.nodes + HelperNodes();
+}
+
+uint64_t SearchTablebaseHits(const Worker& main) {
+  uint64_t total = main.tbHits.load(std::memory_order_relaxed);
+  for (const Helper& h : pool.helpers) total += h.worker->tbHits.load(std::memory_order_relaxed);
+  return total;
 }
 
 uint64_t AllThreadsNodes() { return mainWorker.nodes.load(std::memory_order_relaxed) + HelperNodes(); }

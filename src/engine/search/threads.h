@@ -36,6 +36,8 @@ void ClearHelperNodes();
 uint64_t SearchNodes(const Worker& main);
 // The same total as the helpers see it, from what each thread published.
 uint64_t AllThreadsNodes();
+// Table probes of every thread in this search that found their position.
+uint64_t SearchTablebaseHits(const Worker& main);
 // Whether a helper skips the iteration of depth `depth` (whole plies).
 bool HelperSkipsDepth(int32_t id, int32_t depth);
 // A helper's order of the root moves for its search: the best move first,
