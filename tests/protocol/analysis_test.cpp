@@ -34,20 +34,6 @@ struct Arrived {
   int64_t at;
 };
 
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-std::string After(const std::string& line, const std::string& key) {
-  const std::vector<std::string> words = Words(line);
-  for (size_t i = 0; i + 1 < words.size(); ++i)
-    if (words[i] == key) return words[i + 1];
-  return std::string();
-}
-
 bool IsPvLine(const std::string& line) { return line.rfind("info ", 0) == 0 && line.find(" pv ") != std::string::npos; }
 
 // "cp N" or "mate N" as one number that orders like the scores.

@@ -38,21 +38,6 @@ const SearchCase kSearches[] = {
 
 std::string CaseName(const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; }
 
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-// The word after the first occurrence of key, or "" when there is none.
-std::string After(const std::string& line, const std::string& key) {
-  const std::vector<std::string> words = Words(line);
-  for (size_t i = 0; i + 1 < words.size(); ++i)
-    if (words[i] == key) return words[i + 1];
-  return std::string();
-}
-
 // The move of the "bestmove" line ending the lines; "" when they do not end
 // in one (the engine did not answer in time).
 std::string FinalBestMove(const std::vector<std::string>& lines) {

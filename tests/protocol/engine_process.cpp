@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace tolgar::testing {
 
@@ -190,6 +191,20 @@ int EngineProcess::WaitExit(int timeoutMs) {
     if (MillisecondsLeft(deadline) == 0) return -1;
     usleep(1000);
   }
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string After(const std::string& line, const std::string& key) {
+  const std::vector<std::string> words = Words(line);
+  for (size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == key) return words[i + 1];
+  return std::string();
 }
 
 std::string BestMoveOf(const std::string& line) {

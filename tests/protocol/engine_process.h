@@ -67,6 +67,11 @@ class EngineProcess {
   int exitCode_ = -1;
 };
 
+// The words of a line, split at spaces.
+std::vector<std::string> Words(const std::string& line);
+// The word after the first occurrence of key, or "" when there is none.
+std::string After(const std::string& line, const std::string& key);
+
 // A line "bestmove X" or "bestmove X ponder Y": X, or "" for any other line.
 std::string BestMoveOf(const std::string& line);
 // Y of a line "bestmove X ponder Y"; "" when the line names no ponder move.

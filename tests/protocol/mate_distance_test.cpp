@@ -20,13 +20,6 @@ struct MateLineCase {
   const char* distances;  // the true mate before each move, the mover's view
 };
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 struct ShownMate {
   int depth;
   int moves;

@@ -23,14 +23,6 @@ int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The word after `key` in the line, or "".
-std::string After(const std::string& line, const std::string& key) {
-  std::istringstream in(line);
-  for (std::string word; in >> word;)
-    if (word == key && in >> word) return word;
-  return std::string();
-}
-
 class Threads : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
