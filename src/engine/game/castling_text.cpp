@@ -64,8 +64,14 @@ class FieldReader {
   int rookFile_[2][2] = {{-1, -1}, {-1, -1}};
   std::string notes_;
 
+  // Appended piece by piece: a chain of + on short strings trips a false
+  // -Wstringop-overflow in the MinGW g++ 12 link-time build.
   void Drop(char letter, const std::string& why) {
-    notes_ += std::string("Castling right ") + letter + " dropped: " + why + "\n";
+    notes_ += "Castling right ";
+    notes_ += letter;
+    notes_ += " dropped: ";
+    notes_ += why;
+    notes_ += '\n';
   }
 
   // Without a king on the back rank or a rook beyond it the right stays on
