@@ -97,7 +97,12 @@ struct Pass {
   }
 
   [[gnu::always_inline]] void Record(int from, int to, PieceCode piece, int8_t type = kOrdinary) {
-    PieceCode content = b[to];
+    RecordMove(from, to, piece, b[to], type);
+  }
+
+  // `content` is what the move takes: a castling king may land where its own
+  // rook stands and takes nothing.
+  [[gnu::always_inline]] void RecordMove(int from, int to, PieceCode piece, PieceCode content, int8_t type) {
     if (content != kEmpty) {
       if (content == -kSign * kKing && rules.royal) kingTaken = true;
       if (capState == 0) {
@@ -285,18 +290,7 @@ struct Pass {
         if (Theirs(path.safe[i]) != 0) return;
       }
     }
-    if (capState == kCompulsoryCapture || !Storing() || write == end) return;
-    const int to = path.kingTo;
-    const uint8_t key = OrderingKey(from, to, piece, kEmpty, castleType);
-    if (key > bestKey) bestKey = key;
-    Move& m = *write++;
-    m.key = key;
-    m.from = static_cast<uint8_t>(from);
-    m.to = static_cast<uint8_t>(to);
-    m.piece = piece;
-    m.captured = kEmpty;
-    m.type = castleType;
-    m.padding[0] = 0;
+    RecordMove(from, path.kingTo, piece, kEmpty, castleType);
   }
 
   [[gnu::always_inline]] void Piece(int from, PieceCode piece) {

@@ -547,7 +547,12 @@ struct Pass {
 
   // ---- The moves one by one (mover), reading the opponent's map.
   [[gnu::always_inline]] void Record(int from, int to, int piece, int8_t type = kOrdinary) {
-    const int content = b[to];
+    RecordMove(from, to, piece, b[to], type);
+  }
+
+  // `content` is what the move takes: a castling king may land where its own
+  // rook stands and takes nothing.
+  [[gnu::always_inline]] void RecordMove(int from, int to, int piece, int content, int8_t type) {
     const uint8_t key = OrderingKey(material, Rel(piece), -Rel(content), theirMap[to], centre[from], centre[to], type);
     const uint64_t record = key | uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(to)} << 16 |
                             uint64_t{static_cast<uint8_t>(piece)} << 24 | uint64_t{static_cast<uint8_t>(content)} << 32 |
@@ -674,11 +679,7 @@ struct Pass {
       ++write;
       return;
     }
-    const int to = board.castlingPaths[S][wing].kingTo;
-    const uint8_t key = OrderingKey(material, kKing, 0, theirMap[to], centre[from], centre[to], type);
-    const uint64_t record = key | uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(to)} << 16 |
-                            uint64_t{static_cast<uint8_t>(piece)} << 24 | uint64_t{static_cast<uint8_t>(type)} << 40;
-    std::memcpy(static_cast<void*>(write++), &record, sizeof record);
+    RecordMove(from, board.castlingPaths[S][wing].kingTo, piece, kEmpty, type);
   }
 
   template <bool kCapturesOnly>
