@@ -105,16 +105,38 @@ def read_openings(count, plies, referee):
     return chosen
 
 
-def play(white, black, referee, opening, args, ponderers):
+def early_mate_claim(lines, max_depth=2):
+    """Whether a search claimed to mate at depth max_depth or less."""
+    for line in lines:
+        words = line.split()
+        if words[:1] != ["info"] or "depth" not in words or "mate" not in words:
+            continue
+        depth = int(words[words.index("depth") + 1])
+        mate = int(words[words.index("mate") + 1])
+        if depth <= max_depth and mate > 0:
+            return True
+    return False
+
+
+class Tally:
+    """One setting's clock use and early mate claims in one game."""
+
+    def __init__(self, base):
+        self.given = base
+        self.used = 0
+        self.claims = 0
+
+
+def play(white, black, referee, opening, args, ponderers, tallies):
     """Result for white: 1, 0.5 or 0, with the reason; None on a failure."""
     try:
-        return play_moves(white, black, referee, opening, args, ponderers)
+        return play_moves(white, black, referee, opening, args, ponderers, tallies)
     finally:
         for eng, ponderer in zip((white, black), ponderers):
             ponderer.end_game(eng)
 
 
-def play_moves(white, black, referee, opening, args, ponderers):
+def play_moves(white, black, referee, opening, args, ponderers, tallies):
     engines = (white, black)
     for eng in engines:
         eng.send("ucinewgame")
@@ -155,9 +177,12 @@ def play_moves(white, black, referee, opening, args, ponderers):
         if len(parts) > 2 and (reply is None or len(parts) > 4 or reply not in referee.legal_moves(moves + [move])):
             return None, "%s sent %r after %s" % (mover.name, lines[-1], " ".join(moves))
         clock[side] -= used
+        tallies[side].used += used
+        tallies[side].claims += early_mate_claim(lines)
         if clock[side] < -args.time_margin:
             return (0 if side == 0 else 1), "%s lost on time" % mover.name
         clock[side] += args.inc
+        tallies[side].given += args.inc
         ponderers[side].start(mover, moves, move, reply,
                               "go wtime %d btime %d winc %d binc %d" % (clock[0], clock[1], args.inc, args.inc))
         moves.append(move)
@@ -206,17 +231,25 @@ def main():
     openings = read_openings((args.games + 1) // 2, args.opening_plies, referee)
     points = 0.0
     played = 0
+    # Per setting: clock used, clock given, mate claims at depth 2 or less in
+    # games it did not win (a claim in a won game may be true).
+    totals = {first: [0, 0, 0], second: [0, 0, 0]}
     failures = 0
     for g in range(args.games):
         opening = openings[(g // 2) % len(openings)]
         first_white = g % 2 == 0
         white, black = (first, second) if first_white else (second, first)
-        result, reason = play(white, black, referee, opening, args, (ponderers[white], ponderers[black]))
+        tallies = (Tally(args.time), Tally(args.time))
+        result, reason = play(white, black, referee, opening, args, (ponderers[white], ponderers[black]), tallies)
         if result is None:
             failures += 1
             print("game %d: FAIL %s" % (g + 1, reason), flush=True)
             continue
         score = result if first_white else 1 - result
+        for eng, tally, won in ((white, tallies[0], result == 1), (black, tallies[1], result == 0)):
+            totals[eng][0] += tally.used
+            totals[eng][1] += tally.given
+            totals[eng][2] += 0 if won else tally.claims
         points += score
         played += 1
         print("game %d: first %s, %s (%s) after %s; first %.1f / %d" %
@@ -227,6 +260,10 @@ def main():
     referee.engine.quit()
     print("first (%s) against second (%s): %.1f / %d, failures %d" %
           (args.first, args.second, points, played, failures))
+    for eng in (first, second):
+        used, given, claims = totals[eng]
+        print("%s used %.1f%% of its clock; mate claims at depth <= 2 in games not won: %d" %
+              (eng.name, 100.0 * used / max(1, given), claims))
     for eng in (first, second):
         p = ponderers[eng]
         if p.enabled:

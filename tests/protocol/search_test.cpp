@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "protocol/engine_process.h"
@@ -102,6 +104,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TranscriptCase>& info) {
       const std::string file = info.param.file;
       return file.substr(0, file.find('.'));
+    });
+
+// The whole output of a depth-6 search in ten positions, with no table and
+// with one, held against a recorded run: a change meant to keep every node
+// must keep every line. TOLGAR_RECORD_SEARCHES=1 writes the files anew.
+struct DepthSixCase {
+  const char* name;
+  const char* position;
+};
+
+class DepthSix : public Search, public ::testing::WithParamInterface<std::tuple<DepthSixCase, int>> {};
+
+TEST_P(DepthSix, EveryLineMatchesTheRecordedSearch) {
+  const auto& [c, hash] = GetParam();
+  engine.Send("setoption name Hash value " + std::to_string(hash));
+  std::vector<std::string> kept;
+  for (const std::string& l : Go(c.position, "go depth 6"))
+    // The once-a-second status lines depend on the machine's speed.
+    if (l.rfind("info time ", 0) != 0 || l.find(" nodes 1 ") != std::string::npos) kept.push_back(Masked(l));
+  const std::string file = std::string("depth6/") + c.name + "_hash" + std::to_string(hash) + ".txt";
+  if (std::getenv("TOLGAR_RECORD_SEARCHES")) {
+    std::ofstream out(std::string(TOLGAR_SOURCE_DIR) + "/tests/engine/search/data/" + file);
+    for (const std::string& l : kept) out << l << "\n";
+    return;
+  }
+  std::vector<std::string> expected = ReadTranscript(file);
+  ASSERT_FALSE(expected.empty()) << file;
+  EXPECT_EQ(kept, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordedSearches, DepthSix,
+    ::testing::Combine(
+        ::testing::Values(
+            DepthSixCase{"startpos", "position startpos"},
+            DepthSixCase{"kiwipete", "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+            DepthSixCase{"rook_endgame", "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+            DepthSixCase{"promotions", "position fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"},
+            DepthSixCase{"pawn_on_d7", "position fen rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"},
+            DepthSixCase{"quiet_middlegame",
+                         "position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"},
+            DepthSixCase{"mate_in_two", "position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1"},
+            DepthSixCase{"queen_against_king", "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1"},
+            DepthSixCase{"pawn_race", "position fen 8/8/1p3k2/p1p5/P1P5/1P3K2/8/8 w - - 0 1"},
+            DepthSixCase{"sicilian_black_to_move",
+                         "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6 c1e3"}),
+        ::testing::Values(0, 16)),
+    // The position and the table, e.g. kiwipete_hash16.
+    [](const ::testing::TestParamInfo<std::tuple<DepthSixCase, int>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_hash" + std::to_string(std::get<1>(info.param));
     });
 
 TEST_F(Search, SameSearchTwiceGivesTheSameLines) {
