@@ -34,6 +34,8 @@ const TOption Options::kTable[kOptionCount] = {
     {"Threads", 1, 1, 256, "", kSpin},
     {"UCI_AnalyseMode", 0, 0, 0, "", kCheck},
     {"UCI_Chess960", 0, 0, 0, "", kCheck},
+    {"UCI_Elo", kMaxElo, kMinElo, kMaxElo, "", kSpin},
+    {"UCI_LimitStrength", 0, 0, 0, "", kCheck},
     {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };

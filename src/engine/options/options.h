@@ -1,4 +1,4 @@
-// The engine options (27 in a build with tablebases, 23 without): the fixed
+// The engine options (29 in a build with tablebases, 25 without): the fixed
 // table, the value store and their effects.
 #pragma once
 
@@ -14,6 +14,11 @@ enum OptionType : uint8_t { kCheck = 0, kSpin = 1, kCombo = 2, kButton = 3, kStr
 // sending, a network, the system's scheduling), in ms, unless "Move Overhead"
 // says otherwise.
 constexpr int32_t kDefaultMoveOverhead = 10;
+
+// The range of "UCI_Elo": the top is the engine's own strength at blitz on
+// the scale of Debian's stockfish levels, where a limit no longer weakens it.
+constexpr int32_t kMinElo = 800;
+constexpr int32_t kMaxElo = 2000;
 
 struct TOption {
   const char* name;
@@ -58,6 +63,8 @@ enum OptionIndex : int {
   kThreads,
   kAnalyseMode,
   kChess960,
+  kElo,
+  kLimitStrength,
   kShowCurrLine,
   kShowRefutations,
   kOptionCount

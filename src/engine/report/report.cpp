@@ -13,6 +13,7 @@
 #include "engine/rules/legal.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
@@ -180,14 +181,14 @@ void ReportLine(Worker& w) {
   const RootDriver& r = w.root;
   // The rank among the best lines; the cleared entry a search starts with
   // has none.
-  const int32_t rank = options.Value(kMultiPV) >= 2 ? r.lineRank : -1;
+  const int32_t rank = SearchedLines() >= 2 ? r.lineRank : -1;
   WritePvLine(w, r.lineCount - 1, rank, w.search.status.iterationDepth);
 }
 
 void ReportLineAtItsDepth(Worker& w) {
   const RootDriver& r = w.root;
   const int32_t index = r.lineCount - 1;
-  WritePvLine(w, index, options.Value(kMultiPV) >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
+  WritePvLine(w, index, SearchedLines() >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
 }
 
 void ReportRankedLines(Worker& w) {

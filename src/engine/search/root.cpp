@@ -12,6 +12,7 @@
 #include "engine/report/report.h"
 #include "engine/rules/legal.h"
 #include "engine/search/ponder.h"
+#include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/time.h"
@@ -112,6 +113,8 @@ void ClearLineMemory(Worker& w) {
 bool PrepareSearch(Worker& w) {
   Search& s = w.search;
   RootDriver& r = w.root;
+  // "go infinite" is analysis, and must last until "stop".
+  r.nodeBudget = EngineLimits().Mode == kModeInfinite ? 0 : StrengthOfOptions().nodes;
   ClearStatus(w);
   if (w.IsMain() && LimitReached(w)) {
     // The announced move is then the most promising legal move, never one
@@ -144,7 +147,7 @@ bool PrepareSearch(Worker& w) {
   BuildRootOrder(w);
   s.status.iterationDepth = 0;
   ClearLineMemory(w);
-  r.multiPv = options.Value(kMultiPV);
+  r.multiPv = SearchedLines();
   CopyPosition(w.pos.search, w.pos.root[0]);
   CopyPosition(w.pos.search, w.pos.root[1]);
   ResetLineStore(w);
@@ -304,6 +307,7 @@ void SearchRoot(Worker& w) {
     // A stop within an iteration: the lines as far as it got.
     ShowRankedLines(w, RankedMoment::kSearchEnd);
     PlayFirstRankedMove(w);
+    PlayWeakerMove(w);
   }
   ShowLineOfBestMove(w, book);
   RaiseEvent(w, kEventStatus);
@@ -318,6 +322,7 @@ void SearchRoot(Worker& w) {
 
 bool LimitReached(Worker& w) {
   if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
+  if (w.root.nodeBudget != 0 && AllThreadsNodes() >= w.root.nodeBudget) return true;
   if (!w.IsMain()) return HelperPassedNodeLimit();
   const int64_t limit = timeManager.maximumLimit;
   if (EngineLimits().Unit == kUnitNodes) return limit <= 0 || SearchNodes(w) >= static_cast<uint64_t>(limit);

@@ -95,6 +95,8 @@ struct RootDriver {
   // first. A bound line is written only when it moves past it.
   int16_t shownScore = kNoScore;
   int32_t multiPv = 1;
+  // Nodes a limited strength allows this move, all threads together; 0: none.
+  uint64_t nodeBudget = 0;
   int32_t defaultMaxPly = kLastPly;
   uint8_t stopRequest = kRequestNone;
   uint64_t lastIterationTime = 0;

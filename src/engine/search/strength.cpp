@@ -1,0 +1,92 @@
+#include "engine/search/strength.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/options/options.h"
+#include "engine/search/search.h"
+#include "engine/worker.h"
+#include "lib/math.h"
+
+namespace tolgar {
+
+namespace {
+
+struct Level {
+  int32_t elo;
+  double nodes;
+  int32_t spread;
+};
+
+// Measured levels; between two of them the budget grows geometrically and
+// the spread falls linearly. Above the last there is no limit.
+constexpr Level kLevels[] = {
+    {kMinElo, 40, 160},
+    {1200, 400, 80},
+    {1600, 8000, 30},
+    {kMaxElo, 200000, 0},
+};
+
+constexpr int32_t kLimitedLines = 4;
+// A move this many spreads below the best is never chosen: the weaker play
+// comes from the budget's oversights, not from giving material away.
+constexpr int32_t kWidestChoice = 3;
+
+}  // namespace
+
+StrengthLimit StrengthFor(int32_t elo) {
+  StrengthLimit limit;
+  if (elo >= kMaxElo) return limit;
+  elo = std::max(elo, kMinElo);
+  const Level* upper = kLevels + 1;
+  while (upper->elo < elo) ++upper;
+  const Level& lower = upper[-1];
+  const double t = static_cast<double>(elo - lower.elo) / (upper->elo - lower.elo);
+  limit.nodes = static_cast<uint64_t>(std::llround(lower.nodes * std::pow(upper->nodes / lower.nodes, t)));
+  limit.spread = static_cast<int32_t>(std::lround(lower.spread + t * (upper->spread - lower.spread)));
+  limit.lines = kLimitedLines;
+  return limit;
+}
+
+StrengthLimit StrengthOfOptions() {
+  if (options.Value(kLimitStrength) == 0) return StrengthLimit{};
+  return StrengthFor(options.Value(kElo));
+}
+
+int32_t SearchedLines() { return std::max(options.Value(kMultiPV), StrengthOfOptions().lines); }
+
+int32_t PickRank(const int16_t* scores, int32_t count, int32_t spread, uint32_t draw) {
+  if (spread <= 0 || count < 2) return 0;
+  const int32_t best = scores[0];
+  double weight[kRootMoveCapacity];
+  double total = 0;
+  int32_t considered = 0;
+  for (; considered < count; ++considered) {
+    const int32_t loss = best - scores[considered];
+    // No level plays into a mate or lets one go.
+    const bool mateAtStake = std::abs(best) >= kMateScore || std::abs(scores[considered]) >= kMateScore;
+    if (considered > 0 && (loss > kWidestChoice * spread || mateAtStake)) break;
+    weight[considered] = std::exp(-static_cast<double>(loss) / spread);
+    total += weight[considered];
+  }
+  double at = total * draw / kDrawRange;
+  for (int32_t rank = 0; rank < considered; ++rank) {
+    at -= weight[rank];
+    if (at < 0) return rank;
+  }
+  return considered - 1;
+}
+
+void PlayWeakerMove(Worker& w) {
+  RootDriver& r = w.root;
+  const StrengthLimit limit = StrengthOfOptions();
+  if (limit.spread <= 0 || r.rankedCount < 2) return;
+  int16_t scores[kRootMoveCapacity];
+  for (int32_t rank = 0; rank < r.rankedCount; ++rank)
+    scores[rank] = r.lines[static_cast<size_t>(r.lineOf[r.ranked[rank]])].score;
+  const int32_t rank = PickRank(scores, r.rankedCount, limit.spread, Random(kDrawRange));
+  int32_t* chosen = std::find(r.order, r.order + r.moveCount, r.ranked[rank]);
+  if (chosen != r.order + r.moveCount) std::rotate(r.order, chosen, chosen + 1);
+}
+
+}  // namespace tolgar

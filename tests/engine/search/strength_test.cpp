@@ -1,0 +1,125 @@
+#include "engine/search/strength.h"
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/math.h"
+#include "search_fixture.h"
+
+namespace tolgar::search_test {
+namespace {
+
+TEST(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
+  StrengthLimit stronger = StrengthFor(kMaxElo - 1);
+  for (int32_t elo = kMaxElo - 1; elo >= kMinElo; --elo) {
+    const StrengthLimit limit = StrengthFor(elo);
+    SCOPED_TRACE(elo);
+    EXPECT_GT(limit.nodes, 0u);
+    EXPECT_LE(limit.nodes, stronger.nodes);
+    EXPECT_GE(limit.spread, stronger.spread);
+    EXPECT_GE(limit.lines, 2);
+    stronger = limit;
+  }
+  EXPECT_EQ(StrengthFor(kMinElo - 300).nodes, StrengthFor(kMinElo).nodes);
+  // The top of the range is the engine's own strength: no limit at all.
+  const StrengthLimit top = StrengthFor(kMaxElo);
+  EXPECT_EQ(top.nodes, 0u);
+  EXPECT_EQ(top.spread, 0);
+  EXPECT_EQ(top.lines, 1);
+}
+
+struct PickCase {
+  const char* name;
+  std::vector<int16_t> scores;
+  int32_t spread;
+  std::set<int32_t> allowed;  // the ranks any draw may give
+};
+
+class PickRankTest : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PickRankTest, EveryDrawGivesAnAllowedRankAndEachAllowedRankIsDrawn) {
+  const PickCase& c = GetParam();
+  std::set<int32_t> drawn;
+  for (uint32_t draw = 0; draw < kDrawRange; ++draw) {
+    const int32_t rank = PickRank(c.scores.data(), static_cast<int32_t>(c.scores.size()), c.spread, draw);
+    ASSERT_TRUE(c.allowed.count(rank)) << "draw " << draw << " gave rank " << rank;
+    drawn.insert(rank);
+  }
+  EXPECT_EQ(drawn, c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PickRankTest,
+    ::testing::Values(PickCase{"NoSpreadPlaysTheBest", {30, 29, 28, 27}, 0, {0}},
+                      PickCase{"OneLinePlaysIt", {30}, 80, {0}},
+                      PickCase{"NearEqualLinesAreAllPlayed", {30, 25, 20, 10}, 80, {0, 1, 2, 3}},
+                      PickCase{"FarWorseLineIsNeverPlayed", {30, 0, -300, -400}, 60, {0, 1}},
+                      PickCase{"AMateIsNeverLetGo", {32760, 500, 490, 480}, 160, {0}},
+                      PickCase{"NoLevelPlaysIntoAMate", {40, 30, -32750, -32760}, 160, {0, 1}},
+                      PickCase{"LostByMateEverywherePlaysTheLongestDefence", {-32750, -32760}, 160, {0}}),
+    [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+
+TEST(PickRank, BetterLinesAreMoreLikely) {
+  const std::array<int16_t, 4> scores{50, 30, 10, -10};
+  std::array<int32_t, 4> count{};
+  for (uint32_t draw = 0; draw < kDrawRange; ++draw) ++count[PickRank(scores.data(), 4, 40, draw)];
+  for (int32_t rank = 1; rank < 4; ++rank) EXPECT_LT(count[rank], count[rank - 1]) << rank;
+}
+
+class LimitedSearch : public SearchTest {
+ protected:
+  void TearDown() override {
+    SetOption(kLimitStrength, 0);
+    SetOption(kElo, kMaxElo);
+    SearchTest::TearDown();
+  }
+
+  // The best moves of `games` searches of the same position at depth 8,
+  // each within the level's budget.
+  std::vector<std::string> Choices(uint32_t seed, int32_t elo, int games) {
+    SetOption(kLimitStrength, 1);
+    SetOption(kElo, elo);
+    randomGenerator.seed = seed;
+    std::vector<std::string> moves;
+    for (int g = 0; g < games; ++g) {
+      Captured().clear();
+      SetPosition("startpos", "e2e4 e7e5 g1f3");
+      SearchLimits& limits = StartGo();
+      limits.Mode = kModeDepth;
+      limits.Depth = 8;
+      RunSearch(true);
+      EXPECT_LE(MainWorker().search.status.nodes, StrengthFor(elo).nodes);
+      moves.push_back(BestMove());
+    }
+    return moves;
+  }
+};
+
+TEST_F(LimitedSearch, AFixedSeedRepeatsTheChoicesAndAnotherVariesThem) {
+  const std::vector<std::string> first = Choices(12345, 1200, 12);
+  EXPECT_EQ(Choices(12345, 1200, 12), first);
+  EXPECT_NE(Choices(777, 1200, 12), first);
+  // Several moves are played, none of them far from the best.
+  EXPECT_GE(std::set<std::string>(first.begin(), first.end()).size(), 2u);
+}
+
+TEST_F(LimitedSearch, TheTopLevelPlaysAsTheUnlimitedEngine) {
+  SetPosition("startpos", "e2e4 e7e5 g1f3");
+  GoDepth(5);
+  const std::string unlimited = BestMove();
+  const std::vector<std::string> lines = Lines();
+  SetOption(kLimitStrength, 1);
+  SetOption(kElo, kMaxElo);
+  Captured().clear();
+  SetPosition("startpos", "e2e4 e7e5 g1f3");
+  GoDepth(5);
+  EXPECT_EQ(BestMove(), unlimited);
+  EXPECT_EQ(Lines(), lines);
+}
+
+}  // namespace
+}  // namespace tolgar::search_test
