@@ -18,7 +18,7 @@ constexpr int32_t kDefaultMoveOverhead = 10;
 // The range of "UCI_Elo": the top is the engine's own strength at blitz on
 // the scale of Debian's stockfish levels, where a limit no longer weakens it.
 constexpr int32_t kMinElo = 800;
-constexpr int32_t kMaxElo = 2000;
+constexpr int32_t kMaxElo = 1500;
 
 struct TOption {
   const char* name;

@@ -21,10 +21,10 @@ struct Level {
 // Measured levels; between two of them the budget grows geometrically and
 // the spread falls linearly. Above the last there is no limit.
 constexpr Level kLevels[] = {
-    {kMinElo, 40, 160},
-    {1200, 400, 80},
-    {1600, 8000, 30},
-    {kMaxElo, 200000, 0},
+    {kMinElo, 600, 120},
+    {1100, 8000, 40},
+    {1320, 50000, 15},
+    {kMaxElo, 300000, 0},
 };
 
 constexpr int32_t kLimitedLines = 4;
