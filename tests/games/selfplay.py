@@ -250,6 +250,8 @@ def main():
             totals[eng][0] += tally.used
             totals[eng][1] += tally.given
             totals[eng][2] += 0 if won else tally.claims
+            if tally.claims and not won:
+                print("game %d: %s claimed a mate at depth <= 2 %d times and did not win" % (g + 1, eng.name, tally.claims))
         points += score
         played += 1
         print("game %d: first %s, %s (%s) after %s; first %.1f / %d" %
