@@ -10,6 +10,7 @@
 #include "engine/options/options.h"
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator_parts.h"
+#include "engine/rules/move_record.h"
 #include "engine/worker.h"
 
 namespace tolgar {
@@ -64,7 +65,7 @@ struct AnyRules {
 // opponent's pass comes first, stores no move and sees an empty attack map
 // of the mover; kOpponent lets the compiler drop what that pass cannot use.
 template <int S, bool kOpponent, class Rules>
-struct Pass {
+struct GeneralPass {
   static constexpr int kSign = S == 0 ? 1 : -1;
 
   Rules rules;
@@ -115,14 +116,7 @@ struct Pass {
     if (!Storing() || write == end) return;
     uint8_t key = OrderingKey(from, to, piece, content, type);
     if (key > bestKey) bestKey = key;
-    Move& m = *write++;
-    m.key = key;
-    m.from = static_cast<uint8_t>(from);
-    m.to = static_cast<uint8_t>(to);
-    m.piece = piece;
-    m.captured = content;
-    m.type = type;
-    m.padding[0] = 0;
+    StoreMove(write++, PackMove(key, from, to, piece, content, type));
   }
 
   [[gnu::always_inline]] void RecordPromotions(int from, int to, PieceCode piece) {
@@ -263,10 +257,8 @@ struct Pass {
       if (r < 0) continue;
       if (attacked && rules.royal) continue;
       score += mobility[kKing];
-      if (i == kFileUp && st.castling[CastleIndex(S, false)] && !board.anyFileCastling) {
-        Castle(t, D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
-      } else if (i == kFileDown && st.castling[CastleIndex(S, true)] && !board.anyFileCastling) {
-        Castle(t, D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
+      if (const int8_t type = generation::CastlingAfterStep(st, S, i)) {
+        Castle(t, D(i), generation::RookNeighbour(S, type), type, piece, from);
       }
     }
     if (board.anyFileCastling && !(attacked && rules.royal)) [[unlikely]] {
@@ -354,8 +346,7 @@ struct Pass {
 
   [[gnu::always_inline]] void Run() {
     const PositionState& st = worker->pos.search.st;
-    if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
-    if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
+    score += generation::CastlingRightsBonus(st, S);
     WalkSquareList();
     if (rules.drops && capState < kCompulsoryCapture) Drops();
   }
@@ -383,7 +374,7 @@ struct Pass {
 // One pass for side S; answers its side score.
 template <int S, bool kOpponent>
 int32_t RunPass(Worker& w, generation::PassResults& totals) {
-  Pass<S, kOpponent, AnyRules<S>> p;
+  GeneralPass<S, kOpponent, AnyRules<S>> p;
   p.rules.moverStores = w.gen.storeFlag;
   p.worker = &w;
   p.b = w.pos.search.board;

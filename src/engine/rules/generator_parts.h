@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/eval/weights.h"
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
 #include "engine/worker.h"
@@ -33,6 +34,29 @@ constexpr int kMaxPromotion = 17;
   }
   if (type >= 1 && type <= kMaxPromotion) key += (material[type] - vm) / kKeyMaterialDivisor;
   return static_cast<uint8_t>(key);
+}
+
+// A side's bonus for each castling right it keeps.
+[[gnu::always_inline]] inline int32_t CastlingRightsBonus(const PositionState& st, int side) {
+  int32_t bonus = 0;
+  if (st.castling[CastleIndex(side, false)]) bonus += kKingSideCastleBonus;
+  if (st.castling[CastleIndex(side, true)]) bonus += kQueenSideCastleBonus;
+  return bonus;
+}
+
+// The castling by the standard rule that a king's step in direction i
+// onto an empty square leads on to: one file toward the king-side rook or
+// toward the queen-side one, with that right kept; 0 for none. Chess960
+// paths are written on their own.
+[[gnu::always_inline]] inline int8_t CastlingAfterStep(const PositionState& st, int side, int i) {
+  if (i == kFileUp && st.castling[CastleIndex(side, false)] && !board.anyFileCastling) return kCastleKingSide;
+  if (i == kFileDown && st.castling[CastleIndex(side, true)] && !board.anyFileCastling) return kCastleQueenSide;
+  return 0;
+}
+
+// The rook's neighbour toward the king, which a standard castling needs empty.
+[[gnu::always_inline]] inline int RookNeighbour(int side, int8_t type) {
+  return type == kCastleKingSide ? board.rookHome[side][0] - 1 : board.rookHome[side][1] + 1;
 }
 
 // The list of the root position has its own buffer.

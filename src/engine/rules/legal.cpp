@@ -10,8 +10,6 @@
 
 namespace tolgar {
 
-DrawSignatures drawSignatures;
-
 namespace {
 
 bool IsCastling(const Move& move) { return move.type == kCastleKingSide || move.type == kCastleQueenSide; }

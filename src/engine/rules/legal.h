@@ -1,4 +1,4 @@
-// The legal-move filter at the root and the recognition of drawn material.
+// The legal-move filter at the root, and legality of single moves.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,6 @@ struct LegalFilter {
   uint16_t bookWeight[kRootMoveCapacity] = {};
 };
 
-// Signatures of the drawn material balances, built with the game.
-struct DrawSignatures {
-  uint32_t pieceSignature[2 * kChessKinds + 1] = {};  // [code + 6], code 0 unused
-  uint32_t drawSlots[32] = {};
-};
-
-extern DrawSignatures drawSignatures;
-
 void FilterLegalMoves(Worker& w);
 // Makes board.currentMove on the search position without switching sides and
 // answers whether the move was legal there: no castling out of check, and
@@ -34,8 +26,5 @@ bool MakeIfLegal(Worker& w);
 // the position's moves at board.listStart and overwrites the generator's
 // outputs; the position is left as it was.
 bool AnyLegalMove(Worker& w);
-void BuildDrawSignatures();
-// 0 not recognised, 1 recognised but a side score is 750 or more, 2 drawn.
-int RecognizeLowMaterial(const Position& position, uint16_t moverScore, uint16_t otherScore);
 
 }  // namespace tolgar

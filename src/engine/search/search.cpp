@@ -10,6 +10,7 @@
 #include "engine/game/types.h"
 #include "engine/options/options.h"
 #include "engine/report/report.h"
+#include "engine/rules/draw.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
