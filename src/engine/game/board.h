@@ -184,13 +184,13 @@ inline int SquareAt(int file, int rank) { return board.firstSquare + file + rank
 void SquareCoords(int square, int& file, int& rank);
 
 // Flips the search position's side to move, the direction table in use and the side key.
-void SwitchSide(Worker& w);
+void SwitchSide(SearchBoard& pos);
 
 // Copies board cells of the playable span and the whole state part.
 void CopyPosition(const Position& source, Position& destination);
 // CopyPosition into the search position, whose direction table follows the
 // side to move.
-void LoadSearchPosition(Worker& w, const Position& source);
+void LoadSearchPosition(SearchBoard& pos, const Position& source);
 
 void SetUpGame(Worker& w);
 // The home squares castling rights are tied to now, and a change of them;

@@ -202,8 +202,8 @@ void SetUpGame(Worker& w) {
   w.pos.root[0] = board.start;
   w.pos.root[1] = board.start;
   BuildDirections();
-  SwitchSide(w);
-  SwitchSide(w);
+  SwitchSide(w.pos);
+  SwitchSide(w.pos);
   SetTimeValues(3 * board.halfmoveLimit / 4, kPlyHorizon);
   SetUpWeights();
 }

@@ -7,7 +7,7 @@
 #include "engine/eval/weights.h"
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
-#include "engine/worker.h"
+#include "engine/rules/pass_state.h"
 
 namespace tolgar::generation {
 
@@ -60,11 +60,11 @@ constexpr int kMaxPromotion = 17;
 }
 
 // The list of the root position has its own buffer.
-inline Move* RoomEnd(Worker& w, Move* start) {
-  if (start >= w.pos.rootMoves && start < w.pos.rootMoves + kRootMoveCapacity) {
-    return w.pos.rootMoves + kRootMoveCapacity;
+inline Move* RoomEnd(SearchBoard& pos, Move* start) {
+  if (start >= pos.rootMoves && start < pos.rootMoves + kRootMoveCapacity) {
+    return pos.rootMoves + kRootMoveCapacity;
   }
-  return w.pos.stack + kMoveStackCapacity;
+  return pos.stack + kMoveStackCapacity;
 }
 
 struct PassResults {
@@ -81,20 +81,20 @@ struct PassResults {
 // on a playable square or a piece beyond the chess kinds, or a move list
 // that would not fit its room. Without `withMoves` the list and the attack
 // maps are left for WritePendingMoves.
-bool RunStandardPasses(Worker& w, PassResults& results, bool withMoves);
+bool RunStandardPasses(SearchBoard& pos, Generator& gen, StandardPassState& sets, PassResults& results, bool withMoves);
 // Whether a pawn, knight or line piece of the side to move attacks a king
 // of the other side, in standard chess with chess pieces only; false when
 // the board holds what only the general passes know.
-bool StandardKingAttacked(Worker& w);
+bool StandardKingAttacked(const Position& position, StandardPassState& sets);
 // The guard of the search position's king of side `mover`; not known when
 // the board holds what only the general passes know or several kings.
-KingGuard StandardKingGuard(Worker& w, int mover);
+KingGuard StandardKingGuard(const Position& position, StandardPassState& sets, int mover);
 // A generation's inCheck[side] found from the sets alone in standard
 // chess: 1 or 0, or -1 when only a generation can tell.
-int StandardInCheck(Worker& w, int side);
+int StandardInCheck(const Position& position, StandardPassState& sets, int side);
 // Writes the list and the maps the last RunStandardPasses left, for the
 // search position it saw. With a threshold above 0 only the pieces whose
 // moves may reach it are written; the others' moves are zero records.
-void WritePendingMoves(Worker& w, int threshold);
+void WritePendingMoves(const Position& position, Generator& gen, StandardPassState& sets, int threshold);
 
 }  // namespace tolgar::generation

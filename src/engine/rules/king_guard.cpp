@@ -4,7 +4,6 @@
 // made.
 #include "engine/rules/generator_parts.h"
 #include "engine/rules/standard_sets.h"
-#include "engine/worker.h"
 
 namespace tolgar::generation {
 
@@ -102,22 +101,19 @@ KingGuard GuardOf(const PieceSets& sets) {
 
 }  // namespace
 
-KingGuard StandardKingGuard(Worker& w, int mover) {
-  StandardPassState& state = w.passes;
-  if (!state.sets.Read(w.pos.search.board)) return KingGuard{};
+KingGuard StandardKingGuard(const Position& position, StandardPassState& state, int mover) {
+  if (!state.sets.Read(position.board)) return KingGuard{};
   return mover == 0 ? GuardOf<0>(state.sets) : GuardOf<1>(state.sets);
 }
 
-int StandardInCheck(Worker& w, int side) {
-  StandardPassState& state = w.passes;
-  if (!state.sets.Read(w.pos.search.board)) return -1;
+int StandardInCheck(const Position& position, StandardPassState& state, int side) {
+  if (!state.sets.Read(position.board)) return -1;
   return side == 0 ? OneKingInCheck<0>(state.sets) : OneKingInCheck<1>(state.sets);
 }
 
-bool StandardKingAttacked(Worker& w) {
-  StandardPassState& state = w.passes;
-  if (!state.sets.Read(w.pos.search.board)) return false;
-  return w.pos.search.st.side == 0 ? KingAttackedByPieces<0>(state.sets) : KingAttackedByPieces<1>(state.sets);
+bool StandardKingAttacked(const Position& position, StandardPassState& state) {
+  if (!state.sets.Read(position.board)) return false;
+  return position.st.side == 0 ? KingAttackedByPieces<0>(state.sets) : KingAttackedByPieces<1>(state.sets);
 }
 
 }  // namespace tolgar::generation

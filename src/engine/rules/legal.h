@@ -7,7 +7,10 @@
 
 namespace tolgar {
 
-struct Worker;
+namespace generation {
+struct StandardPassState;
+}
+struct Generator;
 
 // The legal root moves of a search thread's root position.
 struct LegalFilter {
@@ -16,15 +19,17 @@ struct LegalFilter {
   uint16_t bookWeight[kRootMoveCapacity] = {};
 };
 
-void FilterLegalMoves(Worker& w);
+// Keeps the legal moves of the list generated at pos.listStart, in order,
+// and notes in `legal` where each stood and its book weight.
+void FilterLegalMoves(SearchBoard& pos, Generator& gen, generation::StandardPassState& sets, LegalFilter& legal);
 // Makes board.currentMove on the search position without switching sides and
 // answers whether the move was legal there: no castling out of check, and
 // the mover's king cannot be taken afterwards. Reads the generator's outputs
 // for the position before the move and leaves the move list as it is.
-bool MakeIfLegal(Worker& w);
+bool MakeIfLegal(SearchBoard& pos, Generator& gen, generation::StandardPassState& sets);
 // Whether the side to move of the search position has a legal move. Generates
 // the position's moves at board.listStart and overwrites the generator's
 // outputs; the position is left as it was.
-bool AnyLegalMove(Worker& w);
+bool AnyLegalMove(SearchBoard& pos, Generator& gen, generation::StandardPassState& sets);
 
 }  // namespace tolgar

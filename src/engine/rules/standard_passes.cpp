@@ -14,7 +14,6 @@
 #include "engine/rules/pass_state.h"
 #include "engine/rules/standard_survey.h"
 #include "engine/rules/standard_writer.h"
-#include "engine/worker.h"
 
 namespace tolgar::generation {
 
@@ -27,56 +26,55 @@ using standard::SideSurvey;
 // The opponent's survey, then the mover's; with `withMoves` also the maps
 // and the moves.
 template <int S>
-bool RunPair(Worker& w, PassResults& results, bool withMoves) {
-  StandardPassState& state = w.passes;
-  const Position& position = w.pos.search;
-  SideSurvey<1 - S, false> opponent(position, state.sets, w.gen, nullptr);
+bool RunPair(SearchBoard& pos, Generator& gen, StandardPassState& state, PassResults& results, bool withMoves) {
+  const Position& position = pos.search;
+  SideSurvey<1 - S, false> opponent(position, state.sets, gen, nullptr);
   opponent.Survey(options.Value(kPawnStructure));
   state.opponent = opponent.log;
   results.opponentScore = opponent.score;
-  SideSurvey<S, true> mover(position, state.sets, w.gen, &state.opponent);
+  SideSurvey<S, true> mover(position, state.sets, gen, &state.opponent);
   mover.Survey(options.Value(kPawnStructure));
   results.moverScore = mover.score;
   results.bestKey = static_cast<uint8_t>(std::max<int>(results.bestKey, mover.bestKey));
   // A list that would not fit its room is left to the general passes,
   // which stop at its end.
-  if (mover.moves > RoomEnd(w, w.pos.listStart) - w.pos.listStart) return false;
-  results.write = w.pos.listStart + mover.moves;
+  if (mover.moves > RoomEnd(pos, pos.listStart) - pos.listStart) return false;
+  results.write = pos.listStart + mover.moves;
   state.moves = mover.moves;
   results.listWritten = withMoves;
   if (!withMoves) return true;
-  CountAttacks<1 - S>(state.sets).Store(w.gen.attacks[1 - S]);
-  CountAttacks<S>(state.sets).Store(w.gen.attacks[S]);
-  MoveWriter<S>(position, state.sets, state.opponent.once).WriteMoves(w.pos.listStart, w.gen.attacks[1 - S]);
+  CountAttacks<1 - S>(state.sets).Store(gen.attacks[1 - S]);
+  CountAttacks<S>(state.sets).Store(gen.attacks[S]);
+  MoveWriter<S>(position, state.sets, state.opponent.once).WriteMoves(pos.listStart, gen.attacks[1 - S]);
   return true;
 }
 
 template <int S>
-void WritePending(Worker& w, int threshold) {
-  StandardPassState& state = w.passes;
-  MoveWriter<S> mover(w.pos.search, state.sets, state.opponent.once);
+void WritePending(const Position& position, Generator& gen, StandardPassState& state, int threshold) {
+  MoveWriter<S> mover(position, state.sets, state.opponent.once);
   if (threshold <= 0) {
-    CountAttacks<1 - S>(state.sets).Store(w.gen.attacks[1 - S]);
-    mover.WriteMoves(state.list, w.gen.attacks[1 - S]);
+    CountAttacks<1 - S>(state.sets).Store(gen.attacks[1 - S]);
+    mover.WriteMoves(state.list, gen.attacks[1 - S]);
     return;
   }
   std::memset(static_cast<void*>(state.list), 0, sizeof(Move) * static_cast<size_t>(state.moves));
-  w.gen.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, w.gen.triedSpans);
+  gen.triedSpanCount = mover.WriteTriedMoves(state.list, state.opponentMap, threshold, gen.triedSpans);
 }
 
 }  // namespace
 
-bool RunStandardPasses(Worker& w, PassResults& results, bool withMoves) {
-  StandardPassState& state = w.passes;
-  if (!state.sets.Read(w.pos.search.board)) return false;
-  state.side = w.pos.search.st.side;
-  state.list = w.pos.listStart;
-  return state.side == 0 ? RunPair<0>(w, results, withMoves) : RunPair<1>(w, results, withMoves);
+bool RunStandardPasses(SearchBoard& pos, Generator& gen, StandardPassState& state, PassResults& results,
+                       bool withMoves) {
+  if (!state.sets.Read(pos.search.board)) return false;
+  state.side = pos.search.st.side;
+  state.list = pos.listStart;
+  return state.side == 0 ? RunPair<0>(pos, gen, state, results, withMoves)
+                         : RunPair<1>(pos, gen, state, results, withMoves);
 }
 
-void WritePendingMoves(Worker& w, int threshold) {
-  if (w.passes.side == 0) WritePending<0>(w, threshold);
-  else WritePending<1>(w, threshold);
+void WritePendingMoves(const Position& position, Generator& gen, StandardPassState& state, int threshold) {
+  if (state.side == 0) WritePending<0>(position, gen, state, threshold);
+  else WritePending<1>(position, gen, state, threshold);
 }
 
 }  // namespace tolgar::generation

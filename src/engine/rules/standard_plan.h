@@ -18,19 +18,8 @@ struct TriedPlan {
 };
 
 template <int S>
-struct ThresholdPlanner : SideView<S> {
-  using View = SideView<S>;
-  using View::b;
-  using View::sets;
-  using View::own;
-  using View::enemy;
-  using View::occupied;
-  using View::theirs;
-  using View::CentreOf;
-  using View::CastlingTargets;
-  using View::EnPassantSquare;
-
-  explicit ThresholdPlanner(const View& view) : View(view) {}
+struct ThresholdPlanner : SideView {
+  explicit ThresholdPlanner(const SideView& view) : SideView(view) {}
 
   int QuietBound(int sq, Squares quiet) const {
     const Squares free = quiet & ~theirs;
@@ -66,7 +55,7 @@ struct ThresholdPlanner : SideView<S> {
     for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) {
       const int sq = Lowest(s);
       const Squares steps = kTables.king[sq] & ~own & ~theirs;
-      const Squares castlings = CastlingTargets(sq);
+      const Squares castlings = CastlingTargets<S>(sq);
       plan.moves[sq] = static_cast<uint8_t>(Count(steps) + Count(castlings));
       if ((steps & enemy) != 0) plan.captures |= Bit(sq);
       if ((reachable & Bit(sq)) != 0 && QuietBound(sq, (steps & sets.empty) | castlings) >= threshold)

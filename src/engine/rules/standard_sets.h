@@ -217,11 +217,10 @@ Counter CountAttacks(const PieceSets& sets) {
 // One side's pass. The opponent's pass (kMover false) runs first and writes
 // no move: it sees no attack counts of the other side. The mover's pass
 
-// Side S's view of the pieces: its own, the other side's, and the squares
+// One side's view of the pieces: its own, the other side's, and the squares
 // the other side attacks (known once the opponent's survey has run; zero
-// before). The castling and en-passant rules live here, as all three jobs
-// ask them.
-template <int S>
+// before). The castling and en-passant rules live here, as the survey, the
+// writer and the planner all ask them.
 struct SideView {
   const PieceCode* b;
   const PieceSets& sets;
@@ -231,11 +230,10 @@ struct SideView {
   Squares occupied;
   Squares theirs;
 
-  SideView(const Position& position, const PieceSets& s, Squares attacked)
-      : b(position.board), sets(s), st(position.st), own(s.side[S]), enemy(s.side[1 - S]), occupied(~s.empty),
+  SideView(const Position& position, const PieceSets& s, int side, Squares attacked)
+      : b(position.board), sets(s), st(position.st), own(s.side[side]), enemy(s.side[1 - side]), occupied(~s.empty),
         theirs(attacked) {}
 
-  static int Rel(int code) { return S == 0 ? code : -code; }
   static int CentreOf(int sq) { return kRings.centre[sq]; }
 
   // The en-passant target as a square when a pawn may take there, else -1.
@@ -247,27 +245,28 @@ struct SideView {
     return ep;
   }
 
-  // The squares the king on sq castles onto, as the writer writes them: from
-  // a square not attacked, over an empty one not attacked onto another,
-  // next to the rook's empty neighbour.
+  // The squares the king of side S on sq castles onto, as the writer writes
+  // them: from a square not attacked, over an empty one not attacked onto
+  // another, next to the rook's empty neighbour.
+  template <int S>
   Squares CastlingTargets(int sq) const {
     const bool kingSide = st.castling[CastleIndex(S, false)];
     const bool queenSide = st.castling[CastleIndex(S, true)];
     if ((!kingSide && !queenSide) || (theirs & Bit(sq)) != 0) return 0;
     if (board.anyFileCastling) [[unlikely]] {
       Squares targets = 0;
-      if (AnyFileCastleOpen(1)) targets |= Bit(SquareOfCell(board.castlingPaths[S][1].kingTo));
-      if (AnyFileCastleOpen(0)) targets |= Bit(SquareOfCell(board.castlingPaths[S][0].kingTo));
+      if (AnyFileCastleOpen<S>(1)) targets |= Bit(SquareOfCell(board.castlingPaths[S][1].kingTo));
+      if (AnyFileCastleOpen<S>(0)) targets |= Bit(SquareOfCell(board.castlingPaths[S][0].kingTo));
       return targets;
     }
     const Squares free = sets.empty & ~theirs;
     const int file = sq % kFiles;
     Squares targets = 0;
     if (kingSide && file < kFiles - 2 && (free & Bit(sq + 1)) != 0 && (free & Bit(sq + 2)) != 0 &&
-        b[board.rookHome[S][0] - 1] == kEmpty)
+        b[RookNeighbour(S, kCastleKingSide)] == kEmpty)
       targets |= Bit(sq + 2);
     if (queenSide && file > 1 && (free & Bit(sq - 1)) != 0 && (free & Bit(sq - 2)) != 0 &&
-        b[board.rookHome[S][1] + 1] == kEmpty)
+        b[RookNeighbour(S, kCastleQueenSide)] == kEmpty)
       targets |= Bit(sq - 2);
     return targets;
   }
@@ -275,6 +274,7 @@ struct SideView {
   // Castling by the Chess960 rule, which also covers the standard array:
   // the path's squares empty but for the king and the rook, the king's
   // squares not attacked.
+  template <int S>
   bool AnyFileCastleOpen(int wing) const {
     if (!st.castling[CastleIndex(S, wing == 1)]) return false;
     const CastlingPath& path = board.castlingPaths[S][wing];

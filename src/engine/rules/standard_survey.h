@@ -12,19 +12,7 @@
 namespace tolgar::generation::standard {
 
 template <int S, bool kMover>
-struct SideSurvey : SideView<S> {
-  using View = SideView<S>;
-  using View::b;
-  using View::sets;
-  using View::st;
-  using View::own;
-  using View::enemy;
-  using View::occupied;
-  using View::theirs;
-  using View::CentreOf;
-  using View::CastlingTargets;
-  using View::EnPassantSquare;
-
+struct SideSurvey : SideView {
   Generator& gen;             // the flags are written as found
   const AttackLog* opponent;  // mover only
   Counter theirCounts;        // the opponent's counts, once asked for
@@ -49,7 +37,7 @@ struct SideSurvey : SideView<S> {
   Squares pawnsAttackedOnly = 0;  // pawn steps of groups with no free square
 
   SideSurvey(const Position& position, const PieceSets& s, Generator& g, const AttackLog* opponentLog)
-      : View(position, s, kMover ? opponentLog->once : 0), gen(g), opponent(opponentLog) {}
+      : SideView(position, s, S, kMover ? opponentLog->once : 0), gen(g), opponent(opponentLog) {}
 
   const Counter& TheirCounts() {
     if (!counted) {
@@ -220,7 +208,7 @@ struct SideSurvey : SideView<S> {
     moves += Count(allowed);
     CaptureKeys(allowed & enemy, kKing);
     if ((allowed & sets.empty) != 0) Best(kKeyQuietBase + MostCentral(allowed & sets.empty) - CentreOf(sq));
-    for (Squares t = CastlingTargets(sq); t != 0; t &= t - 1) {
+    for (Squares t = CastlingTargets<S>(sq); t != 0; t &= t - 1) {
       ++moves;
       Best(kKeyQuietBase + CentreOf(Lowest(t)) - CentreOf(sq));
     }

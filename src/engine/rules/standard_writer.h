@@ -11,27 +11,17 @@
 namespace tolgar::generation::standard {
 
 template <int S>
-struct MoveWriter : SideView<S> {
-  using View = SideView<S>;
-  using View::b;
-  using View::sets;
-  using View::st;
-  using View::own;
-  using View::enemy;
-  using View::occupied;
-  using View::theirs;
-  using View::Rel;
-  using View::AnyFileCastleOpen;
-
+struct MoveWriter : SideView {
   const int16_t* material = EvalWeights::kMaterial;
   const uint8_t* centre = weights.centre;
   const uint8_t* theirMap = nullptr;
   Move* write = nullptr;
   int epCell = 0;
 
-  MoveWriter(const Position& position, const PieceSets& s, Squares attacked) : View(position, s, attacked) {}
+  MoveWriter(const Position& position, const PieceSets& s, Squares attacked) : SideView(position, s, S, attacked) {}
 
   static int D(int i) { return kDirs[S][i]; }
+  static int Rel(int code) { return S == 0 ? code : -code; }
 
   [[gnu::always_inline]] void Record(int from, int to, int piece, int8_t type = kOrdinary) {
     RecordMove(from, to, piece, b[to], type);
@@ -152,7 +142,7 @@ struct MoveWriter : SideView<S> {
   // A quiet king move to its square, whatever stands there now.
   template <bool kCapturesOnly>
   void AnyFileCastle(int wing, int8_t type, int piece, int from) {
-    if (!AnyFileCastleOpen(wing)) return;
+    if (!AnyFileCastleOpen<S>(wing)) return;
     if (kCapturesOnly) {
       ++write;
       return;
