@@ -130,7 +130,7 @@ void CommandPosition(Scanner& s) {
     ReportUnknown(word);
     return;
   }
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   ResetRepetitions(w.pos.search);
   word = s.Word();
   if (word.empty()) return;
@@ -434,10 +434,10 @@ void KeepSearchMoves() {
 // Returns whether a search ran, so that its best move is to be announced.
 bool RunSearch() {
   Worker& w = MainWorker();
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  kRulesTable[kChessGame].generate(w);
-  FilterLegalMoves(w);
+  kRulesTable[kChessGame].generate(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   if (w.legal.rootMoveCount < 1) return false;
   KeepSearchMoves();
   w.pos.listStart = w.pos.stack;

@@ -83,14 +83,14 @@ bool FilterKeeps(Move& move, bool moverInCheck, const Position& before) {
   const bool royal = !game.opt.kingsNotRoyal;
   if (moverInCheck && royal && IsCastling(move)) return false;
   w.pos.currentMove = &move;
-  MakeCurrentMove(w);
+  MakeCurrentMove(w.pos);
   w.pos.search.st.epSquare = 0;
   ComputeKeys(w.pos.search);
   w.gen.storeFlag = false;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.gen.storeFlag = true;
   const bool kept = !royal || !w.gen.inCheck[mover];
-  LoadSearchPosition(w, before);
+  LoadSearchPosition(w.pos, before);
   return kept;
 }
 
@@ -110,7 +110,7 @@ KeyPair BookKey() {
 
 void BookBuilder::BeginLine() {
   Worker& w = MainWorker();
-  LoadSearchPosition(w, board.start);
+  LoadSearchPosition(w.pos, board.start);
   open_ = maxPly_ > 0;
   line_ = LineResult{};
   reached_.clear();
@@ -138,8 +138,8 @@ bool BookBuilder::PlayWord(std::string_view word) {
   }
   // As the "position ... moves" command plays a move.
   w.pos.currentMove = move;
-  MakeCurrentMove(w);
-  SwitchSide(w);
+  MakeCurrentMove(w.pos);
+  SwitchSide(w.pos);
   const KeyPair key = BookKey();
   reached_.push_back(Pair(key.index, key.check));
   open_ = ++line_.played < maxPly_;
@@ -192,7 +192,7 @@ int BookBuilder::ResolveMove(const SanMove& san) {
   // One generation gives the candidates; only the moves the text names are
   // looked at, and most of them are seen to be legal from the attack maps.
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.pos.listStart = w.pos.stack;
   const int mover = w.pos.search.st.side;
   const bool inCheck = w.gen.inCheck[mover];
@@ -268,8 +268,8 @@ std::vector<BookEntry> BookBuilder::BuildTable(TableStats& stats) const {
 int32_t LegalRootMoves() {
   Worker& w = MainWorker();
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   w.pos.listStart = w.pos.stack;
   return w.legal.rootMoveCount;
 }

@@ -82,7 +82,7 @@ void SetPosition(const char* fen) {
   int32_t pos = 1;
   ParsePositionText(fen, pos);
   CopyPosition(game.parsed, game.position);
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   ResetRepetitions(w.pos.search);
 }
 
@@ -98,10 +98,10 @@ std::string SearchToDepth(int depth) {
   mine.Depth = static_cast<uint8_t>(depth);
   AllocateTime();
   control.searchState.store(kSearchRequested);
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   std::string best = "--";
   if (w.legal.rootMoveCount >= 1) {
     w.pos.listStart = w.pos.stack;

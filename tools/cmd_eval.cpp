@@ -80,7 +80,7 @@ static int Run(int argc, char** argv) {
   }
   const PositionState& st = w.pos.search.st;
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   const Generator g = w.gen;
   std::string line = "{\"side\": " + std::to_string(st.side) + ", \"keys\": [" + Hex(st.indexKey) + ", " +
                      Hex(st.checkKey) + "], \"static\": " + std::to_string(g.staticScore) +
@@ -88,7 +88,7 @@ static int Run(int argc, char** argv) {
                      "], \"in_check\": [" + Bool(g.inCheck[0]) + ", " + Bool(g.inCheck[1]) +
                      "], \"capture\": " + std::to_string(g.moverCaptureState) +
                      ", \"best_key\": " + std::to_string(g.bestKey) + ", \"moves\": " + GeneratedMovesJson();
-  FilterLegalMoves(w);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   line += ", \"legal\": " + LegalMovesJson() + ", \"castling\": " + JsonString(CastlingFieldText(game.position)) +
           ", \"diagnostics\": " + JsonString(diagnostics) + "}";
   std::printf("%s\n", line.c_str());

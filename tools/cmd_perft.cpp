@@ -24,8 +24,8 @@ static constexpr int kMaxDepth = 20;
 // The legal moves of the search position, written from board.listStart.
 static int32_t LegalMoves() {
   Worker& w = MainWorker();
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   return w.gen.moveCount;
 }
 
@@ -42,15 +42,15 @@ class MadeMove {
  public:
   MadeMove(Move* list, int32_t count, int32_t i) : saved_(w.pos.search.st), list_(list), move_(list + i) {
     w.pos.currentMove = move_;
-    MakeCurrentMove(w);
-    SwitchSide(w);
+    MakeCurrentMove(w.pos);
+    SwitchSide(w.pos);
     w.pos.listStart = ChildListStart(list, count);
   }
   ~MadeMove() {
     w.pos.listStart = list_;
     w.pos.currentMove = move_;
-    UnmakeCurrentMove(w);
-    SwitchSide(w);  // brings back the direction table; the state copy does the rest
+    UnmakeCurrentMove(w.pos);
+    SwitchSide(w.pos);  // brings back the direction table; the state copy does the rest
     w.pos.search.st = saved_;
   }
   MadeMove(const MadeMove&) = delete;

@@ -75,7 +75,7 @@ bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagno
     if (NamesRookFiles(word)) game.opt.chess960 = true;
     CopyPosition(game.parsed, game.position);
   }
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   if (index < argc && std::strcmp(argv[index], kMoves) == 0) return PlayMoveArguments(argc, argv, ++index);
   return true;
 }

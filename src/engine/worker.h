@@ -1,8 +1,9 @@
 // Everything one search thread changes while it searches. Each thread owns
-// one and hands it down to every function of the search, the rules and the
-// reports that reads or writes it; what the modules still keep for the
-// process (the table, the options, the book, the weights and key tables, the
-// game and its limits, the control flags) is only read during a search.
+// one and hands it down to every function of the search and the reports that
+// reads or writes it; the rules are handed only the members they touch. What
+// the modules still keep for the process (the table, the options, the book,
+// the weights and key tables, the game and its limits, the control flags) is
+// only read during a search.
 #pragma once
 
 #include <atomic>

@@ -42,7 +42,7 @@ struct Random {
 // The move text of one game of random legal moves and its result.
 std::string PlayGame(Random& random, std::string& result) {
   Worker& w = MainWorker();
-  LoadSearchPosition(w, board.start);
+  LoadSearchPosition(w.pos, board.start);
   const int plies = kMinPlies + static_cast<int>(random.Below(kExtraPlies));
   std::string text;
   result = "1/2-1/2";
@@ -52,8 +52,8 @@ std::string PlayGame(Random& random, std::string& result) {
     int32_t pick = static_cast<int32_t>(random.Below(static_cast<uint32_t>(count)));
     std::string san = tool::WriteSan(w.pos.rootMoves, count, pick);
     w.pos.currentMove = &w.pos.rootMoves[pick];
-    MakeCurrentMove(w);
-    SwitchSide(w);
+    MakeCurrentMove(w.pos);
+    SwitchSide(w.pos);
     if (tool::LegalRootMoves() == 0 && w.gen.inCheck[w.pos.search.st.side]) {
       san += '#';
       result = ply % 2 == 0 ? "1-0" : "0-1";

@@ -67,8 +67,8 @@ class BookBuilderTest : public ::testing::Test {
     for (int32_t j = 0; j < count; ++j) {
       if (MoveText(w.pos.rootMoves[j]) == moveText) {
         w.pos.currentMove = &w.pos.rootMoves[j];
-        MakeCurrentMove(w);
-        SwitchSide(w);
+        MakeCurrentMove(w.pos);
+        SwitchSide(w.pos);
         return;
       }
     }
@@ -91,7 +91,7 @@ TEST_F(BookBuilderTest, EngineFindsTheBuiltPositionsAtTheRoot) {
   LoadTable(table);
   EXPECT_EQ(book.count, 10u);
 
-  LoadSearchPosition(w, board.start);
+  LoadSearchPosition(w.pos, board.start);
   EXPECT_EQ(RootWeights(), (std::map<std::string, int>{{"e2e4", 3}, {"d2d4", 1}}));
   Play("e2e4");
   EXPECT_EQ(RootWeights(), (std::map<std::string, int>{{"e7e5", 2}, {"c7c5", 1}}));
@@ -125,7 +125,7 @@ TEST_F(BookBuilderTest, OneUnitPerLineReachingAPosition) {
   TableStats stats;
   std::vector<BookEntry> table = builder.BuildTable(stats);
   LoadTable(table);
-  LoadSearchPosition(w, board.start);
+  LoadSearchPosition(w.pos, board.start);
   EXPECT_EQ(RootWeights(), (std::map<std::string, int>{{"e2e4", 1}, {"g1f3", 2}}));
   for (const char* move : {"e2e4", "e7e5", "g1f3"}) Play(move);
   // Both move orders reach the position after the fourth ply.
@@ -180,7 +180,7 @@ struct RandomGame {
 RandomGame PlayRandomGame(uint32_t seed, int plies) {
   Worker& w = MainWorker();
   RandomGame game;
-  LoadSearchPosition(w, board.start);
+  LoadSearchPosition(w.pos, board.start);
   for (int ply = 0; ply < plies; ++ply) {
     const int32_t count = LegalRootMoves();
     if (count == 0) break;
@@ -190,15 +190,15 @@ RandomGame PlayRandomGame(uint32_t seed, int plies) {
     Position before;
     CopyPosition(w.pos.search, before);
     w.pos.currentMove = &w.pos.rootMoves[pick];
-    MakeCurrentMove(w);
+    MakeCurrentMove(w.pos);
     w.pos.search.st.epSquare = 0;
     ComputeKeys(w.pos.search);
-    SwitchSide(w);
+    SwitchSide(w.pos);
     game.keys.push_back((static_cast<uint64_t>(w.pos.search.st.indexKey) << 32) | w.pos.search.st.checkKey);
-    LoadSearchPosition(w, before);
+    LoadSearchPosition(w.pos, before);
     w.pos.currentMove = &w.pos.rootMoves[pick];
-    MakeCurrentMove(w);
-    SwitchSide(w);
+    MakeCurrentMove(w.pos);
+    SwitchSide(w.pos);
   }
   return game;
 }

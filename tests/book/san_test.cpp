@@ -66,10 +66,10 @@ class MatchSanTest : public ::testing::Test {
     Worker& w = MainWorker();
     int32_t pos = 1;
     ParsePositionText(fen, pos);
-    LoadSearchPosition(w, game.parsed);
+    LoadSearchPosition(w.pos, game.parsed);
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     w.pos.listStart = w.pos.stack;
     SanMove san;
     if (!ParseSan(text, san)) return "unreadable";

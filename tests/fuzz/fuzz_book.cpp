@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t counted = 0;
   for (const BookEntry& entry : book.table) counted += entry.weight != 0 ? 1 : 0;
   fuzz::Require(counted == book.count, "position count matches the table");
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   w.pos.listStart = w.pos.stack;
   ParseBookNames(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;

@@ -42,20 +42,20 @@ void ResetEngine() {
 
 void CheckLegalMoves() {
   Worker& w = MainWorker();
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   CopyPosition(w.pos.search, savedPosition);
   for (int32_t i = 0; i < w.legal.rootMoveCount; ++i) {
     w.pos.currentMove = &w.pos.rootMoves[i];
-    MakeCurrentMove(w);
-    SwitchSide(w);
+    MakeCurrentMove(w.pos);
+    SwitchSide(w.pos);
     Position fresh = w.pos.search;
     ComputeKeys(fresh);
     Require(fresh.st.indexKey == w.pos.search.st.indexKey, "index key after a legal move");
     Require(fresh.st.checkKey == w.pos.search.st.checkKey, "check key after a legal move");
-    LoadSearchPosition(w, savedPosition);
+    LoadSearchPosition(w.pos, savedPosition);
   }
   w.pos.listStart = w.pos.stack;
 }

@@ -1,5 +1,4 @@
 #include "engine/game/board.h"
-#include "engine/worker.h"
 
 #include <cstring>
 
@@ -20,19 +19,19 @@ void SquareCoords(int square, int& file, int& rank) {
   }
 }
 
-void SwitchSide(Worker& w) {
-  PositionState& st = w.pos.search.st;
+void SwitchSide(SearchBoard& pos) {
+  PositionState& st = pos.search.st;
   st.side ^= 1;
-  std::memcpy(w.pos.dirs, board.directions[st.side], sizeof w.pos.dirs);
+  std::memcpy(pos.dirs, board.directions[st.side], sizeof pos.dirs);
   st.indexKey ^= board.sideKey.index;
   st.checkKey ^= board.sideKey.check;
 }
 
-void LoadSearchPosition(Worker& w, const Position& source) {
+void LoadSearchPosition(SearchBoard& pos, const Position& source) {
   // The side switch only matters for the direction table in use; the state
   // copy overwrites its key and side changes.
-  if (source.st.side != w.pos.search.st.side) SwitchSide(w);
-  CopyPosition(source, w.pos.search);
+  if (source.st.side != pos.search.st.side) SwitchSide(pos);
+  CopyPosition(source, pos.search);
 }
 
 void CopyPosition(const Position& source, Position& destination) {

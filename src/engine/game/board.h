@@ -28,6 +28,49 @@ constexpr int kBandLow = 16;
 constexpr int kBandHigh = 17;
 constexpr int kZoneLow = 18;
 constexpr int kZoneHigh = 19;
+
+// Both sides' direction tables of a board of width x height cells whose
+// rows are `stride` cells apart, square (0, 0) being cell `first`; side 1's
+// table is side 0's seen from the other end of the board.
+struct DirectionTables {
+  int16_t side[2][kDirections] = {};
+};
+constexpr DirectionTables BuildDirectionTables(int width, int height, int stride, int first) {
+  const int s = stride;
+  const int band = height / 2 - 2 < 0 ? 0 : (height / 2 - 2 > 2 ? 2 : height / 2 - 2);
+  auto at = [&](int file, int rank) { return first + file + rank * stride; };
+  const int side0[kDirections] = {
+      s - 1,      s + 1,       // forward diagonals
+      -s - 1,     -s + 1,      // backward diagonals
+      s,                       // forward
+      -1,         1,           // sideways
+      -s,                      // backward
+      2 * s - 1,  2 * s + 1,   // knight jumps
+      s - 2,      s + 2,
+      -s - 2,     -s + 2,
+      -2 * s - 1, -2 * s + 1,
+      at(0, 1),          at(width - 1, band),         // double-step band
+      at(0, height - 1), at(width - 1, height - 1)};  // promotion zone
+  const int side1[kDirections] = {
+      -s - 1,     -s + 1,
+      s - 1,      s + 1,
+      -s,
+      -1,         1,
+      s,
+      -2 * s - 1, -2 * s + 1,
+      -s - 2,     -s + 2,
+      s - 2,      s + 2,
+      2 * s - 1,  2 * s + 1,
+      at(0, height - 1 - band), at(width - 1, height - 2),
+      at(0, 0),                 at(width - 1, 0)};
+  DirectionTables tables;
+  for (int i = 0; i < kDirections; ++i) {
+    tables.side[0][i] = static_cast<int16_t>(side0[i]);
+    tables.side[1][i] = static_cast<int16_t>(side1[i]);
+  }
+  return tables;
+}
+
 // Narrower boards have no castling: the king would land beside or on a wall.
 constexpr int kMinCastlingWidth = 6;
 
@@ -141,13 +184,13 @@ inline int SquareAt(int file, int rank) { return board.firstSquare + file + rank
 void SquareCoords(int square, int& file, int& rank);
 
 // Flips the search position's side to move, the direction table in use and the side key.
-void SwitchSide(Worker& w);
+void SwitchSide(SearchBoard& pos);
 
 // Copies board cells of the playable span and the whole state part.
 void CopyPosition(const Position& source, Position& destination);
 // CopyPosition into the search position, whose direction table follows the
 // side to move.
-void LoadSearchPosition(Worker& w, const Position& source);
+void LoadSearchPosition(SearchBoard& pos, const Position& source);
 
 void SetUpGame(Worker& w);
 // The home squares castling rights are tied to now, and a change of them;

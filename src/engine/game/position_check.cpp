@@ -54,13 +54,13 @@ std::string CountKings(const Position& position) {
 // One generation from the side to move records whether it attacks the other king.
 bool OpponentInCheck(Worker& w, const Position& position) {
   const Position saved = w.pos.search;
-  LoadSearchPosition(w, position);
+  LoadSearchPosition(w.pos, position);
   const bool storing = w.gen.storeFlag;
   w.gen.storeFlag = false;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.gen.storeFlag = storing;
   const bool inCheck = w.gen.inCheck[1 - position.st.side];
-  LoadSearchPosition(w, saved);
+  LoadSearchPosition(w.pos, saved);
   return inCheck;
 }
 

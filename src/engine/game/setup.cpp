@@ -6,7 +6,7 @@
 
 #include "engine/eval/weights.h"
 #include "engine/game/board.h"
-#include "engine/rules/legal.h"
+#include "engine/rules/draw.h"
 #include "engine/search/time.h"
 #include "lib/math.h"
 #include "engine/worker.h"
@@ -181,37 +181,10 @@ void PlacePieces() {
 }
 
 void BuildDirections() {
-  const int s = board.stride;
-  const int w = board.width;
-  const int h = board.height;
-  const int band = std::max(0, std::min(2, h / 2 - 2));
-  const int side0[kDirections] = {
-      s - 1,      s + 1,       // forward diagonals
-      -s - 1,     -s + 1,      // backward diagonals
-      s,                       // forward
-      -1,         1,           // sideways
-      -s,                      // backward
-      2 * s - 1,  2 * s + 1,   // knight jumps
-      s - 2,      s + 2,
-      -s - 2,     -s + 2,
-      -2 * s - 1, -2 * s + 1,
-      SquareAt(0, 1),     SquareAt(w - 1, band),    // double-step band
-      SquareAt(0, h - 1), SquareAt(w - 1, h - 1)};  // promotion zone
-  const int side1[kDirections] = {
-      -s - 1,     -s + 1,
-      s - 1,      s + 1,
-      -s,
-      -1,         1,
-      s,
-      -2 * s - 1, -2 * s + 1,
-      -s - 2,     -s + 2,
-      s - 2,      s + 2,
-      2 * s - 1,  2 * s + 1,
-      SquareAt(0, h - 1 - band), SquareAt(w - 1, h - 2),
-      SquareAt(0, 0),            SquareAt(w - 1, 0)};
+  const DirectionTables tables = BuildDirectionTables(board.width, board.height, board.stride, board.firstSquare);
   for (int i = 0; i < kDirections; ++i) {
-    board.directions[0][i] = static_cast<int16_t>(side0[i]);
-    board.directions[1][i] = static_cast<int16_t>(side1[i]);
+    board.directions[0][i] = tables.side[0][i];
+    board.directions[1][i] = tables.side[1][i];
   }
 }
 
@@ -229,8 +202,8 @@ void SetUpGame(Worker& w) {
   w.pos.root[0] = board.start;
   w.pos.root[1] = board.start;
   BuildDirections();
-  SwitchSide(w);
-  SwitchSide(w);
+  SwitchSide(w.pos);
+  SwitchSide(w.pos);
   SetTimeValues(3 * board.halfmoveLimit / 4, kPlyHorizon);
   SetUpWeights();
 }

@@ -17,7 +17,7 @@ namespace {
 // "position" command played, the line's from the keys replayed before it.
 uint32_t TimesSeen(Worker& w, const KeyPair* earlier, int32_t count) {
   const PositionState& st = w.pos.search.st;
-  uint32_t seen = CountRepetitions(w) + 1;
+  uint32_t seen = CountRepetitions(w.pos.search) + 1;
   for (int32_t k = 0; k < count; ++k)
     if (earlier[k].index == st.indexKey && earlier[k].check == st.checkKey) ++seen;
   return seen;
@@ -29,7 +29,7 @@ std::string LineText(Worker& w, int32_t entry) {
   const PvLine& line = w.root.lines[static_cast<size_t>(entry)];
   Position saved;
   CopyPosition(w.pos.search, saved);
-  LoadSearchPosition(w, w.pos.root[0]);
+  LoadSearchPosition(w.pos, w.pos.root[0]);
   std::string text;
   // The search stops a line at its first repetition, but the table walk
   // follows stored moves round a cycle for as long as the line lasts. A
@@ -38,20 +38,20 @@ std::string LineText(Worker& w, int32_t entry) {
   KeyPair reached[kPvMoves];
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
     // The current list start lies past the lists a running search uses.
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     const uint16_t index = line.moves[k];
     if (index >= w.gen.moveCount) break;
     Move* move = w.pos.listStart + index;
     const std::string moveText = MoveText(*move);
     w.pos.currentMove = move;
-    if (!MakeIfLegal(w)) break;
+    if (!MakeIfLegal(w.pos, w.gen, w.passes)) break;
     text += moveText;
     text += ' ';
-    SwitchSide(w);
+    SwitchSide(w.pos);
     if (TimesSeen(w, reached, k) >= 3) break;
     reached[k] = KeyPair{w.pos.search.st.indexKey, w.pos.search.st.checkKey};
   }
-  LoadSearchPosition(w, saved);
+  LoadSearchPosition(w.pos, saved);
   return text;
 }
 

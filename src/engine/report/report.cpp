@@ -216,13 +216,13 @@ void ReportRefutation(Worker& w) {
 void ReportBestMove(Worker& w) {
   Position saved;
   CopyPosition(w.pos.search, saved);
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   Move& best = w.pos.rootMoves[w.root.order[0]];
   w.pos.currentMove = &best;
   const std::string bestText = MoveText(best);
   const std::string reply = ExpectedReply(w, bestText);
   WriteLine(kBestMoveText + bestText + (reply.empty() ? std::string() : kPonderText + reply));
-  LoadSearchPosition(w, saved);
+  LoadSearchPosition(w.pos, saved);
 }
 
 void ReportNoBestMove() { WriteLine(kNoBestMoveText); }

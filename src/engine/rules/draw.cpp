@@ -1,9 +1,13 @@
 // Recognition of material with which neither side can force a win.
 #include <cstdlib>
 
-#include "engine/rules/legal.h"
+#include "engine/rules/draw.h"
+
+#include "engine/game/board.h"
 
 namespace tolgar {
+
+DrawSignatures drawSignatures;
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "engine/options/options.h"
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator_parts.h"
-#include "engine/worker.h"
+#include "engine/rules/move_record.h"
+#include "engine/rules/pass_state.h"
 
 namespace tolgar {
 
@@ -64,11 +65,12 @@ struct AnyRules {
 // opponent's pass comes first, stores no move and sees an empty attack map
 // of the mover; kOpponent lets the compiler drop what that pass cannot use.
 template <int S, bool kOpponent, class Rules>
-struct Pass {
+struct GeneralPass {
   static constexpr int kSign = S == 0 ? 1 : -1;
 
   Rules rules;
-  Worker* worker;
+  const PositionState* state;
+  Generator* gen;
   PieceCode* b;
   uint8_t* own;
   const uint8_t* theirs;
@@ -115,14 +117,7 @@ struct Pass {
     if (!Storing() || write == end) return;
     uint8_t key = OrderingKey(from, to, piece, content, type);
     if (key > bestKey) bestKey = key;
-    Move& m = *write++;
-    m.key = key;
-    m.from = static_cast<uint8_t>(from);
-    m.to = static_cast<uint8_t>(to);
-    m.piece = piece;
-    m.captured = content;
-    m.type = type;
-    m.padding[0] = 0;
+    StoreMove(write++, PackMove(key, from, to, piece, content, type));
   }
 
   [[gnu::always_inline]] void RecordPromotions(int from, int to, PieceCode piece) {
@@ -238,10 +233,10 @@ struct Pass {
   }
 
   [[gnu::always_inline]] void King(int from, PieceCode piece) {
-    const PositionState& st = worker->pos.search.st;
+    const PositionState& st = *state;
     bool attacked = Theirs(from) > 0;
     if (attacked && rules.royal) {
-      worker->gen.inCheck[S] = true;
+      gen->inCheck[S] = true;
       score -= mobility[kKing];
       if (Theirs(from) > 1) score -= kDoubleCheckPenalty;
     }
@@ -263,10 +258,8 @@ struct Pass {
       if (r < 0) continue;
       if (attacked && rules.royal) continue;
       score += mobility[kKing];
-      if (i == kFileUp && st.castling[CastleIndex(S, false)] && !board.anyFileCastling) {
-        Castle(t, D(kFileUp), board.rookHome[S][0] - 1, kCastleKingSide, piece, from);
-      } else if (i == kFileDown && st.castling[CastleIndex(S, true)] && !board.anyFileCastling) {
-        Castle(t, D(kFileDown), board.rookHome[S][1] + 1, kCastleQueenSide, piece, from);
+      if (const int8_t type = generation::CastlingAfterStep(st, S, i)) {
+        Castle(t, D(i), generation::RookNeighbour(S, type), type, piece, from);
       }
     }
     if (board.anyFileCastling && !(attacked && rules.royal)) [[unlikely]] {
@@ -280,7 +273,7 @@ struct Pass {
   // squares not attacked. Recorded as a quiet king move to its square,
   // whatever stands there now.
   void AnyFileCastle(int from, PieceCode piece, int wing, int8_t castleType) {
-    if (!worker->pos.search.st.castling[CastleIndex(S, wing == 1)]) return;
+    if (!state->castling[CastleIndex(S, wing == 1)]) return;
     const CastlingPath& path = board.castlingPaths[S][wing];
     for (int i = 0; i < path.emptyCount; ++i) {
       if (b[path.empty[i]] != kEmpty) return;
@@ -332,7 +325,7 @@ struct Pass {
   }
 
   void Drops() {
-    const PositionState& st = worker->pos.search.st;
+    const PositionState& st = *state;
     for (int k = kChessKinds; k >= 1; --k) {
       int n = st.Hand(-kSign * k);
       if (n <= 0) continue;
@@ -353,9 +346,8 @@ struct Pass {
   }
 
   [[gnu::always_inline]] void Run() {
-    const PositionState& st = worker->pos.search.st;
-    if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
-    if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
+    const PositionState& st = *state;
+    score += generation::CastlingRightsBonus(st, S);
     WalkSquareList();
     if (rules.drops && capState < kCompulsoryCapture) Drops();
   }
@@ -382,26 +374,27 @@ struct Pass {
 
 // One pass for side S; answers its side score.
 template <int S, bool kOpponent>
-int32_t RunPass(Worker& w, generation::PassResults& totals) {
-  Pass<S, kOpponent, AnyRules<S>> p;
-  p.rules.moverStores = w.gen.storeFlag;
-  p.worker = &w;
-  p.b = w.pos.search.board;
-  p.own = w.gen.attacks[S];
-  p.theirs = w.gen.attacks[1 - S];
+int32_t RunPass(SearchBoard& pos, Generator& gen, generation::PassResults& totals) {
+  GeneralPass<S, kOpponent, AnyRules<S>> p;
+  p.rules.moverStores = gen.storeFlag;
+  p.state = &pos.search.st;
+  p.gen = &gen;
+  p.b = pos.search.board;
+  p.own = gen.attacks[S];
+  p.theirs = gen.attacks[1 - S];
   p.material = EvalWeights::kMaterial;
   p.threat = weights.threat;
   p.mobility = weights.mobility;
   p.centre = weights.centre;
-  p.base = w.pos.listStart;
-  p.write = w.pos.listStart;
-  p.end = generation::RoomEnd(w, w.pos.listStart);
+  p.base = pos.listStart;
+  p.write = pos.listStart;
+  p.end = generation::RoomEnd(pos, pos.listStart);
   p.pawnBonus = options.Value(kPawnStructure);
-  p.epSquare = w.pos.search.st.epSquare;
+  p.epSquare = pos.search.st.epSquare;
   p.bestKey = totals.bestKey;
   p.Run();
-  if (p.kingTaken) w.gen.inCheck[1 - S] = true;
-  w.gen.captureState[S] = p.capState;
+  if (p.kingTaken) gen.inCheck[1 - S] = true;
+  gen.captureState[S] = p.capState;
   totals.bestKey = p.bestKey;
   totals.write = p.write;
   return p.score;
@@ -409,29 +402,28 @@ int32_t RunPass(Worker& w, generation::PassResults& totals) {
 
 // The opponent's pass, then the mover's.
 template <int S>
-void RunPasses(Worker& w, generation::PassResults& totals) {
-  totals.opponentScore = RunPass<1 - S, true>(w, totals);
-  totals.moverScore = RunPass<S, false>(w, totals);
+void RunPasses(SearchBoard& pos, Generator& gen, generation::PassResults& totals) {
+  totals.opponentScore = RunPass<1 - S, true>(pos, gen, totals);
+  totals.moverScore = RunPass<S, false>(pos, gen, totals);
 }
 
 constexpr int kStandardWidth = 8;
 
 // Whether the game and the request fit the standard-chess passes.
-bool StandardGame(Worker& w) {
+bool StandardGame(const Generator& gen) {
   return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
-         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && !w.gen.generalOnly;
+         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && !gen.generalOnly;
 }
 
 // Both passes; without `withMoves` a standard game may leave its list to
 // CompleteMoves.
-void Generate(Worker& w, bool withMoves) {
-  Generator& g = w.gen;
+void Generate(SearchBoard& pos, Generator& g, StandardPassState& sets, bool withMoves) {
   g.inCheck[0] = g.inCheck[1] = false;
   g.captureState[0] = g.captureState[1] = 0;
   generation::PassResults totals;
-  totals.write = w.pos.listStart;
-  const int side = w.pos.search.st.side;
-  if (StandardGame(w) && generation::RunStandardPasses(w, totals, withMoves && g.storeFlag)) {
+  totals.write = pos.listStart;
+  const int side = pos.search.st.side;
+  if (StandardGame(g) && generation::RunStandardPasses(pos, g, sets, totals, withMoves && g.storeFlag)) {
     if (!g.storeFlag) {
       // As the general passes: no list, so no key either.
       totals.bestKey = 0;
@@ -439,7 +431,7 @@ void Generate(Worker& w, bool withMoves) {
     }
   } else {
     totals = generation::PassResults{};
-    totals.write = w.pos.listStart;
+    totals.write = pos.listStart;
     g.inCheck[0] = g.inCheck[1] = false;
     g.captureState[0] = g.captureState[1] = 0;
     // Only playable squares are ever counted; the rest stays zero.
@@ -447,11 +439,11 @@ void Generate(Worker& w, bool withMoves) {
     const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;
     std::memset(g.attacks[0] + first, 0, span);
     std::memset(g.attacks[1] + first, 0, span);
-    if (side == 0) RunPasses<0>(w, totals);
-    else RunPasses<1>(w, totals);
+    if (side == 0) RunPasses<0>(pos, g, totals);
+    else RunPasses<1>(pos, g, totals);
   }
 
-  if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - w.pos.listStart);
+  if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - pos.listStart);
   int bonusIndex = g.moveCount < kLastBonusEntry ? g.moveCount : kLastBonusEntry;
   g.bestKey = totals.bestKey;
   g.moverScore = static_cast<int16_t>(totals.moverScore);
@@ -464,13 +456,17 @@ void Generate(Worker& w, bool withMoves) {
 
 }  // namespace
 
-void GenerateMoves(Worker& w) { Generate(w, true); }
+void GenerateMoves(SearchBoard& pos, Generator& gen, StandardPassState& sets) { Generate(pos, gen, sets, true); }
 
-void GenerateSummary(Worker& w) { Generate(w, false); }
+void GenerateSummary(SearchBoard& pos, Generator& gen, StandardPassState& sets) { Generate(pos, gen, sets, false); }
 
-bool KingLeftAttacked(Worker& w) { return StandardGame(w) && generation::StandardKingAttacked(w); }
+bool KingLeftAttacked(const Position& position, const Generator& gen, StandardPassState& sets) {
+  return StandardGame(gen) && generation::StandardKingAttacked(position, sets);
+}
 
-KingGuard GuardKing(Worker& w, int mover) { return StandardGame(w) ? generation::StandardKingGuard(w, mover) : KingGuard{}; }
+KingGuard GuardKing(const Position& position, const Generator& gen, StandardPassState& sets, int mover) {
+  return StandardGame(gen) ? generation::StandardKingGuard(position, sets, mover) : KingGuard{};
+}
 
 namespace {
 
@@ -498,24 +494,24 @@ int GuardVerdict(const KingGuard& guard, const Move& move) {
 
 }  // namespace
 
-bool KingLeftAttacked(Worker& w, const KingGuard& guard, const Move& move) {
+bool KingLeftAttacked(const Position& position, const Generator& gen, StandardPassState& sets, const KingGuard& guard,
+                      const Move& move) {
   const int verdict = GuardVerdict(guard, move);
   // A debug build reads the board for every move the guard settles: the two
   // must agree (a king steps only where no piece of the other side reaches).
-  assert(verdict < 0 || (verdict == 1) == KingLeftAttacked(w));
-  return verdict < 0 ? KingLeftAttacked(w) : verdict == 1;
+  assert(verdict < 0 || (verdict == 1) == KingLeftAttacked(position, gen, sets));
+  return verdict < 0 ? KingLeftAttacked(position, gen, sets) : verdict == 1;
 }
 
 // Only the side to move: the other side's flag also weighs whether its
 // king's square is defended when the kings stand side by side.
-int InCheckWithoutGenerating(Worker& w, int side) {
-  return StandardGame(w) && side == w.pos.search.st.side ? generation::StandardInCheck(w, side) : -1;
+int InCheckWithoutGenerating(const Position& position, const Generator& gen, StandardPassState& sets, int side) {
+  return StandardGame(gen) && side == position.st.side ? generation::StandardInCheck(position, sets, side) : -1;
 }
 
-void CompleteMoves(Worker& w, uint8_t threshold) {
-  Generator& g = w.gen;
+void CompleteMoves(const Position& position, Generator& g, StandardPassState& sets, uint8_t threshold) {
   if (!g.movesPending) return;
-  generation::WritePendingMoves(w, threshold);
+  generation::WritePendingMoves(position, g, sets, threshold);
   g.movesPending = false;
   g.listPartial = threshold > 0;
 }

@@ -7,7 +7,10 @@
 
 namespace tolgar {
 
-struct Worker;
+namespace generation {
+struct StandardPassState;
+}
+using generation::StandardPassState;
 
 // Places [begin, end) of a move list.
 struct MoveSpan {
@@ -42,16 +45,18 @@ struct Generator {
   MoveSpan triedSpans[kMaxMoveSpans] = {};
 };
 
-void GenerateMoves(Worker& w);
+// Generation reads the search position of `pos` and writes its list at
+// pos.listStart; the standard passes keep their pieces in `sets`.
+void GenerateMoves(SearchBoard& pos, Generator& gen, StandardPassState& sets);
 // The same outputs but the move list and the attack maps, which standard
 // chess leaves until CompleteMoves is called for the same position: most
 // positions the search generates are scored and left, never searched.
-void GenerateSummary(Worker& w);
+void GenerateSummary(SearchBoard& pos, Generator& gen, StandardPassState& sets);
 // True only when a generation of the search position would find the side
 // that just moved with its king attacked (inCheck of that side): a pawn,
 // knight or line piece of the side to move attacks it. A search leaves such
 // a position at once, so it need not be generated; false says nothing.
-bool KingLeftAttacked(Worker& w);
+bool KingLeftAttacked(const Position& position, const Generator& gen, StandardPassState& sets);
 // What a position tells, before any of its moves is made, about which of
 // them leave the mover's king attacked: the pieces that give check, the
 // squares that answer a single check, and the pinned pieces. Known only in
@@ -66,20 +71,21 @@ struct KingGuard {
 };
 // The guard of the search position for the side `mover`, which is to make
 // the moves (whichever side the position holds to move).
-KingGuard GuardKing(Worker& w, int mover);
+KingGuard GuardKing(const Position& position, const Generator& gen, StandardPassState& sets, int mover);
 // KingLeftAttacked of the position a move made from the guarded one leads
 // to: most moves are settled by the guard without reading the board.
-bool KingLeftAttacked(Worker& w, const KingGuard& guard, const Move& move);
+bool KingLeftAttacked(const Position& position, const Generator& gen, StandardPassState& sets, const KingGuard& guard,
+                      const Move& move);
 // What a generation of the search position would give as inCheck[side]
 // for the side to move, found without one: 1 or 0, or -1 when only a
 // generation can tell (other games, several kings, the other side). No
 // output of the generator is touched.
-int InCheckWithoutGenerating(Worker& w, int side);
+int InCheckWithoutGenerating(const Position& position, const Generator& gen, StandardPassState& sets, int side);
 // Writes the list and the maps GenerateSummary left, if it left them. A
 // search below the horizon tries only the moves whose key reaches its
 // threshold; with `threshold` above 0 the list may hold zero records (key 0)
 // in place of moves whose key is below it, and then listPartial is set and
 // the attack maps are not written.
-void CompleteMoves(Worker& w, uint8_t threshold = 0);
+void CompleteMoves(const Position& position, Generator& gen, StandardPassState& sets, uint8_t threshold = 0);
 
 }  // namespace tolgar

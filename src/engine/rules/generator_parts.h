@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/eval/weights.h"
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
-#include "engine/worker.h"
+#include "engine/rules/pass_state.h"
 
 namespace tolgar::generation {
 
@@ -35,12 +36,35 @@ constexpr int kMaxPromotion = 17;
   return static_cast<uint8_t>(key);
 }
 
+// A side's bonus for each castling right it keeps.
+[[gnu::always_inline]] inline int32_t CastlingRightsBonus(const PositionState& st, int side) {
+  int32_t bonus = 0;
+  if (st.castling[CastleIndex(side, false)]) bonus += kKingSideCastleBonus;
+  if (st.castling[CastleIndex(side, true)]) bonus += kQueenSideCastleBonus;
+  return bonus;
+}
+
+// The castling by the standard rule that a king's step in direction i
+// onto an empty square leads on to: one file toward the king-side rook or
+// toward the queen-side one, with that right kept; 0 for none. Chess960
+// paths are written on their own.
+[[gnu::always_inline]] inline int8_t CastlingAfterStep(const PositionState& st, int side, int i) {
+  if (i == kFileUp && st.castling[CastleIndex(side, false)] && !board.anyFileCastling) return kCastleKingSide;
+  if (i == kFileDown && st.castling[CastleIndex(side, true)] && !board.anyFileCastling) return kCastleQueenSide;
+  return 0;
+}
+
+// The rook's neighbour toward the king, which a standard castling needs empty.
+[[gnu::always_inline]] inline int RookNeighbour(int side, int8_t type) {
+  return type == kCastleKingSide ? board.rookHome[side][0] - 1 : board.rookHome[side][1] + 1;
+}
+
 // The list of the root position has its own buffer.
-inline Move* RoomEnd(Worker& w, Move* start) {
-  if (start >= w.pos.rootMoves && start < w.pos.rootMoves + kRootMoveCapacity) {
-    return w.pos.rootMoves + kRootMoveCapacity;
+inline Move* RoomEnd(SearchBoard& pos, Move* start) {
+  if (start >= pos.rootMoves && start < pos.rootMoves + kRootMoveCapacity) {
+    return pos.rootMoves + kRootMoveCapacity;
   }
-  return w.pos.stack + kMoveStackCapacity;
+  return pos.stack + kMoveStackCapacity;
 }
 
 struct PassResults {
@@ -57,20 +81,20 @@ struct PassResults {
 // on a playable square or a piece beyond the chess kinds, or a move list
 // that would not fit its room. Without `withMoves` the list and the attack
 // maps are left for WritePendingMoves.
-bool RunStandardPasses(Worker& w, PassResults& results, bool withMoves);
+bool RunStandardPasses(SearchBoard& pos, Generator& gen, StandardPassState& sets, PassResults& results, bool withMoves);
 // Whether a pawn, knight or line piece of the side to move attacks a king
 // of the other side, in standard chess with chess pieces only; false when
 // the board holds what only the general passes know.
-bool StandardKingAttacked(Worker& w);
+bool StandardKingAttacked(const Position& position, StandardPassState& sets);
 // The guard of the search position's king of side `mover`; not known when
 // the board holds what only the general passes know or several kings.
-KingGuard StandardKingGuard(Worker& w, int mover);
+KingGuard StandardKingGuard(const Position& position, StandardPassState& sets, int mover);
 // A generation's inCheck[side] found from the sets alone in standard
 // chess: 1 or 0, or -1 when only a generation can tell.
-int StandardInCheck(Worker& w, int side);
+int StandardInCheck(const Position& position, StandardPassState& sets, int side);
 // Writes the list and the maps the last RunStandardPasses left, for the
 // search position it saw. With a threshold above 0 only the pieces whose
 // moves may reach it are written; the others' moves are zero records.
-void WritePendingMoves(Worker& w, int threshold);
+void WritePendingMoves(const Position& position, Generator& gen, StandardPassState& sets, int threshold);
 
 }  // namespace tolgar::generation

@@ -4,7 +4,7 @@
 #include "engine/rules/make.h"
 
 #include "engine/rules/generator.h"
-#include "engine/worker.h"
+#include "engine/rules/pass_state.h"
 
 namespace tolgar {
 
@@ -130,8 +130,7 @@ void MakePromotion(Position& p, int from, int to, int piece, int s, int kind) {
 
 }  // namespace
 
-void MovePieceKeyed(Worker& w, int from, int to) {
-  Position& p = w.pos.search;
+void MovePieceKeyed(Position& p, int from, int to) {
   int piece = p.board[from];
   p.board[to] = static_cast<PieceCode>(piece);
   p.board[from] = kEmpty;
@@ -139,8 +138,8 @@ void MovePieceKeyed(Worker& w, int from, int to) {
   Key(p.st, piece, to);
 }
 
-uint32_t IndexKeyAfter(Worker& w, const Move& move) {
-  const PositionState& st = w.pos.search.st;
+uint32_t IndexKeyAfter(const Position& position, const Move& move) {
+  const PositionState& st = position.st;
   uint32_t key = st.indexKey;
   if (st.epSquare != 0) key ^= board.enPassantKey.index;
   const int piece = move.piece;
@@ -152,8 +151,7 @@ uint32_t IndexKeyAfter(Worker& w, const Move& move) {
   return key;
 }
 
-void MakeMove(Worker& w, const Move& move) {
-  Position& p = w.pos.search;
+void MakeMove(Position& p, const Move& move) {
   PositionState& st = p.st;
   int from = move.from, to = move.to, piece = move.piece, captured = move.captured;
   int s = piece < 0 ? 1 : 0;
@@ -182,8 +180,7 @@ void MakeMove(Worker& w, const Move& move) {
   else ++st.halfmoveClock;
 }
 
-void UnmakeMove(Worker& w, const Move& move) {
-  Position& p = w.pos.search;
+void UnmakeMove(Position& p, const Move& move) {
   PositionState& st = p.st;
   int from = move.from, to = move.to, piece = move.piece, captured = move.captured;
   switch (move.type) {
@@ -223,13 +220,13 @@ void UnmakeMove(Worker& w, const Move& move) {
   if (captured != kEmpty) --st.Hand(Demote(captured));
 }
 
-void MakeCurrentMove(Worker& w) {
-  if (w.pos.currentMove != nullptr) kRulesTable[kChessGame].make(w, *w.pos.currentMove);
-  else ++w.pos.search.st.halfmoveClock;
+void MakeCurrentMove(SearchBoard& pos) {
+  if (pos.currentMove != nullptr) kRulesTable[kChessGame].make(pos.search, *pos.currentMove);
+  else ++pos.search.st.halfmoveClock;
 }
 
-void UnmakeCurrentMove(Worker& w) {
-  if (w.pos.currentMove != nullptr) kRulesTable[kChessGame].unmake(w, *w.pos.currentMove);
+void UnmakeCurrentMove(SearchBoard& pos) {
+  if (pos.currentMove != nullptr) kRulesTable[kChessGame].unmake(pos.search, *pos.currentMove);
 }
 
 // The positions of the game: slot from the index key, confirmation by the
@@ -265,8 +262,8 @@ void RecordPosition(const Position& position) {
   ++repetitions.count[slot];
 }
 
-uint32_t CountRepetitions(Worker& w) {
-  int32_t slot = ProbeRepetitions(w.pos.search.st);
+uint32_t CountRepetitions(const Position& position) {
+  int32_t slot = ProbeRepetitions(position.st);
   return slot < 0 ? 0 : repetitions.count[slot];
 }
 

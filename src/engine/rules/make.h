@@ -8,24 +8,27 @@
 
 namespace tolgar {
 
-struct Worker;
+namespace generation {
+struct StandardPassState;
+}
+struct Generator;
 
-void MakeMove(Worker& w, const Move& move);
-void UnmakeMove(Worker& w, const Move& move);
+void MakeMove(Position& position, const Move& move);
+void UnmakeMove(Position& position, const Move& move);
 // Act on board.currentMove; nullptr is the null move.
-void MakeCurrentMove(Worker& w);
-void UnmakeCurrentMove(Worker& w);
-void MovePieceKeyed(Worker& w, int from, int to);
+void MakeCurrentMove(SearchBoard& pos);
+void UnmakeCurrentMove(SearchBoard& pos);
+void MovePieceKeyed(Position& position, int from, int to);
 // The search position's index key after `move`, as far as the pieces that
 // move, the captured piece and the lost en-passant square tell it; castling
 // rights, the rook of a castling, a new en-passant square and the victim of
 // an en-passant capture are left out. Good enough to fetch a table line early.
-uint32_t IndexKeyAfter(Worker& w, const Move& move);
+uint32_t IndexKeyAfter(const Position& position, const Move& move);
 
 struct RulesEntry {
-  void (*generate)(Worker&);
-  void (*unmake)(Worker&, const Move&);
-  void (*make)(Worker&, const Move&);
+  void (*generate)(SearchBoard&, Generator&, generation::StandardPassState&);
+  void (*unmake)(Position&, const Move&);
+  void (*make)(Position&, const Move&);
 };
 constexpr int kGameCount = 7;
 constexpr int kChessGame = 2;
@@ -42,7 +45,7 @@ struct RepetitionTable {
 extern RepetitionTable repetitions;
 
 void RecordPosition(const Position& position);
-uint32_t CountRepetitions(Worker& w);
+uint32_t CountRepetitions(const Position& position);
 void ResetRepetitions(Position& position);
 
 }  // namespace tolgar

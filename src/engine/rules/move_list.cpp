@@ -59,8 +59,8 @@ bool ReadWord(std::string_view word, int& from, int& to, int& kind) {
 // promotion, to the kind), generated into the root move list; nullptr if none.
 Move* FindLegalMove(Worker& w, int from, int to, int kind) {
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   for (int32_t i = 0; i < w.gen.moveCount; ++i) {
     if (Names(w.pos.rootMoves[i], from, to, kind)) return &w.pos.rootMoves[i];
   }
@@ -112,8 +112,8 @@ bool PlayMoveText(Worker& w, std::string_view word) {
     return false;
   }
   w.pos.currentMove = legalMove;
-  MakeCurrentMove(w);
-  SwitchSide(w);
+  MakeCurrentMove(w.pos);
+  SwitchSide(w.pos);
   RecordPosition(w.pos.search);
   w.pos.listStart = savedStart;
   w.pos.currentMove = savedCurrent;

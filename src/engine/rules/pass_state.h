@@ -3,7 +3,9 @@
 // changed, and what a summary leaves for the moves written later.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
@@ -53,6 +55,10 @@ struct PieceSets {
     code[sq] = static_cast<int8_t>(c);
     kindAt[sq] = static_cast<uint8_t>(k);
   }
+  // Reads the cells of the 8 x 8 board array that changed since the last
+  // call. False when the board holds what only the general passes know: a
+  // wall on a playable square or a piece beyond the chess kinds.
+  bool Read(const PieceCode* cells);
   void Gather() {
     side[0] = side[1] = 0;
     for (int k = 1; k <= kChessKinds; ++k) {
@@ -64,6 +70,43 @@ struct PieceSets {
     empty = ~(side[0] | side[1] | foreign);
   }
 };
+
+namespace detail {
+// Eight cells at once: the top bit of each byte tells whether it is nonzero.
+constexpr uint64_t kByteLow = 0x0101010101010101ull;
+constexpr uint64_t kByteTop = kByteLow * 0x80;
+constexpr uint64_t kByteRest = kByteLow * 0x7f;
+constexpr uint64_t kGatherTops = 0x0102040810204080ull;
+inline uint64_t NonzeroBytes(uint64_t v) { return (((v & kByteRest) + kByteRest) | v) & kByteTop; }
+inline unsigned PackTops(uint64_t tops) { return static_cast<unsigned>(((tops >> 7) * kGatherTops) >> 56); }
+}  // namespace detail
+
+inline bool PieceSets::Read(const PieceCode* b) {
+  using bitboards::kFirstCell;
+  using bitboards::kStride;
+  uint64_t cells[kFiles];
+  unsigned changedRows = 0;
+  for (int r = 0; r < kFiles; ++r) {
+    std::memcpy(&cells[r], b + kFirstCell + r * kStride, sizeof cells[r]);
+    if (cells[r] != rows[r]) changedRows |= 1u << r;
+  }
+  if (changedRows == 0) return foreign == 0;
+  int32_t mat[2] = {material[0], material[1]};
+  Squares strange = foreign;
+  for (; changedRows != 0; changedRows &= changedRows - 1) {
+    const int r = std::countr_zero(changedRows);
+    for (unsigned files = detail::PackTops(detail::NonzeroBytes(cells[r] ^ rows[r])); files != 0; files &= files - 1) {
+      const int f = std::countr_zero(files);
+      Change(r * kFiles + f, static_cast<int8_t>(cells[r] >> (8 * f)), mat, strange);
+    }
+    rows[r] = cells[r];
+  }
+  material[0] = mat[0];
+  material[1] = mat[1];
+  foreign = strange;
+  Gather();
+  return strange == 0;
+}
 
 // A side's attacked squares, and those attacked twice or more.
 struct AttackLog {

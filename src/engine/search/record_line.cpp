@@ -23,10 +23,10 @@ namespace {
 int32_t WalkTable(Worker& w, PvLine& line) {
   Position saved;
   CopyPosition(w.pos.search, saved);
-  LoadSearchPosition(w, w.pos.root[0]);
-  GenerateMoves(w);
+  LoadSearchPosition(w.pos, w.pos.root[0]);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.pos.currentMove = w.pos.listStart + line.moves[0];
-  MakeCurrentMove(w);
+  MakeCurrentMove(w.pos);
   int32_t count = 1;
   for (;;) {
     // The side is not switched yet: this is how node entries are keyed.
@@ -34,15 +34,15 @@ int32_t WalkTable(Worker& w, PvLine& line) {
     HashEntry entry;
     if (!FindEntry(st.indexKey, st.checkKey, entry) || !IsNodeEntry(entry) || entry.move == kNoMove) break;
     const uint16_t move = entry.move;
-    SwitchSide(w);
-    GenerateMoves(w);
+    SwitchSide(w.pos);
+    GenerateMoves(w.pos, w.gen, w.passes);
     if (move >= w.gen.moveCount) break;
     w.pos.currentMove = w.pos.listStart + move;
-    if (!MakeIfLegal(w)) break;
+    if (!MakeIfLegal(w.pos, w.gen, w.passes)) break;
     line.moves[count++] = move;
     if (count == kPvMoves) break;
   }
-  LoadSearchPosition(w, saved);
+  LoadSearchPosition(w.pos, saved);
   return count;
 }
 
@@ -129,10 +129,10 @@ bool AnyLineShown(Worker& w) {
 int16_t RootStaticScore(Worker& w) {
   Position saved;
   CopyPosition(w.pos.search, saved);
-  LoadSearchPosition(w, game.position);
-  GenerateMoves(w);
+  LoadSearchPosition(w.pos, game.position);
+  GenerateMoves(w.pos, w.gen, w.passes);
   const int16_t score = w.gen.staticScore;
-  LoadSearchPosition(w, saved);
+  LoadSearchPosition(w.pos, saved);
   return score;
 }
 

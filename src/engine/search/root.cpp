@@ -129,7 +129,7 @@ bool PrepareSearch(Worker& w) {
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   // Before the helpers copy the root moves.
   if (w.IsMain()) RankRootMovesByTables(w);
   const int32_t k = w.legal.rootMoveCount;

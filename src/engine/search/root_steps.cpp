@@ -198,7 +198,7 @@ bool RootAfterMove(Worker& w, int32_t n, bool searched) {
       WindowForNextMove(w, n, v);
       return false;
     }
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     if (bound == kLowerBound)
       SetWindow(top, v, kScoreBound);
     else

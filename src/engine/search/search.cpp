@@ -10,6 +10,7 @@
 #include "engine/game/types.h"
 #include "engine/options/options.h"
 #include "engine/report/report.h"
+#include "engine/rules/draw.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -30,7 +31,7 @@ namespace {
 // searched: its probe comes right after the move is made, far too soon for
 // a load from memory.
 inline void PrefetchChild(Worker& w, const Move& move) {
-  if (transTable.size != 0) PrefetchSlot(IndexKeyAfter(w, move));
+  if (transTable.size != 0) PrefetchSlot(IndexKeyAfter(w.pos.search, move));
 }
 
 // How many moves ahead a child's table line is loaded: a child whose move
@@ -154,7 +155,7 @@ void MakeRealMove(Worker& w, Move* move) {
   const int32_t childSide = st.side;
   st.side = 1 - childSide;
   w.pos.currentMove = move;
-  MakeCurrentMove(w);
+  MakeCurrentMove(w.pos);
   st.side = childSide;
 }
 
@@ -165,12 +166,12 @@ bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
   if (kMoveStackCapacity - used >= kListRoom) {
     // Most children are scored and left; SearchChild completes the list of
     // those that are searched.
-    GenerateSummary(w);
+    GenerateSummary(w.pos, w.gen, w.passes);
     child.staticScore = w.gen.staticScore;
     return true;
   }
   w.gen.storeFlag = false;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.gen.storeFlag = true;
   child.staticScore = w.gen.staticScore;
   if (w.gen.inCheck[1 - w.pos.search.st.side])
@@ -182,7 +183,7 @@ bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
 
 // The leaf tests made right after a real move; true when the child is a leaf.
 bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
-  if (CountRepetitions(w) >= 1) {
+  if (CountRepetitions(w.pos.search) >= 1) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
     return true;
   }
@@ -202,7 +203,7 @@ bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child
   }
   // A move that leaves its king attacked ends here, most often without a
   // generation: nothing else of the child is read.
-  if (KingLeftAttacked(w, guard, move)) {
+  if (KingLeftAttacked(w.pos.search, w.gen, w.passes, guard, move)) {
     WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
     return true;
   }
@@ -337,7 +338,7 @@ bool ThresholdOrder(int32_t p, const LineEntry& node) {
 bool SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
   f.searched = true;
   // A node that tries only the moves reaching its threshold needs no others.
-  CompleteMoves(w, ThresholdOrder(p + 1, child) ? child.threshold : 0);
+  CompleteMoves(w.pos.search, w.gen, w.passes, ThresholdOrder(p + 1, child) ? child.threshold : 0);
   child.moveCount = static_cast<uint16_t>(w.gen.moveCount);
   if (p == 1) RootWindow(w, n);
   if (isNull) {
@@ -353,7 +354,7 @@ bool SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, LineEnt
     const int16_t v = Negate(child.alpha);
     if (v > node.alpha && v < node.beta) {
       // The null-window search has overwritten the generator's outputs.
-      GenerateMoves(w);
+      GenerateMoves(w.pos, w.gen, w.passes);
       SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
       SearchNode(w);
     }
@@ -396,7 +397,7 @@ void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const LineEn
 void Undo(Worker& w, const LineEntry& node, const Frame& f, Move* move) {
   if (move != nullptr) {
     w.pos.currentMove = move;
-    UnmakeCurrentMove(w);
+    UnmakeCurrentMove(w.pos);
   }
   PositionState& st = w.pos.search.st;
   st.indexKey = node.savedKey.index;
@@ -438,7 +439,7 @@ bool TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
     child.outcome = kOutcomeSearched;
     child.lineEnd = 0;
     if (!f.guarded) {
-      f.guard = GuardKing(w, 1 - w.pos.search.st.side);
+      f.guard = GuardKing(w.pos.search, w.gen, w.passes, 1 - w.pos.search.st.side);
       f.guarded = true;
     }
     MakeRealMove(w, move);
@@ -501,7 +502,7 @@ bool NodeHasLegalMove(Worker& w) {
   const int32_t childSide = st.side;
   const Generator saved = w.gen;
   st.side = 1 - childSide;
-  const bool any = AnyLegalMove(w);
+  const bool any = AnyLegalMove(w.pos, w.gen, w.passes);
   st.side = childSide;
   w.gen = saved;
   return any;
@@ -539,7 +540,7 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node, const Frame& f) {
   }
   --s.ply;
   --s.childPly;
-  SwitchSide(w);
+  SwitchSide(w.pos);
   w.pos.listStart = f.list;
 }
 
@@ -684,12 +685,12 @@ int32_t ChosenMove(Worker& w, int32_t q) {
   Position saved;
   CopyPosition(w.pos.search, saved);
   const Generator savedOutputs = w.gen;
-  LoadSearchPosition(w, pending.position);
+  LoadSearchPosition(w.pos, pending.position);
   w.pos.search.st.side = pending.mover;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   node.chosenMove = LastInOrder(w.pos.listStart, pending.moveCount, pending.memoryMove);
   node.choicePending = false;
-  LoadSearchPosition(w, saved);
+  LoadSearchPosition(w.pos, saved);
   w.gen = savedOutputs;
   return node.chosenMove;
 }
@@ -698,7 +699,7 @@ int32_t ChosenMove(Worker& w, int32_t q) {
 // double step must not capture behind its own pawn.
 void MakeNullMove(Worker& w) {
   w.pos.currentMove = nullptr;
-  MakeCurrentMove(w);
+  MakeCurrentMove(w.pos);
   PositionState& st = w.pos.search.st;
   if (st.epSquare != 0) {
     st.indexKey ^= board.enPassantKey.index;
@@ -711,7 +712,7 @@ void SearchNode(Worker& w) {
   Search& s = w.search;
   // The parent's generation of this node: is its side to move in check?
   const bool nodeInCheck = w.gen.inCheck[w.pos.search.st.side];
-  SwitchSide(w);
+  SwitchSide(w.pos);
   const int32_t p = ++s.ply;
   ++s.childPly;
   LineEntry& node = s.line[p];

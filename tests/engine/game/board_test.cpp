@@ -66,12 +66,12 @@ TEST_F(BoardTest, TenFileBoardGeometry) {
 TEST_F(BoardTest, SwitchSideTogglesSideKeyAndDirections) {
   Worker& w = MainWorker();
   const PositionState before = w.pos.search.st;
-  SwitchSide(w);
+  SwitchSide(w.pos);
   EXPECT_EQ(w.pos.search.st.side, 1);
   EXPECT_EQ(w.pos.search.st.indexKey, before.indexKey ^ board.sideKey.index);
   EXPECT_EQ(w.pos.search.st.checkKey, before.checkKey ^ board.sideKey.check);
   EXPECT_TRUE(DirectionsInUseAre(1));
-  SwitchSide(w);
+  SwitchSide(w.pos);
   EXPECT_EQ(w.pos.search.st.side, 0);
   EXPECT_EQ(w.pos.search.st.indexKey, before.indexKey);
   EXPECT_EQ(w.pos.search.st.checkKey, before.checkKey);
@@ -85,14 +85,14 @@ TEST_F(BoardTest, CopyIntoSearchPositionTakesTheSourceSideAndItsDirections) {
   source.st.indexKey = 0x12345678u;
   source.st.checkKey = 0x9ABCDEF0u;
   source.board[SquareAt(4, 3)] = kQueen;
-  LoadSearchPosition(w, source);
+  LoadSearchPosition(w.pos, source);
   EXPECT_EQ(w.pos.search.st.side, 1);
   EXPECT_EQ(w.pos.search.st.indexKey, 0x12345678u);
   EXPECT_EQ(w.pos.search.st.checkKey, 0x9ABCDEF0u);
   EXPECT_EQ(w.pos.search.board[SquareAt(4, 3)], kQueen);
   EXPECT_TRUE(DirectionsInUseAre(1));
   // Back to side 0: the direction table follows again.
-  LoadSearchPosition(w, board.start);
+  LoadSearchPosition(w.pos, board.start);
   EXPECT_TRUE(DirectionsInUseAre(0));
 }
 

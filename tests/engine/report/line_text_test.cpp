@@ -24,21 +24,21 @@ TEST_F(LineTextTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
   PvLine& line = w.root.lines[0];
   auto indexOf = [&w](const char* text) {
     w.pos.listStart = w.pos.stack;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
       if (MoveText(w.pos.stack[i]) == text) return static_cast<uint16_t>(i);
     return kNoMove;
   };
   // e2e4 e7e5 g1f3, found by replaying the same way.
-  LoadSearchPosition(w, w.pos.root[0]);
+  LoadSearchPosition(w.pos, w.pos.root[0]);
   const char* const moves[] = {"e2e4", "e7e5", "g1f3"};
   for (int k = 0; k < 3; ++k) {
     line.moves[k] = indexOf(moves[k]);
     w.pos.currentMove = w.pos.stack + line.moves[k];
-    MakeCurrentMove(w);
-    SwitchSide(w);
+    MakeCurrentMove(w.pos);
+    SwitchSide(w.pos);
   }
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
   const uint32_t key = w.pos.search.st.indexKey;
   const struct {
@@ -84,20 +84,20 @@ TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
     SetPosition(c.position);
     GoDepth(1);
     PvLine& line = w.root.lines[0];
-    LoadSearchPosition(w, w.pos.root[0]);
+    LoadSearchPosition(w.pos, w.pos.root[0]);
     line.moveCount = 3;
     for (int k = 0; k < 3; ++k) {
       w.pos.listStart = w.pos.stack;
-      GenerateMoves(w);
+      GenerateMoves(w.pos, w.gen, w.passes);
       line.moves[k] = kNoMove;
       for (int32_t i = 0; i < w.gen.moveCount; ++i)
         if (MoveText(w.pos.stack[i]) == c.moves[k]) line.moves[k] = static_cast<uint16_t>(i);
       ASSERT_NE(line.moves[k], kNoMove) << c.moves[k] << " is not generated";
       w.pos.currentMove = w.pos.stack + line.moves[k];
-      MakeCurrentMove(w);
-      SwitchSide(w);
+      MakeCurrentMove(w.pos);
+      SwitchSide(w.pos);
     }
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.stack;
     EXPECT_EQ(LineText(w, 0), c.text);
   }
@@ -109,24 +109,24 @@ TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
 void SetLine(const std::string& moves) {
   Worker& w = MainWorker();
   PvLine& line = w.root.lines[0];
-  LoadSearchPosition(w, w.pos.root[0]);
+  LoadSearchPosition(w.pos, w.pos.root[0]);
   std::istringstream words(moves);
   std::string word;
   int8_t count = 0;
   while (words >> word) {
     w.pos.listStart = w.pos.stack;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     uint16_t index = kNoMove;
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
       if (MoveText(w.pos.stack[i]) == word) index = static_cast<uint16_t>(i);
     ASSERT_NE(index, kNoMove) << word << " is not generated";
     line.moves[count++] = index;
     w.pos.currentMove = w.pos.stack + index;
-    MakeCurrentMove(w);
-    SwitchSide(w);
+    MakeCurrentMove(w.pos);
+    SwitchSide(w.pos);
   }
   line.moveCount = count;
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
 }
 
@@ -204,7 +204,7 @@ TEST_F(LineTextTest, TableLinesOfAPerpetualEndAtTheThirdOccurrence) {
           ASSERT_FALSE(ended) << word << " follows a third occurrence in: " << line << " after " << history;
           played += " " + word;
           SetPosition(kPerpetual, played);
-          ended = CountRepetitions(MainWorker()) >= 3;
+          ended = CountRepetitions(MainWorker().pos.search) >= 3;
         }
       }
       history += (history.empty() ? "" : " ") + move;

@@ -95,10 +95,10 @@ TEST_F(ReportTest, ShortSearchLinesShowTheirSpeed) {
 TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
   Worker& w = MainWorker();
   SetPosition("startpos", "e2e4");
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   w.root.order[0] = 7;
   // A line an earlier search showed would name a ponder move, and replaying
   // it writes over the list this test generated the root moves into.

@@ -49,8 +49,8 @@ TEST_P(TrickyCastlingTest, CastlingsAndLeafCounts) {
   std::vector<std::string> castlings;
   Worker& w = MainWorker();
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   for (int32_t i = 0; i < w.gen.moveCount; ++i) {
     if (IsCastlingMove(w.pos.rootMoves[i])) castlings.push_back(MoveText(w.pos.rootMoves[i]));
   }
@@ -84,7 +84,7 @@ TEST_F(Chess960Test, MakeUnmakeKeysAndTheCapturedRook) {
     auto castling = std::find_if(moves.begin(), moves.end(), IsCastlingMove);
     ASSERT_NE(castling, moves.end()) << text;
     const PositionState saved = w.pos.search.st;
-    MakeMove(w, *castling);
+    MakeMove(w.pos.search, *castling);
     const Position after = w.pos.search;
     Position recomputed = after;
     ComputeKeys(recomputed);
@@ -92,7 +92,7 @@ TEST_F(Chess960Test, MakeUnmakeKeysAndTheCapturedRook) {
     EXPECT_EQ(after.board[castling->to], kKing) << text;
     EXPECT_EQ(after.board[castling->to - 1 + 2 * (castling->type == kCastleQueenSide)], kRook) << text;
     EXPECT_FALSE(after.st.castling[0] || after.st.castling[1]) << text;
-    UnmakeMove(w, *castling);
+    UnmakeMove(w.pos.search, *castling);
     w.pos.search.st = saved;
     EXPECT_TRUE(SamePosition(w.pos.search, before)) << text;
   }

@@ -4,7 +4,7 @@
 
 #include "engine/game/position_text.h"
 #include "engine/options/options.h"
-#include "engine/rules/legal.h"
+#include "engine/rules/draw.h"
 #include "engine/standard_game.h"
 
 namespace tolgar {

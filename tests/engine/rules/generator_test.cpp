@@ -345,7 +345,7 @@ TEST_F(GeneratorTest, StoreFlagOffWritesNothing) {
   for (Move& m : w.pos.rootMoves) m = Move{1, 2, 3, 4, 5, 6, 7, 8};
   Load(kKiwipete);
   w.gen.storeFlag = false;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.gen.storeFlag = true;
   EXPECT_EQ(w.gen.moveCount, 20);
   for (const Move& m : w.pos.rootMoves) ASSERT_EQ(m.key, 1);
@@ -404,7 +404,7 @@ class GeneratorPathsTest : public RulesTest {
     // Stale records must not make a difference.
     for (Move* m = list; m < list + 300 && m < w.pos.stack + kMoveStackCapacity; ++m) *m = Move{};
     w.gen.generalOnly = general;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     w.gen.generalOnly = false;
     Outputs o = Flags();
     o.moves.assign(list, list + w.gen.moveCount);
@@ -418,9 +418,9 @@ class GeneratorPathsTest : public RulesTest {
   // the list and the maps. Then the list the search completes.
   static Outputs SummaryThenList() {
     Worker& w = MainWorker();
-    GenerateSummary(w);
+    GenerateSummary(w.pos, w.gen, w.passes);
     Outputs o = Flags();
-    CompleteMoves(w);
+    CompleteMoves(w.pos.search, w.gen, w.passes);
     o.moves.assign(w.pos.listStart, w.pos.listStart + w.gen.moveCount);
     return o;
   }
@@ -430,7 +430,7 @@ class GeneratorPathsTest : public RulesTest {
     Worker& w = MainWorker();
     w.gen.storeFlag = false;
     w.gen.generalOnly = general;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     w.gen.generalOnly = false;
     w.gen.storeFlag = true;
     return Flags();
@@ -447,8 +447,8 @@ class GeneratorPathsTest : public RulesTest {
       stale.key = 0xa5;
       stale.piece = 0x5a;
       std::fill(list, list + count, stale);
-      GenerateSummary(w);
-      CompleteMoves(w, threshold);
+      GenerateSummary(w.pos, w.gen, w.passes);
+      CompleteMoves(w.pos.search, w.gen, w.passes, threshold);
       size_t zero = 0;
       std::vector<bool> inSpan(count, !w.gen.listPartial);
       for (int32_t k = 0; w.gen.listPartial && k < w.gen.triedSpanCount; ++k) {
@@ -492,39 +492,39 @@ class GeneratorPathsTest : public RulesTest {
     ComparePartialLists(general, context);
     // A position the search leaves at once without generating it: its
     // generation must agree that the side that just moved is attacked.
-    if (KingLeftAttacked(w)) {
+    if (KingLeftAttacked(w.pos.search, w.gen, w.passes)) {
       ++kingsLeftAttacked;
       EXPECT_TRUE(general.inCheck[1 - w.pos.search.st.side]) << "king left attacked: " << context;
     }
     // The same question answered from the parent's guard, most often
     // without reading the board.
-    if (guard != nullptr && KingLeftAttacked(w, *guard, *move)) {
+    if (guard != nullptr && KingLeftAttacked(w.pos.search, w.gen, w.passes, *guard, *move)) {
       ++guardedKingsLeftAttacked;
       EXPECT_TRUE(general.inCheck[1 - w.pos.search.st.side]) << "guarded king left attacked: " << context;
     }
     // The legality checks ask whether the side to move is in check.
     const int side = w.pos.search.st.side;
-    const int inCheck = InCheckWithoutGenerating(w, side);
+    const int inCheck = InCheckWithoutGenerating(w.pos.search, w.gen, w.passes, side);
     EXPECT_TRUE(inCheck < 0 || (inCheck != 0) == general.inCheck[side]) << "in check: " << context;
     if (inCheck >= 0) ++inCheckKnown;
-    EXPECT_EQ(InCheckWithoutGenerating(w, 1 - side), -1) << context;
+    EXPECT_EQ(InCheckWithoutGenerating(w.pos.search, w.gen, w.passes, 1 - side), -1) << context;
     EXPECT_TRUE(WithoutList(true) == WithoutList(false)) << "nothing stored: " << context;
     const Outputs fast = GenerateBy(false);
     EXPECT_TRUE(fast == general) << context;
     if (!(fast == general) || depth <= 1) return 1;
     Move* list = w.pos.listStart;
     const int32_t count = w.gen.moveCount;
-    const KingGuard moverGuard = GuardKing(w, w.pos.search.st.side);
+    const KingGuard moverGuard = GuardKing(w.pos.search, w.gen, w.passes, w.pos.search.st.side);
     int nodes = 1;
     for (int32_t i = 0; i < count; ++i) {
       const Position before = w.pos.search;
       w.pos.currentMove = list + i;
-      MakeCurrentMove(w);
-      SwitchSide(w);
+      MakeCurrentMove(w.pos);
+      SwitchSide(w.pos);
       w.pos.listStart = list + count;
       nodes += CompareTree(depth - 1, context + " " + MoveText(list[i]), &moverGuard, &list[i]);
       w.pos.listStart = list;
-      LoadSearchPosition(w, before);
+      LoadSearchPosition(w.pos, before);
     }
     return nodes;
   }

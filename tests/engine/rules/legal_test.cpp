@@ -23,8 +23,8 @@ class LegalTest : public RulesTest {
   static std::vector<Move> LegalMoves() {
     Worker& w = MainWorker();
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     return std::vector<Move>(w.pos.rootMoves, w.pos.rootMoves + w.gen.moveCount);
   }
 

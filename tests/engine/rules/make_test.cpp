@@ -61,24 +61,24 @@ class MakeTest : public RulesTest {
   static void CheckEveryMove(int depth, const std::string& context) {
     Worker& w = MainWorker();
     Move* list = w.pos.listStart;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     const int32_t count = w.gen.moveCount;
     for (int32_t i = 0; i < count; ++i) {
       const Position before = w.pos.search;
       const Move move = list[i];
       w.pos.currentMove = list + i;
-      MakeCurrentMove(w);
+      MakeCurrentMove(w.pos);
       const std::string here = context + " " + MoveText(move);
       ExpectKeysFresh(here);
       if (depth > 1) {
-        SwitchSide(w);
+        SwitchSide(w.pos);
         w.pos.listStart = list + count;
         CheckEveryMove(depth - 1, here);
         w.pos.listStart = list;
-        SwitchSide(w);
+        SwitchSide(w.pos);
       }
       w.pos.currentMove = list + i;
-      UnmakeCurrentMove(w);
+      UnmakeCurrentMove(w.pos);
       ASSERT_EQ(std::memcmp(before.board, w.pos.search.board, sizeof before.board), 0) << here;
       ASSERT_EQ(std::memcmp(before.st.hand, w.pos.search.st.hand, sizeof before.st.hand), 0) << here;
       w.pos.search.st = before.st;
@@ -115,15 +115,15 @@ TEST_F(MakeTest, EnPassantKeys) {
       {"f7", "f5", kDoubleStep, 0xDD0FF346u, 0x6A4BD347u, "f6"},
   };
   for (const Step& s : steps) {
-    MakeMove(w, MakeRecord(s.from, s.to, s.type));
-    SwitchSide(w);
+    MakeMove(w.pos.search, MakeRecord(s.from, s.to, s.type));
+    SwitchSide(w.pos);
     EXPECT_EQ(w.pos.search.st.indexKey, s.index) << s.to;
     EXPECT_EQ(w.pos.search.st.checkKey, s.check) << s.to;
     EXPECT_EQ(w.pos.search.st.epSquare, s.ep ? Sq(s.ep) : 0) << s.to;
   }
   EXPECT_EQ(w.pos.search.st.epSquare, 76);
   // The next move removes the square and its key pair.
-  MakeMove(w, MakeRecord("g1", "f3"));
+  MakeMove(w.pos.search, MakeRecord("g1", "f3"));
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   ExpectKeysFresh("g1f3");
 }
@@ -151,17 +151,17 @@ TEST_F(MakeTest, CastlingRights) {
   };
   for (const Case& c : cases) {
     LoadWithRights(c.text, "KQkq");
-    MakeMove(w, MakeRecord(c.from, c.to, c.type));
+    MakeMove(w.pos.search, MakeRecord(c.from, c.to, c.type));
     EXPECT_EQ(Rights(), c.rights) << c.text << " " << c.from << c.to;
     ExpectKeysFresh(std::string(c.from) + c.to);
   }
   // The rooks land beside the king.
   Load(cases[8].text);
-  MakeMove(w, MakeRecord("e1", "g1", kCastleKingSide));
+  MakeMove(w.pos.search, MakeRecord("e1", "g1", kCastleKingSide));
   EXPECT_EQ(w.pos.search.board[Sq("f1")], kRook);
   EXPECT_EQ(w.pos.search.board[Sq("h1")], kEmpty);
   Load(cases[9].text);
-  MakeMove(w, MakeRecord("e8", "c8", kCastleQueenSide));
+  MakeMove(w.pos.search, MakeRecord("e8", "c8", kCastleQueenSide));
   EXPECT_EQ(w.pos.search.board[Sq("d8")], -kRook);
   EXPECT_EQ(w.pos.search.board[Sq("a8")], kEmpty);
 }
@@ -171,7 +171,7 @@ TEST_F(MakeTest, EnPassantCapture) {
   Load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 5 1");
   const Position before = w.pos.search;
   const Move move = MakeRecord("e5", "d6", kEnPassant);
-  MakeMove(w, move);
+  MakeMove(w.pos.search, move);
   EXPECT_EQ(w.pos.search.board[Sq("d5")], kEmpty);
   EXPECT_EQ(w.pos.search.board[Sq("d6")], kPawn);
   EXPECT_EQ(w.pos.search.board[Sq("e5")], kEmpty);
@@ -179,7 +179,7 @@ TEST_F(MakeTest, EnPassantCapture) {
   EXPECT_EQ(w.pos.search.st.halfmoveClock, 0);
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   ExpectKeysFresh("e5d6");
-  UnmakeMove(w, move);
+  UnmakeMove(w.pos.search, move);
   EXPECT_EQ(std::memcmp(before.board, w.pos.search.board, sizeof before.board), 0);
   EXPECT_EQ(w.pos.search.st.Hand(-kPawn), 0);
 }
@@ -190,10 +190,10 @@ TEST_F(MakeTest, CapturedPiecesAreDemotedInHand) {
   Load("4k3/8/8/3r4/8/8/8/3RK3 w - - 0 1");
   w.pos.search.board[Sq("d5")] = -17;
   const Move move = MakeRecord("d1", "d5");
-  MakeMove(w, move);
+  MakeMove(w.pos.search, move);
   EXPECT_EQ(w.pos.search.st.Hand(-kRook), 1);
   EXPECT_EQ(w.pos.search.st.Hand(-17), 0);
-  UnmakeMove(w, move);
+  UnmakeMove(w.pos.search, move);
   EXPECT_EQ(w.pos.search.st.Hand(-kRook), 0);
   EXPECT_EQ(w.pos.search.board[Sq("d5")], -17);
 }
@@ -212,16 +212,16 @@ TEST_F(MakeTest, HalfmoveClock) {
   for (const Case& c : cases) {
     Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
     w.pos.search.st.Hand(-c.move.piece) = 1;
-    MakeMove(w, c.move);
+    MakeMove(w.pos.search, c.move);
     EXPECT_EQ(w.pos.search.st.halfmoveClock, c.clock) << MoveText(c.move);
   }
   // A drop takes the piece from the hand and puts it back on unmaking.
   Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
   w.pos.search.st.Hand(-kKnight) = 1;
-  MakeMove(w, knightDrop);
+  MakeMove(w.pos.search, knightDrop);
   EXPECT_EQ(w.pos.search.st.Hand(-kKnight), 0);
   EXPECT_EQ(w.pos.search.board[Sq("d4")], kKnight);
-  UnmakeMove(w, knightDrop);
+  UnmakeMove(w.pos.search, knightDrop);
   EXPECT_EQ(w.pos.search.st.Hand(-kKnight), 1);
   EXPECT_EQ(w.pos.search.board[Sq("d4")], kEmpty);
 }
@@ -231,11 +231,11 @@ TEST_F(MakeTest, NullMoveCountsOnlyTheClock) {
   Load(kKiwipete);
   const Position before = w.pos.search;
   w.pos.currentMove = nullptr;
-  MakeCurrentMove(w);
+  MakeCurrentMove(w.pos);
   EXPECT_EQ(w.pos.search.st.halfmoveClock, before.st.halfmoveClock + 1);
   w.pos.search.st.halfmoveClock = before.st.halfmoveClock;
   EXPECT_TRUE(SamePosition(before, w.pos.search));
-  UnmakeCurrentMove(w);
+  UnmakeCurrentMove(w.pos);
   EXPECT_TRUE(SamePosition(before, w.pos.search));
 }
 
@@ -249,26 +249,26 @@ TEST_F(MakeTest, RepetitionCounts) {
   Worker& w = MainWorker();
   Load("startpos");
   ResetRepetitions(w.pos.search);
-  EXPECT_EQ(CountRepetitions(w), 1u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 1u);
   RecordPosition(w.pos.search);
-  EXPECT_EQ(CountRepetitions(w), 2u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 2u);
 
   // Same home slot, another check key: a separate entry further on.
   Position other = w.pos.search;
   other.st.checkKey ^= 1;
-  EXPECT_EQ(CountRepetitions(w), 2u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 2u);
   RecordPosition(other);
   w.pos.search.st.checkKey ^= 1;
-  EXPECT_EQ(CountRepetitions(w), 1u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 1u);
   w.pos.search.st.checkKey ^= 0x80000000u;
-  EXPECT_EQ(CountRepetitions(w), 0u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 0u);
 
   // Reset computes the keys afresh before recording.
   Load("startpos");
   w.pos.search.st.indexKey = 0;
   ResetRepetitions(w.pos.search);
   EXPECT_EQ(w.pos.search.st.indexKey, 0x3638DF15u);
-  EXPECT_EQ(CountRepetitions(w), 1u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 1u);
 }
 
 // A full table takes no new position, and neither a record nor a probe of an
@@ -287,14 +287,14 @@ TEST_F(MakeTest, FullRepetitionTableRefusesNewPositions) {
   RecordPosition(p);
   EXPECT_EQ(repetitions.used, kRepetitionSlots);
   w.pos.search.st = p.st;
-  EXPECT_EQ(CountRepetitions(w), 0u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 0u);
 
   // Positions already in the table still count.
   p.st.indexKey = 5;
   p.st.checkKey = 0x10005u;
   RecordPosition(p);
   w.pos.search.st = p.st;
-  EXPECT_EQ(CountRepetitions(w), 2u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 2u);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreRefused) {
       EXPECT_EQ(captured, c.report + std::string(platform::kLineEnd)) << c.word;
     }
   }
-  EXPECT_EQ(CountRepetitions(w), 1u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 1u);
 }
 
 // A promotion needs its letter, in either case; the kind is always positive.
@@ -125,9 +125,9 @@ TEST_F(MoveListTest, PositionsAreRecorded) {
   PlayMoveList(w, "g1f3 g8f6 f3g1 f6g8");
   EXPECT_EQ(w.pos.search.st.side, 0);
   EXPECT_EQ(w.pos.search.st.indexKey, 0x3638DF15u);
-  EXPECT_EQ(CountRepetitions(w), 2u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 2u);
   PlayMoveText(w, "g1f3");
-  EXPECT_EQ(CountRepetitions(w), 2u);
+  EXPECT_EQ(CountRepetitions(w.pos.search), 2u);
 }
 
 // Two blanks make an empty word, which is passed over; the moves around it are made.

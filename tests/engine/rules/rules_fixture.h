@@ -59,21 +59,21 @@ class RulesTest : public ::testing::Test {
   static void Load(const std::string& text) {
     Worker& w = MainWorker();
     if (text == "startpos") {
-      LoadSearchPosition(w, board.start);
+      LoadSearchPosition(w.pos, board.start);
       return;
     }
     CopyPosition(board.start, game.parsed);
     int32_t pos = 1;
     const std::string diagnostics = ParsePositionText(text, pos);  // keeps the rule flags
     ASSERT_EQ(diagnostics, "") << text;
-    LoadSearchPosition(w, game.parsed);
+    LoadSearchPosition(w.pos, game.parsed);
   }
 
   // Generates into the root move list and answers the records written.
   static std::vector<Move> Generate() {
     Worker& w = MainWorker();
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     return std::vector<Move>(w.pos.rootMoves, w.pos.rootMoves + w.gen.moveCount);
   }
 
@@ -97,22 +97,22 @@ class RulesTest : public ::testing::Test {
   static uint64_t Perft(int depth) {
     Worker& w = MainWorker();
     Move* list = w.pos.listStart;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     const int32_t count = w.gen.moveCount;
     if (depth <= 1) return static_cast<uint64_t>(count);
     uint64_t nodes = 0;
     for (int32_t i = 0; i < count; ++i) {
       const PositionState saved = w.pos.search.st;
       w.pos.currentMove = list + i;
-      MakeCurrentMove(w);
-      SwitchSide(w);
+      MakeCurrentMove(w.pos);
+      SwitchSide(w.pos);
       w.pos.listStart = list == w.pos.rootMoves ? w.pos.stack : list + count;
       nodes += Perft(depth - 1);
       w.pos.listStart = list;
       w.pos.currentMove = list + i;
-      UnmakeCurrentMove(w);
-      SwitchSide(w);
+      UnmakeCurrentMove(w.pos);
+      SwitchSide(w.pos);
       w.pos.search.st = saved;
     }
     return nodes;

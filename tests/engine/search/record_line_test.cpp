@@ -42,21 +42,21 @@ TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
     if (MoveText(w.pos.rootMoves[j]) == c.rootMove) rootIndex = j;
   ASSERT_GE(rootIndex, 0);
   // The position after the root move, keyed as node entries are.
-  LoadSearchPosition(w, w.pos.root[0]);
+  LoadSearchPosition(w.pos, w.pos.root[0]);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   w.pos.currentMove = &w.pos.rootMoves[w.legal.generatedIndex[rootIndex]];
-  MakeCurrentMove(w);
+  MakeCurrentMove(w.pos);
   uint16_t stored = 300;
   if (c.stored != nullptr) {
-    SwitchSide(w);
+    SwitchSide(w.pos);
     w.pos.listStart = w.pos.stack + w.root.moveCount;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     stored = kNoMove;
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
       if (MoveText(w.pos.listStart[i]) == c.stored) stored = static_cast<uint16_t>(i);
     ASSERT_NE(stored, kNoMove);
-    SwitchSide(w);
+    SwitchSide(w.pos);
   }
   if (c.nodeEntry)
     StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
@@ -65,7 +65,7 @@ TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
   HashEntry entry;
   ASSERT_TRUE(FindEntry(w.pos.search.st.indexKey, w.pos.search.st.checkKey, entry));
   ASSERT_EQ(entry.move, stored);
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
 
   w.pos.listStart = w.pos.stack + w.root.moveCount;
   w.search.line[1].chosenMove = rootIndex;

@@ -118,10 +118,10 @@ TEST_F(RootTest, LimitReachedAtOnceAnnouncesTheHighestKeyMove) {
   ASSERT_EQ(BestMove(), "a1a8");
   SetPosition("startpos", "g1f3 b8c6");
   // The highest ordering key, first in list order among equals.
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   int32_t best = 0;
   for (int32_t j = 1; j < w.legal.rootMoveCount; ++j)
     if (w.pos.rootMoves[j].key > w.pos.rootMoves[best].key) best = j;
@@ -174,10 +174,10 @@ TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
     Captured().clear();
     StartGo();
     AllocateTime();
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     std::fill(w.legal.bookWeight, w.legal.bookWeight + kRootMoveCapacity, 0);
     w.legal.bookWeight[0] = 10;
     w.legal.bookWeight[1] = 3;

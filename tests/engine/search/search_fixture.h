@@ -85,7 +85,7 @@ class SearchTest : public ::testing::Test {
       ParsePositionText(text, pos);
       CopyPosition(game.parsed, game.position);
     }
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     ResetRepetitions(w.pos.search);
     if (!moves.empty()) {
       PlayMoveList(w, moves);
@@ -110,10 +110,10 @@ class SearchTest : public ::testing::Test {
     Worker& w = MainWorker();
     AllocateTime();
     control.searchState = limited ? kSearchRequested : kSearchIdle;
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     if (w.legal.rootMoveCount < 1) {
       ReportNoBestMove();
     } else {
@@ -197,10 +197,10 @@ class SearchTest : public ::testing::Test {
     std::istringstream words(moves);
     Position saved;
     CopyPosition(w.pos.search, saved);
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     bool legalLine = true;
     for (std::string word; legalLine && words >> word;) legalLine = PlayIfLegal(word);
-    LoadSearchPosition(w, saved);
+    LoadSearchPosition(w.pos, saved);
     return legalLine;
   }
 
@@ -225,13 +225,13 @@ class SearchTest : public ::testing::Test {
   static bool PlayIfLegal(const std::string& text) {
     Worker& w = MainWorker();
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) {
       if (MoveText(w.pos.rootMoves[j]) != text) continue;
       w.pos.currentMove = &w.pos.rootMoves[j];
-      MakeCurrentMove(w);
-      SwitchSide(w);
+      MakeCurrentMove(w.pos);
+      SwitchSide(w.pos);
       return true;
     }
     return false;

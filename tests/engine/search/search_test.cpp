@@ -21,9 +21,9 @@ using SearchNodeTest = SearchTest;
 TEST_F(SearchNodeTest, LineMemoryIndexOutsideTheListIsIgnored) {
   Worker& w = MainWorker();
   SetPosition("startpos", "e2e4");
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   const int32_t count = w.gen.moveCount;
   ASSERT_EQ(count, 20);
   std::vector<uint16_t> byKey(static_cast<size_t>(count));
@@ -57,9 +57,9 @@ TEST_F(SearchNodeTest, LineMemoryIndexOutsideTheListIsIgnored) {
 TEST_F(SearchNodeTest, MovesAreOrderedByKeyInGenerationOrderAmongEquals) {
   Worker& w = MainWorker();
   SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   const int32_t count = w.gen.moveCount;
   const int32_t kPly = 4;
   for (bool reversed : {false, true}) {
@@ -107,9 +107,9 @@ TEST_F(SearchNodeTest, TriedMovesFollowTheFullOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.position << " threshold " << int{c.threshold} << " memory " << c.memory);
     SetPosition(c.position);
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.stack;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     const int32_t count = w.gen.moveCount;
     const Move* list = w.pos.stack;
     w.search.line[1].chosenMove = kRootIndex;
@@ -151,10 +151,10 @@ TEST_F(SearchNodeTest, TriedSpansGiveTheOrderOfTheWholeScan) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.position << " threshold " << int{c.threshold} << " memory " << c.memory);
     SetPosition(c.position);
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.stack;
-    GenerateSummary(w);
-    CompleteMoves(w, c.threshold);
+    GenerateSummary(w.pos, w.gen, w.passes);
+    CompleteMoves(w.pos.search, w.gen, w.passes, c.threshold);
     ASSERT_TRUE(w.gen.listPartial);
     const int32_t count = w.gen.moveCount;
     w.search.line[1].chosenMove = kRootIndex;
@@ -190,9 +190,9 @@ TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.position << " memory " << c.memory);
     SetPosition(c.position);
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.stack;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     const int32_t count = w.gen.moveCount;
     const int32_t expected = LastInOrder(w.pos.stack, count, c.memory);
     PendingChoice& pending = w.search.pendingChoice[kPly];
@@ -205,9 +205,9 @@ TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
 
     // Elsewhere in the search by the time it is asked for.
     SetPosition("startpos", "d2d4 d7d5");
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.stack + 100;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     const Position before = w.pos.search;
     const int32_t movesBefore = w.gen.moveCount;
     const int16_t scoreBefore = w.gen.staticScore;
@@ -227,10 +227,10 @@ TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
 TEST_F(SearchNodeTest, NullMoveClearsTheEnPassantSquare) {
   Worker& w = MainWorker();
   SetPosition("4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1", "e2e4");
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   ASSERT_NE(w.pos.search.st.epSquare, 0);
   const int32_t halfmoves = w.pos.search.st.halfmoveClock;
-  SwitchSide(w);  // a node holds its children's side to move
+  SwitchSide(w.pos);  // a node holds its children's side to move
   MakeNullMove(w);
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   EXPECT_EQ(w.pos.search.st.halfmoveClock, halfmoves + 1);
@@ -240,7 +240,7 @@ TEST_F(SearchNodeTest, NullMoveClearsTheEnPassantSquare) {
   EXPECT_EQ(w.pos.search.st.indexKey, recomputed.st.indexKey);
   EXPECT_EQ(w.pos.search.st.checkKey, recomputed.st.checkKey);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
   const Move* begin = w.pos.rootMoves;
   const Move* end = begin + w.gen.moveCount;
   EXPECT_TRUE(std::none_of(begin, end, [](const Move& m) { return m.type == kEnPassant; }));
@@ -267,10 +267,10 @@ TEST_F(SearchNodeTest, ChildrenWithoutRoomForTheirListAreStaticLeaves) {
   for (int32_t spare : {-1, 0}) {
     SCOPED_TRACE(spare);
     SetPosition("startpos");
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     Move* const list = w.pos.stack + kMoveStackCapacity - kMoves - kListRoom - spare;
     w.pos.listStart = list;
-    GenerateMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
     ASSERT_EQ(w.gen.moveCount, kMoves);
     w.search.ply = 1;
     w.search.childPly = 2;

@@ -22,10 +22,10 @@ constexpr int kSearchDepth = 3;
 // The legal root moves of the game position, as the engine lists them.
 std::vector<std::string> LegalMoves() {
   Worker& w = MainWorker();
-  LoadSearchPosition(w, game.position);
+  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  GenerateMoves(w);
-  FilterLegalMoves(w);
+  GenerateMoves(w.pos, w.gen, w.passes);
+  FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   std::vector<std::string> moves;
   for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) moves.push_back(MoveText(w.pos.rootMoves[j]));
   w.pos.listStart = w.pos.stack;

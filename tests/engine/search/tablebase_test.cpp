@@ -70,10 +70,10 @@ class TablebaseTest : public SearchTest {
   static std::set<std::string> KeptRootMoves() {
     Worker& w = MainWorker();
     StartGo();
-    LoadSearchPosition(w, game.position);
+    LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.rootMoves;
-    GenerateMoves(w);
-    FilterLegalMoves(w);
+    GenerateMoves(w.pos, w.gen, w.passes);
+    FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
     RankRootMovesByTables(w);
     std::set<std::string> kept;
     for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) kept.insert(MoveText(w.pos.rootMoves[j]));
