@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/eval/weights.h"
-#include "engine/options/options.h"
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator_parts.h"
 #include "engine/worker.h"
@@ -396,7 +395,7 @@ int32_t RunPass(Worker& w, generation::PassResults& totals) {
   p.base = w.pos.listStart;
   p.write = w.pos.listStart;
   p.end = generation::RoomEnd(w, w.pos.listStart);
-  p.pawnBonus = options.Value(kPawnStructure);
+  p.pawnBonus = weights.style.pawnStructure;
   p.epSquare = w.pos.search.st.epSquare;
   p.bestKey = totals.bestKey;
   p.Run();

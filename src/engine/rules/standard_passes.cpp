@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "engine/eval/weights.h"
-#include "engine/options/options.h"
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/generator_parts.h"
@@ -527,7 +526,7 @@ struct Pass {
     if (st.castling[CastleIndex(S, false)]) score += kKingSideCastleBonus;
     if (st.castling[CastleIndex(S, true)]) score += kQueenSideCastleBonus;
     score += sets.material[S];
-    Pawns(options.Value(kPawnStructure));
+    Pawns(weights.style.pawnStructure);
     for (Squares s = sets.kind[S][kKnight]; s != 0; s &= s - 1) Reached(Lowest(s), kTables.knight[Lowest(s)], kKnight);
     for (Squares s = sets.kind[S][kBishop]; s != 0; s &= s - 1) Slider(Lowest(s), kBishop, 0, 3);
     for (Squares s = sets.kind[S][kRook]; s != 0; s &= s - 1) Slider(Lowest(s), kRook, 4, 7);

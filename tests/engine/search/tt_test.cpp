@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/board.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "lib/format.h"
 #include "platform/platform.h"
 #include "engine/worker.h"
