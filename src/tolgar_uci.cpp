@@ -14,10 +14,11 @@
 #include "book/book.h"
 #include "engine/control.h"
 #include "engine/game/board.h"
-#include "engine/game/game_position.h"
+#include "engine/game_position.h"
 #include "engine/game/notation.h"
+#include "engine/apply_options.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/report/report.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
@@ -38,7 +39,9 @@ namespace {
 
 // The main loop waits this long at most for a line to ask for a search.
 constexpr std::chrono::milliseconds kRequestWait{10};
-constexpr const char* kBanner = "Tolgar 2.1.35.210 UCI by Wendrel";
+#define TOLGAR_NAME "Tolgar"
+#define TOLGAR_AUTHOR "Wendrel"
+constexpr const char* kBanner = TOLGAR_NAME " " TOLGAR_VERSION " UCI by " TOLGAR_AUTHOR;
 
 // Ranges of the "go" numbers: a larger value means "as much as can be held",
 // never a wrapped small one.
@@ -95,8 +98,8 @@ struct Scanner {
 // ---------------------------------------------------------------- commands
 
 void CommandUci() {
-  WriteLine("id name Tolgar");
-  WriteLine("id author Wendrel");
+  WriteLine("id name " TOLGAR_NAME);
+  WriteLine("id author " TOLGAR_AUTHOR);
   for (int i = 0; i < kOptionCount; ++i) WriteLine(OptionLine(i));
   WriteLine("uciok");
 }
@@ -243,11 +246,11 @@ void CommandGo(Scanner& s) {
   try {
     timeManager.engineSide = game.position.st.side;
     EstimateMovesToGo();
-    if (options.Value(kOwnBook) != 0) LoadBook();
+    if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
     game.limits[0] = SearchLimits{};
     game.limits[1] = SearchLimits{};
     frontEnd.searchMoves.clear();
-    SearchLimits& mine = game.limits[timeManager.engineSide];
+    SearchLimits& mine = EngineLimits();
     while (s.More()) {
       std::string word = s.Word();
       if (word == "ponder")

@@ -16,8 +16,10 @@
 #include "engine/game/notation.h"
 #include "engine/game/position_text.h"
 #include "engine/game/types.h"
+#include "engine/apply_options.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -80,7 +82,7 @@ void SetPosition(const char* fen) {
   Worker& w = MainWorker();
   CopyPosition(board.start, game.parsed);
   int32_t pos = 1;
-  ParsePositionText(fen, pos);
+  ReadPositionText(w, fen, pos);
   CopyPosition(game.parsed, game.position);
   LoadSearchPosition(w.pos, game.position);
   ResetRepetitions(w.pos.search);
@@ -93,7 +95,7 @@ std::string SearchToDepth(int depth) {
   EstimateMovesToGo();
   game.limits[0] = SearchLimits{};
   game.limits[1] = SearchLimits{};
-  SearchLimits& mine = game.limits[timeManager.engineSide];
+  SearchLimits& mine = EngineLimits();
   mine.Mode = kModeDepth;
   mine.Depth = static_cast<uint8_t>(depth);
   AllocateTime();

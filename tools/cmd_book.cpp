@@ -225,7 +225,7 @@ bool LoadBookFile(const std::string& path) {
   }
   options.values[kBookFile].text = std::filesystem::absolute(path).string();
   FreeBook();
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   return true;
 }
 

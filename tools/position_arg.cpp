@@ -5,6 +5,7 @@
 
 #include "engine/game/board.h"
 #include "engine/game/position_text.h"
+#include "engine/game_setup.h"
 #include "engine/rules/make.h"
 #include "engine/rules/move_list.h"
 #include "engine/worker.h"
@@ -71,7 +72,7 @@ bool ReadPositionArgument(int argc, char** argv, int& index, std::string& diagno
     LoadStartPosition(game.position);
   } else {
     int32_t pos = 1;
-    diagnostics = ParsePositionText(word, pos);
+    diagnostics = ReadPositionText(w, word, pos);
     if (NamesRookFiles(word)) game.opt.chess960 = true;
     CopyPosition(game.parsed, game.position);
   }

@@ -46,12 +46,12 @@ extern Book book;
 // The opening names file is read up to this size; the shipped one is far smaller.
 constexpr uint64_t kMaxBookNamesBytes = 4u << 20;
 
-// Loads the book named by "Book File" and the opening names; a no-op while
+// Loads the book file (the "Book File" option) and the opening names; a no-op while
 // the book loaded for that name is in place. Only a regular file is read (a
 // pipe or a device could block the engine for good); a file that cannot be
 // read, a read error and a file shorter than the table are each reported
 // with one info string line.
-void LoadBook();
+void LoadBook(const std::string& fileName);
 // Releases the table and clears the loaded mark; the names stay.
 void FreeBook();
 // Called at shutdown, after FreeBook.

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "book/book.h"
-#include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "lib/files.h"
 #include "lib/format.h"
 #include "lib/strings.h"
@@ -67,8 +66,7 @@ void FillBookTable(const uint8_t* image) {
   book.count = CountPositions();
 }
 
-void LoadBook() {
-  const std::string& fileName = options.Text(kBookFile);
+void LoadBook(const std::string& fileName) {
   if (book.loaded && book.loadedName == fileName) return;
   book.loaded = true;
   book.loadedName = fileName;

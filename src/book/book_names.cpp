@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "book/book.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "lib/files.h"
 #include "lib/format.h"
 #include "lib/mem.h"

@@ -48,7 +48,7 @@ class BookBuilderTest : public ::testing::Test {
     path_ = temp_.Path() + "built.dat";
     ASSERT_TRUE(WriteBookFile(path_, table));
     options.values[kBookFile].text = path_;
-    LoadBook();
+    LoadBook(options.Text(kBookFile));
   }
 
   // Book weight of every legal move of the search position, by move text.

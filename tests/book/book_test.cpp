@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "platform/special_files.h"
 #include "temp_dir.h"
 
@@ -63,7 +63,7 @@ class BookTest : public ::testing::Test {
   // An empty table as LoadBook leaves it, for placing entries directly.
   void EmptyTable() {
     UseBookFile("");
-    LoadBook();
+    LoadBook(options.Text(kBookFile));
   }
 
   testing::TempDir temp_;
@@ -75,7 +75,7 @@ class BookTest : public ::testing::Test {
 TEST_F(BookTest, TenByteBookHoldsOnePositionInSlotZero) {
   const std::string path = Write("one.dat", EntryBytes(kKey, 1, 5, 0xABCD));
   UseBookFile(path);
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(captured, "info string Book file " + path + " is short: 10 of 327,680 bytes" + std::string(platform::kLineEnd) +
                       "info string Book contains 1 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(book.count, 1u);
@@ -93,7 +93,7 @@ TEST_F(BookTest, CountSkipsWeightZeroAndUsesTheThousandsSeparator) {
   image += EntryBytes(kKey - 1, 1, 0);
   image += std::string(kBookBytes - image.size(), '\0');
   UseBookFile(Write("many.dat", image));
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(captured, "info string Book contains 1,500 positions with transpositions" + std::string(platform::kLineEnd));
   const BookEntry* unweighted = FindBookEntry(Keyed(0, kKey - 1));
   ASSERT_NE(unweighted, nullptr);
@@ -102,7 +102,7 @@ TEST_F(BookTest, CountSkipsWeightZeroAndUsesTheThousandsSeparator) {
 
 TEST_F(BookTest, BytesBeyondTheTableAreNotRead) {
   UseBookFile(Write("long.dat", std::string(kBookBytes, '\0') + EntryBytes(kKey, 1, 9)));
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(book.count, 0u);
   EXPECT_EQ(book.table.size(), kBookSlots);
 }
@@ -148,7 +148,7 @@ TEST_F(BookTest, LookupInAFullTableEnds) {
 
 TEST_F(BookTest, EmptyBookFileLoadsAnEmptyBookSilently) {
   UseBookFile("");
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(captured, "");
   EXPECT_TRUE(BookPresent());
   EXPECT_TRUE(book.loaded);
@@ -159,7 +159,7 @@ TEST_F(BookTest, EmptyBookFileLoadsAnEmptyBookSilently) {
 TEST_F(BookTest, MissingFileReportsTheErrorOnOneLine) {
   std::string path = dir_ + "absent.dat";
   UseBookFile(path);
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   // The system's wording in between is checked with the file unit.
   const std::string head = "info string " + path + ": ";
   const std::string tail = " (2)" + std::string(platform::kLineEnd);
@@ -173,17 +173,17 @@ TEST_F(BookTest, MissingFileReportsTheErrorOnOneLine) {
 TEST_F(BookTest, OnlyFreeBookMakesTheNextLoadReadAgain) {
   std::string path = Write("change.dat", EntryBytes(kKey, 1, 5));
   UseBookFile(path);
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   Write("change.dat", EntryBytes(kKey, 1, 7) + EntryBytes(kKey + 1, 1, 7));
   captured.clear();
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(captured, "");
   EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 5);
 
   FreeBook();
   EXPECT_FALSE(BookPresent());
   EXPECT_FALSE(book.loaded);
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(captured, "info string Book file " + path + " is short: 20 of 327,680 bytes" + std::string(platform::kLineEnd) +
                       "info string Book contains 2 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 7);
@@ -192,12 +192,12 @@ TEST_F(BookTest, OnlyFreeBookMakesTheNextLoadReadAgain) {
 // Another name is another book: it is read even while a book is loaded.
 TEST_F(BookTest, AnotherBookFileNameLoadsAgain) {
   UseBookFile(Write("first.dat", EntryBytes(kKey, 1, 5)));
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   UseBookFile(Write("second.dat", EntryBytes(kKey, 1, 8)));
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 8);
   UseBookFile("");
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(book.count, 0u);
 }
 
@@ -206,7 +206,7 @@ TEST_F(BookTest, DirectoryAndPipeAreNotRead) {
   for (const std::string& path : testing::NonRegularFiles(dir_)) {
     captured.clear();
     UseBookFile(path);
-    LoadBook();
+    LoadBook(options.Text(kBookFile));
     EXPECT_EQ(captured, "info string Book file " + path + " is not a regular file" + std::string(platform::kLineEnd)) << path;
     EXPECT_TRUE(BookPresent());
     EXPECT_EQ(book.count, 0u);
@@ -258,7 +258,7 @@ TEST_F(BookTest, LoadBookEmptiesTheNamesTable) {
   LoadBookNames(Write("names.txt", "A00\tAmar\t1. Nh3\n"));
   ASSERT_EQ(book.nameCount, 1);
   UseBookFile("");
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   EXPECT_EQ(book.nameCount, 0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/apply_options.h"
+#include "engine/game_setup.h"
 #include "engine/worker.h"
 #include "engine/game/board.h"
 #include "engine/options/options.h"
@@ -15,6 +17,7 @@ namespace tolgar {
 inline void SetUpStandardGame(int width = 8, int height = 8) {
   Worker& w = MainWorker();
   InitOptionValues();
+  HandOptionValuesOn();
   game.opt = TGameOpt{};
   game.opt.width = width;
   game.opt.height = height;

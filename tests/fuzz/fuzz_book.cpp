@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetEngine();
   WriteFile(BookPath(), data, size);
   options.values[kBookFile].text = BookPath();
-  LoadBook();
+  LoadBook(options.Text(kBookFile));
   fuzz::Require(book.loaded && book.table.size() == kBookSlots, "a loaded book has its full table");
   uint32_t counted = 0;
   for (const BookEntry& entry : book.table) counted += entry.weight != 0 ? 1 : 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/game/game_position.h"
+#include "engine/game_position.h"
 #include "engine/worker.h"
 #include "fuzz_support.h"
 

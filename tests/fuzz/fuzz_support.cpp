@@ -1,9 +1,11 @@
 #include "fuzz_support.h"
 
 #include "book/book.h"
+#include "engine/apply_options.h"
+#include "engine/game_setup.h"
 #include "engine/game/board.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -34,6 +36,7 @@ void ResetEngine() {
   ResizeTable(0);
   FreeBook();
   InitOptionValues();
+  HandOptionValuesOn();
   game.opt = TGameOpt{};
   SetUpGame(w);
   LoadStartPosition(game.position);

@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The whole output of a depth-6 search in ten positions, with no table and
 // with one, held against a recorded run: a change meant to keep every node
 // must keep every line. TOLGAR_RECORD_SEARCHES=1 writes the files anew.
+// A sanitizer build on a busy machine takes minutes where a release build
+// takes seconds.
+constexpr int kSlowSearchMs = 280000;
+
 struct DepthSixCase {
   const char* name;
   const char* position;
@@ -120,7 +124,7 @@ TEST_P(DepthSix, EveryLineMatchesTheRecordedSearch) {
   const auto& [c, hash] = GetParam();
   engine.Send("setoption name Hash value " + std::to_string(hash));
   std::vector<std::string> kept;
-  for (const std::string& l : Go(c.position, "go depth 6"))
+  for (const std::string& l : Go(c.position, "go depth 6", kSlowSearchMs))
     // The once-a-second status lines depend on the machine's speed.
     if (l.rfind("info time ", 0) != 0 || l.find(" nodes 1 ") != std::string::npos) kept.push_back(Masked(l));
   const std::string file = std::string("depth6/") + c.name + "_hash" + std::to_string(hash) + ".txt";

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/options/options.h"
 #include "lib/math.h"
 
 namespace tolgar {
@@ -50,8 +49,8 @@ void FillMobilityBonus() {
 }  // namespace
 
 int32_t RandomizeWeight(int32_t x) {
-  if (options.Value(kRandomPlay) == 0) return x;
-  const int32_t b = options.Value(kRandomValue);
+  if (!weights.style.randomPlay) return x;
+  const int32_t b = weights.style.randomValue;
   const int32_t r = static_cast<int32_t>(Random(static_cast<uint32_t>(2 * b + 1)));
   return (x * (kPercent + b - r) + kPercent / 2) / kPercent;
 }
@@ -59,8 +58,8 @@ int32_t RandomizeWeight(int32_t x) {
 void SetUpWeights() {
   FillCentreTable();
   FillMobilityBonus();
-  const int32_t materialStyle = options.Value(kStyleMaterialPositional);
-  const int32_t activeStyle = options.Value(kStylePassiveActive);
+  const int32_t materialStyle = weights.style.materialPositional;
+  const int32_t activeStyle = weights.style.passiveActive;
   for (int k = 1; k <= kMaxKind; ++k) {
     weights.threat[k] = static_cast<int16_t>(RandomizeWeight(EvalWeights::kMaterial[k] * materialStyle / kThreatDivisor));
     weights.mobility[k] = static_cast<int16_t>(RandomizeWeight(kMobilityBase[k] * activeStyle / kMobilityDivisor));

@@ -1,5 +1,5 @@
 // Board geometry, key tables, the positions the engine keeps and the move
-// buffers: the game model's process-wide state, rebuilt by SetUpGame.
+// buffers: the game model's process-wide state, rebuilt by SetUpBoard.
 #pragma once
 
 #include <cstdint>
@@ -192,7 +192,10 @@ void CopyPosition(const Position& source, Position& destination);
 // side to move.
 void LoadSearchPosition(SearchBoard& pos, const Position& source);
 
-void SetUpGame(Worker& w);
+// The board of the game options' size: geometry, square list, key tables,
+// start position, castling homes and direction tables. What the rest of the
+// engine derives from the board is set up above the game model.
+void SetUpBoard();
 // The home squares castling rights are tied to now, and a change of them;
 // the paths follow.
 CastlingHomes CurrentCastlingHomes();

@@ -1,13 +1,12 @@
 // A position text may name any placement; the move generator and the make
 // routines trust that castling rights, the en-passant square and the kings
 // describe a game that could have been played. These checks run once when a
-// position is set up, never during a search.
+// position is set up, never during a search; the one that needs the move
+// generator (the side not to move in check) stands with the set-up above.
 #include "engine/game/position_check.h"
 
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
-#include "engine/rules/generator.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -38,31 +37,6 @@ bool EnPassantFits(const Position& position, int square) {
          position.board[square - forward] == kEmpty;
 }
 
-std::string CountKings(const Position& position) {
-  int kings[2] = {0, 0};
-  for (int k = 0; k < board.squareCount; ++k) {
-    const PieceCode code = position.board[board.squareList[k]];
-    if (code == kKing) ++kings[0];
-    if (code == -kKing) ++kings[1];
-  }
-  for (int side = 0; side < 2; ++side) {
-    if (kings[side] != 1) return std::string(kSideNames[side]) + " has " + std::to_string(kings[side]) + " kings";
-  }
-  return std::string();
-}
-
-// One generation from the side to move records whether it attacks the other king.
-bool OpponentInCheck(Worker& w, const Position& position) {
-  const Position saved = w.pos.search;
-  LoadSearchPosition(w.pos, position);
-  const bool storing = w.gen.storeFlag;
-  w.gen.storeFlag = false;
-  GenerateMoves(w.pos, w.gen, w.passes);
-  w.gen.storeFlag = storing;
-  const bool inCheck = w.gen.inCheck[1 - position.st.side];
-  LoadSearchPosition(w.pos, saved);
-  return inCheck;
-}
 
 }  // namespace
 
@@ -86,11 +60,17 @@ std::string FitCastlingAndEnPassant(Position& position, bool rightsGiven) {
   return notes;
 }
 
-std::string PositionRefusal(Worker& w, const Position& position) {
-  if (!game.opt.kingsNotRoyal) {
-    std::string kings = CountKings(position);
-    if (!kings.empty()) return kings;
-    if (OpponentInCheck(w, position)) return std::string(kSideNames[1 - position.st.side]) + " is in check but not to move";
+const char* SideName(int side) { return kSideNames[side]; }
+
+std::string KingsRefusal(const Position& position) {
+  int kings[2] = {0, 0};
+  for (int k = 0; k < board.squareCount; ++k) {
+    const PieceCode code = position.board[board.squareList[k]];
+    if (code == kKing) ++kings[0];
+    if (code == -kKing) ++kings[1];
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (kings[side] != 1) return std::string(kSideNames[side]) + " has " + std::to_string(kings[side]) + " kings";
   }
   return std::string();
 }

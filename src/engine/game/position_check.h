@@ -7,8 +7,6 @@
 
 namespace tolgar {
 
-struct Worker;
-
 // Drops each castling right whose king or rook is not on its home square, and
 // an en-passant square that no double step of the opponent can have left.
 // Returns one line (ending in "\n") per change, leaving out dropped rights
@@ -16,9 +14,9 @@ struct Worker;
 // the text). Keys are left to the caller.
 std::string FitCastlingAndEnPassant(Position& position, bool rightsGiven);
 
-// Empty when the position can be played, otherwise why not: a side without
-// exactly one king (where kings are royal), or the side not to move in check,
-// whose king could be taken.
-std::string PositionRefusal(Worker& w, const Position& position);
+// Empty when each side has exactly one king, otherwise which side has not.
+std::string KingsRefusal(const Position& position);
+// "white" or "black", as the notes name a side.
+const char* SideName(int side);
 
 }  // namespace tolgar

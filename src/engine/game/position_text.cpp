@@ -9,7 +9,6 @@
 #include "engine/game/catalogue.h"
 #include "engine/game/notation.h"
 #include "engine/game/position_check.h"
-#include "engine/worker.h"
 #include "lib/strings.h"
 
 namespace tolgar {
@@ -155,7 +154,7 @@ class Parser {
     }
     game.opt.width = f_.width;
     game.opt.height = f_.row + 1;
-    SetUpGame(MainWorker());
+    SetUpBoard();
     CopyPosition(board.start, game.parsed);
     // The first row of the text is the last rank.
     for (int k = 0; k < board.squareCount; ++k) {

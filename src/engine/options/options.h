@@ -1,5 +1,6 @@
 // The engine options (29 in a build with tablebases, 25 without): the fixed
-// table, the value store and their effects.
+// table and the value store. What a value does is applied from above, so
+// the store depends on nothing.
 #pragma once
 
 #include <cstdint>
@@ -87,8 +88,5 @@ std::string OptionLine(int index);
 // GUIs send option names in their own letter case (Scid: "MultiPv"), and the
 // protocol does not make case significant. -1 when no option has the name.
 int FindOption(std::string_view name);
-// Carries out the effect of a changed value. Hooks for later modules are
-// called through here so the option store depends on nothing.
-void ApplyOption(int index);
 
 }  // namespace tolgar

@@ -7,12 +7,13 @@
 #include "engine/game/notation.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/report/line_text.h"
 #include "engine/report/score_text.h"
 #include "engine/rules/legal.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/events.h"
 #include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
@@ -22,15 +23,9 @@
 
 namespace tolgar {
 
-const EventHandler Reporter::kHandlers[kEventCount] = {
-    ReportCurrentMove, nullptr,      nullptr, nullptr,           nullptr, ReportDepth, nullptr, ReportSelDepth,
-    nullptr,           ReportStatus, nullptr, ReportRankedLines, nullptr, nullptr,     nullptr, ReportLine,
-};
-
 namespace {
 
 constexpr int64_t kMillisecondsPerSecond = 1000;
-constexpr uint8_t kEventCodeMask = 0x0F;
 
 constexpr const char* kCurrentMoveText = "info currmove ";
 constexpr const char* kMoveNumberText = " currmovenumber ";
@@ -144,11 +139,17 @@ std::string ExpectedReply(Worker& w, const std::string& bestText) {
 
 }  // namespace
 
-void RaiseEvent(Worker& w, uint32_t code) {
-  // Only the main thread speaks for the search.
-  if (!w.IsMain()) return;
-  EventHandler handler = Reporter::kHandlers[code & kEventCodeMask];
-  if (handler != nullptr) handler(w);
+void InstallReportHandlers() {
+  EventHandler* handlers = searchEvents.handlers;
+  handlers[kEventCurrentMove] = ReportCurrentMove;
+  handlers[kEventDepth] = ReportDepth;
+  handlers[kEventSecond] = ReportPeriodic;
+  handlers[kEventSelDepth] = ReportSelDepth;
+  handlers[kEventStatus] = ReportStatus;
+  handlers[kEventRankedLines] = ReportRankedLines;
+  handlers[kEventRefutation] = ReportRefutation;
+  handlers[kEventLineAtItsDepth] = ReportLineAtItsDepth;
+  handlers[kEventLine] = ReportLine;
 }
 
 void ReportCurrentMove(Worker& w) {
@@ -201,10 +202,7 @@ void ReportRankedLines(Worker& w) {
   }
 }
 
-void ReportPeriodic(Worker& w) {
-  RaiseEvent(w, kEventPeriodic);
-  ReportStatus(w);
-}
+void ReportPeriodic(Worker& w) { ReportStatus(w); }
 
 void ReportRefutation(Worker& w) {
   if (!w.IsMain() || options.Value(kShowRefutations) == 0) return;

@@ -1,5 +1,5 @@
-// Search reporting: the search raises numbered events, a fixed table maps them
-// to the writers of "info" lines, and the best move is announced at the end.
+// Search reporting: the writers of "info" lines, which handle the events a
+// search raises, and the announcement of the best move at the end.
 #pragma once
 
 #include <cstdint>
@@ -8,33 +8,8 @@ namespace tolgar {
 
 struct Worker;
 
-// Event codes and where they are raised.
-enum SearchEvent : uint8_t {
-  kEventCurrentMove = 0,  // a root move is about to be searched, or none is
-  kEventStart = 1,        // the start burst
-  kEventMoveScore = 2,    // the status's move score changed
-  kEventReply = 3,        // a reply at ply 2 is about to be searched
-  kEventReplyCount = 4,   // a ply-2 node was entered
-  kEventDepth = 5,        // an iteration starts
-  kEventPeriodic = 6,     // once per second
-  kEventSelDepth = 7,     // the selective depth grew or was reset
-  kEventWindow = 8,       // the root window was copied into the status
-  kEventStatus = 9,       // the search ends
-  kEventRootRecord = 10,  // a root move's record changed
-  kEventRankedLines = 11, // the best N lines, ranked, are to be written
-  kEventLine = 15,        // a new line was recorded
-};
-
-constexpr int kEventCount = 16;
-
-using EventHandler = void (*)(Worker&);
-
-struct Reporter {
-  static const EventHandler kHandlers[kEventCount];
-};
-
-// Only the low byte of the code is taken.
-void RaiseEvent(Worker& w, uint32_t code);
+// Puts the writers of "info" lines in the search's event table.
+void InstallReportHandlers();
 
 void ReportCurrentMove(Worker& w);
 void ReportDepth(Worker& w);
@@ -47,7 +22,7 @@ void ReportRankedLines(Worker& w);
 // The newest line, at its own depth: the line a search that showed none
 // gives its move.
 void ReportLineAtItsDepth(Worker& w);
-// Once per whole second of the move: nodes per second, then the status.
+// Once per whole second of the move: the status, with nodes per second.
 void ReportPeriodic(Worker& w);
 // After each root move but the first, when refutations are asked for.
 void ReportRefutation(Worker& w);

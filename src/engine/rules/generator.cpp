@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/eval/weights.h"
-#include "engine/options/options.h"
 #include "engine/rules/bitboards.h"
 #include "engine/rules/generator_parts.h"
 #include "engine/rules/move_record.h"
@@ -389,7 +388,7 @@ int32_t RunPass(SearchBoard& pos, Generator& gen, generation::PassResults& total
   p.base = pos.listStart;
   p.write = pos.listStart;
   p.end = generation::RoomEnd(pos, pos.listStart);
-  p.pawnBonus = options.Value(kPawnStructure);
+  p.pawnBonus = weights.style.pawnStructure;
   p.epSquare = pos.search.st.epSquare;
   p.bestKey = totals.bestKey;
   p.Run();

@@ -8,7 +8,7 @@
 
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"

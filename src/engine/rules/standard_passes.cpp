@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/options/options.h"
+#include "engine/eval/weights.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/generator_parts.h"
 #include "engine/rules/pass_state.h"
@@ -29,11 +29,11 @@ template <int S>
 bool RunPair(SearchBoard& pos, Generator& gen, StandardPassState& state, PassResults& results, bool withMoves) {
   const Position& position = pos.search;
   SideSurvey<1 - S, false> opponent(position, state.sets, gen, nullptr);
-  opponent.Survey(options.Value(kPawnStructure));
+  opponent.Survey(weights.style.pawnStructure);
   state.opponent = opponent.log;
   results.opponentScore = opponent.score;
   SideSurvey<S, true> mover(position, state.sets, gen, &state.opponent);
-  mover.Survey(options.Value(kPawnStructure));
+  mover.Survey(weights.style.pawnStructure);
   results.moverScore = mover.score;
   results.bestKey = static_cast<uint8_t>(std::max<int>(results.bestKey, mover.bestKey));
   // A list that would not fit its room is left to the general passes,

@@ -2,7 +2,7 @@
 // when a GUI gets them again while an iteration goes on.
 #include <algorithm>
 
-#include "engine/report/report.h"
+#include "engine/search/events.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
 #include "engine/worker.h"

@@ -1,7 +1,7 @@
 // Recording the line of a root move that has just been searched.
 #include <algorithm>
 
-#include "engine/report/report.h"
+#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -168,7 +168,7 @@ void ShowLineOfBestMove(Worker& w, bool book) {
   r.lines[static_cast<size_t>(r.lineCount)] = line;
   r.shownLine[best] = r.lineCount;
   ++r.lineCount;
-  ReportLineAtItsDepth(w);
+  RaiseEvent(w, kEventLineAtItsDepth);
 }
 
 }  // namespace tolgar

@@ -9,7 +9,7 @@
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/report/report.h"
+#include "engine/search/events.h"
 #include "engine/rules/legal.h"
 #include "engine/search/ponder.h"
 #include "engine/search/strength.h"
@@ -29,8 +29,6 @@ namespace {
 // taken between the times with one added, so that an iteration that took
 // no measurable time does not divide by zero.
 constexpr uint64_t kIterationGrowthOffset = 1;
-
-const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
 
 // A book move whose position carries a weight near the largest is played at
 // once; never in analysis, which wants a searched line and score, whatever

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/control.h"
 #include "engine/game/board.h"
 #include "engine/search/search.h"
 
 namespace tolgar {
 
 struct Worker;
-
-// Stop flag values the search sets itself (1 is the protocol's).
-constexpr uint8_t kStopBySearch = 3;
-constexpr uint8_t kStopBeforeSearch = 4;
 
 // Bounds of a root result.
 constexpr uint8_t kExact = 0;

@@ -5,7 +5,7 @@
 
 #include "engine/control.h"
 #include "engine/game/types.h"
-#include "engine/report/report.h"
+#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/search/root.h"
 #include "engine/search/time.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kAspirationHalfWidth = 32;
 
 
-bool MateMode() { return game.limits[timeManager.engineSide].Mode == kModeMate; }
+bool MateMode() { return EngineLimits().Mode == kModeMate; }
 
 void SetWindow(LineEntry& entry, int16_t alpha, int16_t beta) {
   entry.alpha = alpha;
@@ -178,7 +178,7 @@ bool RootAfterMove(Worker& w, int32_t n, bool searched) {
     // result, which no deeper search would change.
     const bool exactLeaf = !searched && (w.root.multiPv >= 2 || w.search.line[2].outcome == kOutcomeTablebase);
     if (!research && !exactLeaf) bound = v <= top.alpha ? kUpperBound : (v >= top.beta ? kLowerBound : kExact);
-    if (n > 0) ReportRefutation(w);
+    if (n > 0) RaiseEvent(w, kEventRefutation);
     RememberChosenMoves(w, rootIndex);
     UpdateRecord(w, rootIndex, v, bound);
     if (research || ResultTaken(w, n, v)) {

@@ -9,8 +9,8 @@
 #include "engine/control.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/report/report.h"
 #include "engine/rules/draw.h"
+#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -764,7 +764,7 @@ void SearchNode(Worker& w) {
 
 void ResetPollClock(Worker& w) {
   const TimeManager& t = timeManager;
-  const bool timeLimit = game.limits[t.engineSide].Unit == kUnitTime && t.maximumLimit != kUnlimited;
+  const bool timeLimit = EngineLimits().Unit == kUnitTime && t.maximumLimit != kUnlimited;
   w.search.poll.period = static_cast<int32_t>(
       timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
   w.search.poll.interval = kFirstPollInterval;

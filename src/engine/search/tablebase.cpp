@@ -11,7 +11,7 @@
 
 #include "engine/game/board.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/rules/bitboards.h"
 #include "engine/worker.h"
 

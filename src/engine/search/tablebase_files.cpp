@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/report/console.h"
+#include "engine/console.h"
 
 #ifdef TOLGAR_SYZYGY
 

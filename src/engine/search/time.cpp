@@ -6,8 +6,8 @@
 #include "engine/control.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
-#include "engine/report/report.h"
+#include "engine/console.h"
+#include "engine/search/events.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
@@ -121,6 +121,8 @@ void RefreshClock() {
   t.currentTime = now;
 }
 
+SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
+
 void TrackMoveTime(Worker& w) {
   TimeManager& t = timeManager;
   RefreshClock();
@@ -128,7 +130,7 @@ void TrackMoveTime(Worker& w) {
   const int32_t side = game.position.st.side;
   t.moveTime[side] = t.currentTime - t.moveStart;
   if (t.moveTime[side] / kMillisecondsPerSecond == t.lastReportTime[side] / kMillisecondsPerSecond) return;
-  if (control.searchState.load() != kSearchIdle) ReportPeriodic(w);
+  if (control.searchState.load() != kSearchIdle) RaiseEvent(w, kEventSecond);
   t.lastReportTime[side] = t.moveTime[side];
 }
 

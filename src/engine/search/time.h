@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/game/types.h"
+
 namespace tolgar {
 
 struct Worker;
@@ -46,6 +48,8 @@ void WriteTimeNotes();
 void StartClock();
 void RefreshClock();
 void TrackMoveTime(Worker& w);
+// The limits the engine searches under: those of its own side.
+SearchLimits& EngineLimits();
 // Starts the move clock when it is stopped and state is not 0; stores state.
 void MoveClock(uint8_t state);
 

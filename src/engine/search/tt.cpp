@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/game/board.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "engine/apply_options.h"
 #include "engine/options/options.h"
 #include "lib/math.h"
 #include "engine/standard_game.h"
@@ -13,7 +14,10 @@ namespace {
 
 class WeightsTest : public StandardGameTest {
  protected:
-  static void SetOption(OptionIndex index, int32_t value) { options.values[index].value = value; }
+  static void SetOption(OptionIndex index, int32_t value) {
+    options.values[index].value = value;
+    HandOptionValuesOn();
+  }
 };
 
 constexpr int16_t kDefaultThreat[kMaxKind + 1] = {0, 2, 4, 4, 8, 17, 7, 1, 2, 2, 3, 4, 4, 4, 4, 4, 9, 13};

@@ -313,9 +313,12 @@ TEST_F(PositionTextTest, RowsBeyondTheLimitOverwriteTheLastRow) {
   EXPECT_EQ(At(0, 0), kKing);
 }
 
+// The board follows the text; the worker's positions follow once the game
+// is set up for it.
 TEST_F(PositionTextTest, StartPositionFollowsTheParsedSize) {
   Worker& w = MainWorker();
-  Parse("10/10/10/10/10/10/10/10");
+  pos = 1;
+  ReadPositionText(w, "10/10/10/10/10/10/10/10", pos);
   EXPECT_EQ(board.start.board[SquareAt(9, 0)], kRook);
   EXPECT_EQ(w.pos.search.board[SquareAt(9, 0)], kRook);
 }

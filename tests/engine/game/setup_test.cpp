@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/apply_options.h"
+#include "engine/game_setup.h"
 #include "engine/game/board.h"
 #include "engine/game/position_text.h"
 #include "engine/options/options.h"
@@ -18,6 +20,7 @@ class SetUpGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitOptionValues();
+    HandOptionValuesOn();
     SetUpFor(8, 8);
   }
   void TearDown() override { SetUpFor(8, 8); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/game/position_text.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
 #include "engine/rules/draw.h"
 #include "engine/standard_game.h"
@@ -14,7 +15,7 @@ class DrawTest : public StandardGameTest {
  protected:
   static int Recognize(const std::string& text, uint16_t a, uint16_t b) {
     int32_t pos = 1;
-    ParsePositionText(text, pos);
+    ReadPositionText(MainWorker(), text, pos);
     return RecognizeLowMaterial(game.parsed, a, b);
   }
 };

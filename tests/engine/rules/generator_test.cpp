@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules_fixture.h"
+#include "engine/apply_options.h"
 #include "engine/worker.h"
 
 namespace tolgar::rules_test {
@@ -80,6 +81,7 @@ TEST_F(GeneratorTest, StyleOptionsRemoveTheirTerms) {
   for (const Case& c : cases) {
     InitOptionValues();
     options.values[c.option].value = c.value;
+    HandOptionValuesOn();
     SetUpWeights();
     Load("startpos");
     Generate();
@@ -185,6 +187,7 @@ TEST_F(GeneratorTest, KingInCheck) {
 
   // Without mobility weights the check costs nothing but the double-check penalty remains.
   options.values[kStylePassiveActive].value = 0;
+  HandOptionValuesOn();
   SetUpWeights();
   Load(cases[1].text);
   Generate();

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/apply_options.h"
+#include "engine/game_setup.h"
 #include "engine/eval/weights.h"
 #include "engine/game/catalogue.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/game/position_text.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -37,6 +39,7 @@ class RulesTest : public ::testing::Test {
     Worker& w = MainWorker();
     BuildSideNames();  // the position text reads the side letters
     InitOptionValues();
+    HandOptionValuesOn();
     game.opt = TGameOpt{};
     SetUpGame(w);
     w.pos.listStart = w.pos.rootMoves;

@@ -15,8 +15,10 @@
 #include "engine/game/notation.h"
 #include "engine/game/position_text.h"
 #include "engine/game/types.h"
+#include "engine/apply_options.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/report/report.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
@@ -82,7 +84,7 @@ class SearchTest : public ::testing::Test {
     } else {
       CopyPosition(board.start, game.parsed);
       int32_t pos = 1;
-      ParsePositionText(text, pos);
+      ReadPositionText(w, text, pos);
       CopyPosition(game.parsed, game.position);
     }
     LoadSearchPosition(w.pos, game.position);

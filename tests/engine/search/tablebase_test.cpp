@@ -1,6 +1,7 @@
 // The Syzygy tables at the root and in the search, against positions whose
 // result Debian's `fathom` prints from the same files.
 #include "engine/search/tablebase.h"
+#include "engine/apply_options.h"
 
 #include <gtest/gtest.h>
 

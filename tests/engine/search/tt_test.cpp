@@ -5,15 +5,17 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifdef __linux__
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
 
 #include "engine/game/board.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "lib/format.h"
 #include "platform/platform.h"
 #include "engine/worker.h"
@@ -37,14 +39,23 @@ std::optional<HashEntry> Find(uint32_t indexKey, uint32_t checkKey) {
 }
 
 // Bytes of this process held in memory, or 0 where the system does not show them.
-uint64_t ResidentBytes() {
+// The table's own pages in memory, as the system counts them; none where it
+// cannot tell. The process's whole resident size was read before, but the
+// system may reclaim the cold pages of earlier tests meanwhile.
+std::optional<uint64_t> ResidentTableBytes() {
 #ifdef __linux__
-  std::ifstream statm("/proc/self/statm");
-  uint64_t total = 0;
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(transTable.block) / page * page;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(transTable.block) + TableBytes();
+  std::vector<unsigned char> pages((end - start + page - 1) / page);
+  if (transTable.block == nullptr || mincore(reinterpret_cast<void*>(start), end - start, pages.data()) != 0)
+    return std::nullopt;
   uint64_t resident = 0;
-  if (statm >> total >> resident) return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  for (unsigned char p : pages) resident += (p & 1) * page;
+  return resident;
+#else
+  return std::nullopt;
 #endif
-  return 0;
 }
 
 void Capture(const char* data, size_t size) { captured.append(data, size); }
@@ -179,7 +190,6 @@ TEST_F(TransTableTest, ResizeReportsCountsAndBytesOfTableAndLimit) {
 // where the system shows it.
 TEST_F(TransTableTest, ReadyTableIsCommittedWithItsEntriesKept) {
   Worker& w = MainWorker();
-  const uint64_t before = ResidentBytes();
   Allocate(kHash16Request);
   EXPECT_FALSE(transTable.ready);
   At(7, 70, 1);
@@ -189,9 +199,11 @@ TEST_F(TransTableTest, ReadyTableIsCommittedWithItsEntriesKept) {
   const std::optional<HashEntry> entry = Find(7, 70);
   ASSERT_NE(entry, std::nullopt);
   EXPECT_EQ(entry->move, 4);
-  if (before > 0) {
-    EXPECT_GE(ResidentBytes(), before + TableBytes() * 9 / 10);
-  }
+#ifdef __linux__
+  const std::optional<uint64_t> resident = ResidentTableBytes();
+  ASSERT_TRUE(resident.has_value());
+  EXPECT_GE(*resident, TableBytes() * 9 / 10);
+#endif
   Allocate(kHash1Request);  // smaller: the kept pages stay committed
   EXPECT_TRUE(transTable.ready);
   Allocate(kHash16Request);

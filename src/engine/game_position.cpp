@@ -1,11 +1,13 @@
-#include "engine/game/game_position.h"
+#include "engine/game_position.h"
 
 #include <string>
 
 #include "engine/game/board.h"
 #include "engine/game/position_check.h"
 #include "engine/game/position_text.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
+#include "engine/game_setup.h"
+#include "engine/rules/generator.h"
 #include "engine/worker.h"
 
 namespace tolgar {
@@ -24,6 +26,31 @@ void WriteNotes(const std::string& notes) {
     InfoNote(std::string_view(notes).substr(begin, end - begin));
     begin = end + 1;
   }
+}
+
+// One generation from the side to move records whether it attacks the other king.
+bool OpponentInCheck(Worker& w, const Position& position) {
+  const Position saved = w.pos.search;
+  LoadSearchPosition(w.pos, position);
+  const bool storing = w.gen.storeFlag;
+  w.gen.storeFlag = false;
+  GenerateMoves(w.pos, w.gen, w.passes);
+  w.gen.storeFlag = storing;
+  const bool inCheck = w.gen.inCheck[1 - position.st.side];
+  LoadSearchPosition(w.pos, saved);
+  return inCheck;
+}
+
+// Empty when the position can be played, otherwise why not: a side without
+// exactly one king (where kings are royal), or the side not to move in check,
+// whose king could be taken.
+std::string PositionRefusal(Worker& w, const Position& position) {
+  if (!game.opt.kingsNotRoyal) {
+    std::string kings = KingsRefusal(position);
+    if (!kings.empty()) return kings;
+    if (OpponentInCheck(w, position)) return std::string(SideName(1 - position.st.side)) + " is in check but not to move";
+  }
+  return std::string();
 }
 
 // The standard start array with its four rights, whoever is to move.
@@ -48,7 +75,7 @@ bool SetGamePositionFromText(Worker& w, std::string_view line, int32_t& pos) {
   const Position savedPosition = game.position;
   const CastlingHomes savedHomes = CurrentCastlingHomes();
   CopyPosition(board.start, game.parsed);
-  WriteNotes(ParsePositionText(line, pos));
+  WriteNotes(ReadPositionText(w, line, pos));
   const std::string refusal = PositionRefusal(w, game.parsed);
   if (refusal.empty()) {
     CopyPosition(game.parsed, game.position);

@@ -1,21 +1,17 @@
-// Game set-up for the board size of the game options, and the key tables.
+// The set-up half of board.h: the board of the game options' size, its key
+// tables, start position and direction tables.
 // The key values are part of the book file format: the generator, its seed
 // and the drawing order below must never change.
 #include <algorithm>
 #include <cstring>
 
-#include "engine/eval/weights.h"
 #include "engine/game/board.h"
-#include "engine/rules/draw.h"
-#include "engine/search/time.h"
 #include "lib/math.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 
 namespace {
 
-constexpr int kPlyHorizon = 511;
 constexpr int kMinBoardSide = 2;
 
 void SetGeometry() {
@@ -84,7 +80,6 @@ void DrawKeys() {
   board.sideKey = DrawKeyPair();
   board.enPassantKey = DrawKeyPair();
   for (KeyPair& castling : board.castlingKeys) castling = DrawKeyPair();
-  BuildDrawSignatures();
   randomGenerator.seed = savedSeed;
 }
 
@@ -190,7 +185,7 @@ void BuildDirections() {
 
 }  // namespace
 
-void SetUpGame(Worker& w) {
+void SetUpBoard() {
   SetGeometry();
   BuildSquareList();
   DrawKeys();
@@ -198,14 +193,7 @@ void SetUpGame(Worker& w) {
   board.standardHomes = CurrentCastlingHomes();
   SetCastlingHomes(board.standardHomes);
   ComputeKeys(board.start);
-  w.pos.search = board.start;
-  w.pos.root[0] = board.start;
-  w.pos.root[1] = board.start;
   BuildDirections();
-  SwitchSide(w.pos);
-  SwitchSide(w.pos);
-  SetTimeValues(3 * board.halfmoveLimit / 4, kPlyHorizon);
-  SetUpWeights();
 }
 
 void ComputeKeys(Position& position) {

@@ -1,11 +1,8 @@
-#include "engine/report/console.h"
-
-#include "engine/control.h"
+#include "engine/console.h"
 
 namespace tolgar {
 
 Console console;
-Control control;
 
 void WriteLine(std::string_view text) {
   std::string line;

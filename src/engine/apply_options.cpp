@@ -1,11 +1,12 @@
-// The effects of a changed option value on the rest of the engine.
+#include "engine/apply_options.h"
+
 #include <string>
 
 #include "book/book.h"
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/report/console.h"
+#include "engine/console.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
@@ -26,12 +27,22 @@ void ApplyHash() {
 
 }  // namespace
 
+void HandOptionValuesOn() {
+  EvalStyle& style = weights.style;
+  style.materialPositional = options.Value(kStyleMaterialPositional);
+  style.passiveActive = options.Value(kStylePassiveActive);
+  style.pawnStructure = options.Value(kPawnStructure);
+  style.randomValue = options.Value(kRandomValue);
+  style.randomPlay = options.Value(kRandomPlay) != 0;
+}
+
 void ApplyOption(int index) {
+  HandOptionValuesOn();
   switch (index) {
     case kBookFile:
       if (options.Value(kOwnBook) != 0) {
         FreeBook();
-        LoadBook();
+        LoadBook(options.Text(kBookFile));
       }
       break;
     case kClearHash:
@@ -41,7 +52,7 @@ void ApplyOption(int index) {
       ApplyHash();
       break;
     case kOwnBook:
-      if (options.Value(kOwnBook) != 0) LoadBook();
+      if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
       break;
     case kRandomPlay:
       if (options.Value(kRandomPlay) == 0) SetUpWeights();

@@ -1,9 +1,10 @@
-// The squares of each castling right, worked out once per game from the
-// home squares of the king and its rooks. Standard chess and Chess960 follow
-// one rule: the king ends two files from the board's edge on the wing (g or
-// c on 8 files), the rook on the square next to it toward the centre, every
-// square either passes over or lands on is empty but for the two, and the
-// king stands on, passes and reaches no attacked square.
+// The castling half of board.h: the squares of each castling right, worked
+// out once per game from the home squares of the king and its rooks.
+// Standard chess and Chess960 follow one rule: the king ends two files from
+// the board's edge on the wing (g or c on 8 files), the rook on the square
+// next to it toward the centre, every square either passes over or lands on
+// is empty but for the two, and the king stands on, passes and reaches no
+// attacked square.
 #include <algorithm>
 
 #include "engine/game/board.h"

@@ -1,0 +1,7 @@
+#include "engine/control.h"
+
+namespace tolgar {
+
+Control control;
+
+}  // namespace tolgar

@@ -1,0 +1,7 @@
+#include "engine/game/types.h"
+
+namespace tolgar {
+
+TGame game;
+
+}  // namespace tolgar
