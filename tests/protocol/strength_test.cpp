@@ -13,8 +13,8 @@
 namespace tolgar::testing {
 namespace {
 
-// Level 1000 may search about 3,400 nodes a move, all threads together.
-constexpr uint64_t kLevel1000Budget = 3400;
+// Level 1000 may search about 13,000 nodes a move, all threads together.
+constexpr uint64_t kLevel1000Budget = 12969;
 // A helper thread may pass the budget by the nodes it searched before it
 // saw the others' count.
 constexpr uint64_t kThreadSlack = 64;

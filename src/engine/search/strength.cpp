@@ -18,12 +18,16 @@ struct Level {
   int32_t spread;
 };
 
-// Measured levels; between two of them the budget grows geometrically and
-// the spread falls linearly. Above the last there is no limit.
+// Levels placed by games against stockfish's levels and against each other
+// (tests/games/calibrate.py); between two of them the budget grows
+// geometrically and the spread falls linearly. Near the top a little more
+// search is worth much: the engine's own strength is not far above 1450.
 constexpr Level kLevels[] = {
-    {kMinElo, 600, 120},
-    {1100, 8000, 40},
-    {1320, 50000, 15},
+    {kMinElo, 5000, 55},
+    {950, 9500, 37},
+    {1150, 33000, 20},
+    {1350, 90000, 10},
+    {1450, 125000, 7},
     {kMaxElo, 300000, 0},
 };
 
