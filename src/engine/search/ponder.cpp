@@ -45,7 +45,7 @@ void TakePonderHit(Worker& w) {
   TimeManager& t = timeManager;
   t.averageLimit = p.averageLimit;
   t.maximumLimit = p.maximumLimit;
-  if (game.limits[t.engineSide].Unit != kUnitTime || t.maximumLimit == kUnlimited) return;
+  if (EngineLimits().Unit != kUnitTime || t.maximumLimit == kUnlimited) return;
   // The search notices the ponderhit at its next look at the clock; the hard
   // limit counts from the ponderhit itself.
   const uint32_t late = platform::TickCount() - p.hitTick.load();

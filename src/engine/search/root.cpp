@@ -31,8 +31,6 @@ namespace {
 // no measurable time does not divide by zero.
 constexpr uint64_t kIterationGrowthOffset = 1;
 
-const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
-
 // A book move whose position carries a weight near the largest is played at
 // once; never in analysis, which wants a searched line and score, whatever
 // limit the GUI analyses with.

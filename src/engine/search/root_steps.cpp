@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kAspirationHalfWidth = 32;
 
 
-bool MateMode() { return game.limits[timeManager.engineSide].Mode == kModeMate; }
+bool MateMode() { return EngineLimits().Mode == kModeMate; }
 
 void SetWindow(LineEntry& entry, int16_t alpha, int16_t beta) {
   entry.alpha = alpha;

@@ -80,6 +80,15 @@ void AllocateClock(const SearchLimits& limits, int32_t side) {
 
 }  // namespace
 
+TimeManager timeManager;
+
+const SearchLimits& EngineLimits() { return game.limits[timeManager.engineSide]; }
+
+void SetTimeValues(int32_t expectedPlies, int32_t plyHorizon) {
+  timeManager.expectedPlies = expectedPlies;
+  timeManager.plyHorizon = plyHorizon;
+}
+
 void EstimateMovesToGo() {
   TimeManager& t = timeManager;
   int32_t plies = std::min(t.plyHorizon - game.position.st.plyNumber, t.expectedPlies);
@@ -150,16 +159,9 @@ void MoveClock(uint8_t state) {
   t.moveClockState = state;
 }
 
-TimeManager timeManager;
-
-void SetTimeValues(int32_t expectedPlies, int32_t plyHorizon) {
-  timeManager.expectedPlies = expectedPlies;
-  timeManager.plyHorizon = plyHorizon;
-}
-
 void ResetPollClock(Worker& w) {
   const TimeManager& t = timeManager;
-  const bool timeLimit = game.limits[t.engineSide].Unit == kUnitTime && t.maximumLimit != kUnlimited;
+  const bool timeLimit = EngineLimits().Unit == kUnitTime && t.maximumLimit != kUnlimited;
   w.search.poll.period = static_cast<int32_t>(
       timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
   w.search.poll.interval = kFirstPollInterval;

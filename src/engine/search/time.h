@@ -7,6 +7,7 @@
 
 namespace tolgar {
 
+struct SearchLimits;
 struct Worker;
 
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
@@ -34,6 +35,9 @@ struct TimeManager {
 };
 
 extern TimeManager timeManager;
+
+// The limits of "go" for the side the engine plays.
+const SearchLimits& EngineLimits();
 
 // PollClock consults the clock every interval-th node entry.
 constexpr int32_t kFirstPollInterval = 16;
