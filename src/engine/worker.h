@@ -1,9 +1,21 @@
 // Everything one search thread changes while it searches. Each thread owns
 // one and hands it down to every function of the search and the reports that
-// reads or writes it; the rules are handed only the members they touch. What
-// the modules still keep for the process (the table, the options, the book,
-// the weights and key tables, the game and its limits, the control flags) is
-// only read during a search.
+// reads or writes it; the rules are handed only the members they touch. Of what the modules keep for the process,
+// a search writes only this, each for a reason that makes it safe:
+// - the table (`transTable`): every thread stores into it; an entry is
+//   read back only when its key, mixed with its contents, matches, so one
+//   torn by two writers is a miss;
+// - the stop flag (`control`): an atomic; only the main thread sets it, at
+//   a limit or a book move, and the helpers stop when they see it;
+// - the clock, the limits and the ponder state (`timeManager`, `ponder`):
+//   only the main thread keeps the clock and takes a ponderhit; a helper
+//   reads only the atomic ponder state;
+// - the weights and the random generator: drawn by the main thread before
+//   the helpers start (a book move draws its random choice the same way);
+// - the tables' settings (`tablebases`): fixed by the main thread at the
+//   root, before the helpers copy the root moves.
+// Everything else (the options, the book, the key tables, the game and its
+// limits) is only read.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
-// With several lines asked for: which lines are shown, in what rank, and
-// when a GUI gets them again while an iteration goes on.
+#include "engine/search/ranked_lines.h"
+
 #include <algorithm>
 
 #include "engine/search/events.h"

@@ -1,4 +1,5 @@
-// Recording the line of a root move that has just been searched.
+#include "engine/search/record_line.h"
+
 #include <algorithm>
 
 #include "engine/search/events.h"
@@ -94,7 +95,7 @@ void RecordLine(Worker& w, uint8_t bound) {
   line.moveCount = static_cast<int8_t>(count);
   line.moveCountAgain = static_cast<uint8_t>(count);
   if (line.score >= kMateScore) {
-    s.maxPly = (kMateBase - line.score) * 2 - 1;
+    s.maxPly = MateDistance(line.score) * 2 - 1;
     s.mateMode = 1;
   }
   ++r.lineCount;

@@ -11,14 +11,16 @@
 #include "engine/options/options.h"
 #include "engine/search/events.h"
 #include "engine/rules/legal.h"
+#include "engine/search/ordering.h"
 #include "engine/search/ponder.h"
 #include "engine/search/strength.h"
+#include "engine/search/ranked_lines.h"
+#include "engine/search/record_line.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "lib/math.h"
-#include "lib/sorts.h"
 #include "engine/worker.h"
 
 namespace tolgar {
@@ -53,27 +55,6 @@ bool PlayBookMove(Worker& w) {
   return true;
 }
 
-// Falling ordering key (rising when the goal is reversed), equal keys in list order.
-void BuildRootOrder(Worker& w) {
-  RootDriver& r = w.root;
-  const int32_t k = w.legal.rootMoveCount;
-  int16_t keys[kRootMoveCapacity];
-  uint32_t values[kRootMoveCapacity];
-  for (int32_t j = 0; j < k; ++j) {
-    const int16_t key = w.pos.rootMoves[j].key;
-    keys[j] = game.opt.goalReversed ? key : static_cast<int16_t>(-key);
-    values[j] = static_cast<uint32_t>(j);
-  }
-  SortByKey(k, keys, values);
-  for (int32_t j = 0; j < k; ++j) {
-    r.order[j] = static_cast<int32_t>(values[j]);
-    r.lineOf[j] = 0;
-    r.score[j] = kNoScore;
-    r.depth[j] = 0;
-    r.outcome[j] = 0;
-  }
-}
-
 void ClearStatus(Worker& w) {
   SearchStatus& status = w.search.status;
   status = SearchStatus{};
@@ -101,10 +82,6 @@ void ResetLineStore(Worker& w) {
   r.rankShownCount = 0;
   r.rankShownAt = 0;
   r.shownScore = kNoScore;
-}
-
-void ClearLineMemory(Worker& w) {
-  std::memset(w.root.memory, 0xFF, sizeof w.root.memory);
 }
 
 // Everything a search starts from; false when the limit is already reached.
@@ -199,9 +176,9 @@ void RunIterations(Worker& w) {
     RaiseEvent(w, kEventWindow);
     s.status.selectiveDepth = 0;
     RaiseEvent(w, kEventSelDepth);
-    top.threshold = 0;
     CarryRankedLines(w);
-    SearchNode(w);
+    // The root tries every move, so its leaf score is never read.
+    SearchNode(w, NodeInput{Window{top.alpha, top.beta}, top.depth, 0, 0, static_cast<uint16_t>(r.moveCount)});
     top.chosenMove = -1;
     if (!w.IsMain()) {
       if (control.stopFlag.load() != kStopNone || r.stopRequest != kRequestNone) return;

@@ -1,5 +1,6 @@
-// The root driver: book move, iterative deepening, the root window and what
-// the search does at ply 1, recorded lines and the stop rules.
+// The root driver: book move, iterative deepening and the stop rules, and
+// what it keeps per root move. What the search does at ply 1 is in
+// root_steps.h, the recorded lines in record_line.h and ranked_lines.h.
 #pragma once
 
 #include <cstdint>
@@ -113,33 +114,5 @@ void CheckStopRules(Worker& w, StopCheck when);
 // The time the next iteration is expected to take, from how the last one
 // grew; the stop rule adds it to the time already spent.
 uint64_t EstimateNextIteration(Worker& w);
-// Records the line of the root move just searched, after its place in the
-// root order is settled; writes it only when that place is among the best N.
-void RecordLine(Worker& w, uint8_t bound);
-// Every "bestmove" follows a pv line: when the search showed none (a book
-// move, one legal move, a stop before the first line), the best move's line
-// known, or the move alone. A book move carries no score; an unsearched move
-// the root's static score, at depth 0.
-void ShowLineOfBestMove(Worker& w, bool book);
-
-// With several lines asked for, the ranked lines are written as a block,
-// multipv 1 to N: at the end of each iteration while the search is young,
-// then whenever the block changes, at most every few hundred milliseconds
-// and at least once a second; at the end of the search when it changed.
-enum class RankedMoment { kDuringIteration, kIterationEnd, kSearchEnd };
-void ShowRankedLines(Worker& w, RankedMoment when);
-// Before an iteration: the moves whose lines it starts from.
-void CarryRankedLines(Worker& w);
-// A search that stopped within an iteration may rank a move not yet searched
-// at its depth first, by its score of the last: that move is played.
-void PlayFirstRankedMove(Worker& w);
-
-// The steps SearchNode runs at ply 1. RootBeforeMove answers false for a
-// root move not to be tried; RootAfterMove answers true when the root node
-// is to exit (a stop).
-bool RootBeforeMove(Worker& w, int32_t n);
-void RootWindow(Worker& w, int32_t n);
-bool RootAfterMove(Worker& w, int32_t n, bool searched);
-void RootNodeExit(Worker& w);
 
 }  // namespace tolgar

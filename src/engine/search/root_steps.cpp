@@ -1,5 +1,5 @@
-// What SearchNode does at ply 1: which root moves are tried, the window each
-// is searched with, how its result is taken and when it is searched again.
+#include "engine/search/root_steps.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -7,6 +7,8 @@
 #include "engine/game/types.h"
 #include "engine/search/events.h"
 #include "engine/rules/generator.h"
+#include "engine/search/ordering.h"
+#include "engine/search/record_line.h"
 #include "engine/search/root.h"
 #include "engine/search/time.h"
 #include "engine/worker.h"
@@ -23,32 +25,6 @@ bool MateMode() { return EngineLimits().Mode == kModeMate; }
 void SetWindow(LineEntry& entry, int16_t alpha, int16_t beta) {
   entry.alpha = alpha;
   entry.beta = beta;
-}
-
-// The child searches (-beta, -alpha) of the root window.
-void SetChildWindow(Worker& w) {
-  const LineEntry& top = w.search.line[1];
-  SetWindow(w.search.line[2], Negate(top.beta), Negate(top.alpha));
-}
-
-void SetMemory(Worker& w, int32_t rootIndex, int32_t fromPly, int32_t toPly, uint16_t value) {
-  for (int32_t q = fromPly; q <= toPly; ++q) w.root.memory[rootIndex][q] = value;
-}
-
-// The last line searched below this root move, tried first next time.
-void RememberChosenMoves(Worker& w, int32_t rootIndex) {
-  const int32_t depth = w.search.status.iterationDepth;
-  for (int32_t q = 2; q <= depth && q <= kLastPly; ++q)
-    w.root.memory[rootIndex][q] = static_cast<uint16_t>(ChosenMove(w, q));
-  SetMemory(w, rootIndex, std::max(2, depth + 1), kLastPly, kNoMove);
-}
-
-// The best line found below this root move.
-void RememberBestLine(Worker& w, int32_t rootIndex) {
-  const LineEntry& reply = w.search.line[2];
-  const int32_t end = reply.lineEnd;
-  for (int32_t q = 2; q <= end; ++q) w.root.memory[rootIndex][q] = reply.row[q - 2];
-  SetMemory(w, rootIndex, std::max(2, end + 1), kLastPly, kNoMove);
 }
 
 void UpdateRecord(Worker& w, int32_t rootIndex, int16_t v, uint8_t bound) {
@@ -71,31 +47,6 @@ bool ResultTaken(Worker& w, int32_t n, int16_t v) {
   return w.search.mateMode == 0 || std::abs(static_cast<int32_t>(v)) > kMateScore;
 }
 
-// After a re-search the move's exact score may differ from the bound that
-// placed it. With several lines asked for, the lines are ranked by score, so
-// it takes its place among the n + 1 moves searched so far; equal scores do
-// not overtake.
-void PlaceAmongSearched(Worker& w, int32_t n, int32_t rootIndex, int16_t v) {
-  RootDriver& r = w.root;
-  int32_t from = 0;
-  while (from < n && r.order[from] != rootIndex) ++from;
-  for (int32_t i = from; i < n; ++i) r.order[i] = r.order[i + 1];
-  int32_t place = 0;
-  while (place < n && r.score[r.order[place]] >= v) ++place;
-  for (int32_t i = n; i > place; --i) r.order[i] = r.order[i - 1];
-  r.order[place] = rootIndex;
-}
-
-// Equal scores do not overtake.
-void MoveUp(Worker& w, int32_t n, int16_t v) {
-  RootDriver& r = w.root;
-  const int32_t moved = r.order[n];
-  int32_t position = n;
-  while (position > 0 && v > r.score[r.order[position - 1]]) --position;
-  for (int32_t i = n; i > position; --i) r.order[i] = r.order[i - 1];
-  r.order[position] = moved;
-}
-
 void WindowForNextMove(Worker& w, int32_t n, int16_t v) {
   LineEntry& top = w.search.line[1];
   if (MateMode())
@@ -110,7 +61,7 @@ void WindowForNextMove(Worker& w, int32_t n, int16_t v) {
 
 }  // namespace
 
-bool RootBeforeMove(Worker& w, int32_t n) {
+RootMove RootBeforeMove(Worker& w, int32_t n) {
   RootDriver& r = w.root;
   SearchStatus& status = w.search.status;
   const int32_t index = r.order[n];
@@ -125,9 +76,9 @@ bool RootBeforeMove(Worker& w, int32_t n) {
   const uint8_t outcome = r.outcome[index];
   if (score != kNoScore && score < -kMateScore && w.search.mateMode != 2 && outcome != kOutcomeFutility &&
       outcome != kOutcomeCutOff)
-    return false;
+    return RootMove::kPass;
   RaiseEvent(w, kEventRootRecord);
-  return true;
+  return RootMove::kTry;
 }
 
 void RootWindow(Worker& w, int32_t n) {
@@ -146,11 +97,11 @@ void RootWindow(Worker& w, int32_t n) {
     if (outcome == kOutcomeSearched || outcome == kOutcomeFutility || outcome == kOutcomeCutOff) {
       SetWindow(top, -kScoreBound, kScoreBound);
     } else if (score <= -kMateScore) {
-      s.maxPly = (score + kMateBase) * 2 - 3;
+      s.maxPly = MateDistance(score) * 2 - 3;
       s.mateMode = 2;
       SetWindow(top, Wrap(score + 1), kScoreBound);
     } else if (score >= kMateScore) {
-      s.maxPly = (kMateBase - score) * 2 - 3;
+      s.maxPly = MateDistance(score) * 2 - 3;
       s.mateMode = 1;
       SetWindow(top, Wrap(score + 1), kScoreBound);
     } else if (r.multiPv >= 2) {
@@ -163,10 +114,9 @@ void RootWindow(Worker& w, int32_t n) {
       SetWindow(top, Wrap(a - kAspirationHalfWidth), Wrap(a + kAspirationHalfWidth));
     }
   }
-  SetChildWindow(w);
 }
 
-bool RootAfterMove(Worker& w, int32_t n, bool searched) {
+MoveLoop RootAfterMove(Worker& w, int32_t n, bool searched) {
   LineEntry& top = w.search.line[1];
   const int32_t rootIndex = top.chosenMove;
   bool research = false;
@@ -184,7 +134,7 @@ bool RootAfterMove(Worker& w, int32_t n, bool searched) {
     if (research || ResultTaken(w, n, v)) {
       RememberBestLine(w, rootIndex);
       // First the move's new place, which decides whether its line is shown.
-      if (!research && n > 0) MoveUp(w, n, v);
+      if (!research && n > 0) MoveUpRootOrder(w, n, v);
       if (research && w.root.multiPv >= 2) PlaceAmongSearched(w, n, rootIndex, v);
       RecordLine(w, bound);
     }
@@ -192,20 +142,21 @@ bool RootAfterMove(Worker& w, int32_t n, bool searched) {
     if (w.root.stopRequest != kRequestNone) {
       // A helper's own end stops no other thread.
       if (w.IsMain()) control.stopFlag.store(kStopBySearch);
-      return true;
+      return MoveLoop::kEnd;
     }
     if (!searched || bound == kExact || MateMode()) {
       WindowForNextMove(w, n, v);
-      return false;
+      return MoveLoop::kGoOn;
     }
     GenerateMoves(w.pos, w.gen, w.passes);
     if (bound == kLowerBound)
       SetWindow(top, v, kScoreBound);
     else
       SetWindow(top, -kScoreBound, Wrap(v - 1));
-    SetChildWindow(w);
-    SearchNode(w);
-    if (control.stopFlag.load() != kStopNone) return true;
+    // The move's child again, as it was searched, in the wider window.
+    const LineEntry& reply = w.search.line[2];
+    SearchNode(w, NodeInput{ChildWindow(top), reply.depth, reply.threshold, reply.leafScore, reply.moveCount});
+    if (control.stopFlag.load() != kStopNone) return MoveLoop::kEnd;
     research = true;
   }
 }

@@ -1,10 +1,7 @@
 #include "engine/search/search.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "engine/control.h"
 #include "engine/game/types.h"
@@ -14,16 +11,15 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
-#include "engine/search/ponder.h"
+#include "engine/search/leaves.h"
+#include "engine/search/ordering.h"
 #include "engine/search/root.h"
-#include "engine/search/tablebase.h"
+#include "engine/search/root_steps.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
-#include "lib/math.h"
 #include "engine/worker.h"
 
 namespace tolgar {
-
 
 namespace {
 
@@ -37,30 +33,6 @@ inline void PrefetchChild(Worker& w, const Move& move) {
 // How many moves ahead a child's table line is loaded: a child whose move
 // leaves the king attacked is done with in far less than a load from memory.
 constexpr int32_t kPrefetchAhead = 3;
-
-// Below the horizon only moves whose ordering key reaches a threshold are
-// tried: 130 at depth 0, rising by 4 per ply (one step per 64 depth units).
-constexpr int32_t kQuiescenceBase = 130;
-constexpr int32_t kThresholdUnits = 64;
-constexpr int32_t kMaxThreshold = 255;
-// A capture at least this promising keeps the halfmove rule from drawing.
-constexpr uint8_t kHalfmoveKeyLimit = 140;
-constexpr uint16_t kLowMaterialScore = 1150;
-constexpr int32_t kNullReduction = 2 * kPlyUnits;  // on top of the ply every move costs
-constexpr int32_t kIterationPlyMargin = 6;
-// A time limit is checked at least this many times before it is reached, so
-// that a short limit is not overrun by most of a poll period.
-constexpr int64_t kPollsPerLimit = 8;
-// A list needs this much room before a child's moves are generated into it.
-constexpr int32_t kListRoom = kRootMoveCapacity;
-// A window no score falls outside of: a table bound never decides against it.
-constexpr int32_t kNoAlpha = std::numeric_limits<int32_t>::min();
-constexpr int32_t kNoBeta = std::numeric_limits<int32_t>::max();
-
-// Ordering keys are bytes; a bit set of 256 bits says which occur in a list.
-constexpr int32_t kKeyValues = 256;
-constexpr int32_t kWordBits = 64;
-constexpr int32_t kKeyWords = kKeyValues / kWordBits;
 
 // What a node keeps for its own duration.
 struct Frame {
@@ -90,41 +62,9 @@ struct Frame {
 
 inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
 
-// The draw score is the root side's; the child of a node at an odd ply has
-// the root side's opponent to move.
-int16_t DrawLeafScore(int32_t p) {
-  int16_t draw = Wrap(options.Value(kDrawScore));
-  return (p & 1) != 0 ? Negate(draw) : draw;
-}
-
-// A leaf's score as the searching side sees it.
-int16_t LeafValue(int16_t score) { return game.opt.goalReversed ? Negate(score) : score; }
-
-void WriteLeaf(LineEntry& child, int16_t score, uint8_t outcome, int32_t lineEnd) {
-  child.alpha = LeafValue(score);
-  child.outcome = outcome;
-  child.lineEnd = static_cast<uint8_t>(lineEnd);
-}
-
-// Whether the node at ply p wrote the leaf of a move that left the mover's
-// king attacked: the only leaf whose line ends before the move.
-inline bool KingCaptureLeaf(const LineEntry& child, int32_t p) {
-  return child.outcome == kOutcomeMate && child.lineEnd == p - 1;
-}
-
 bool NullMoveAllowed(Worker& w, int32_t p, bool nodeInCheck) {
   return options.Value(kNullMovePruning) != 0 && w.search.line[p - 1].moveNumber != kNullMoveNumber &&
          !nodeInCheck && w.search.line[p].threshold == 0;
-}
-
-bool RepeatedOnLine(Worker& w, int32_t p) {
-  const PositionState& st = w.pos.search.st;
-  for (int32_t q = 1; q < p; ++q) {
-    const KeyPair& saved = w.search.line[q].savedKey;
-    if ((saved.index ^ board.sideKey.index) == st.indexKey && (saved.check ^ board.sideKey.check) == st.checkKey)
-      return true;
-  }
-  return false;
 }
 
 void EnterReplyNode(Worker& w, const LineEntry& node) {
@@ -159,214 +99,57 @@ void MakeRealMove(Worker& w, Move* move) {
   st.side = childSide;
 }
 
-// Generates the child's moves behind the node's list. Without room for a
-// whole list the child is a leaf scored statically: the stack never overruns.
-bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
-  const int32_t used = static_cast<int32_t>(w.pos.listStart - w.pos.stack);
-  if (kMoveStackCapacity - used >= kListRoom) {
-    // Most children are scored and left; SearchChild completes the list of
-    // those that are searched.
-    GenerateSummary(w.pos, w.gen, w.passes);
-    child.staticScore = w.gen.staticScore;
-    return true;
-  }
-  w.gen.storeFlag = false;
-  GenerateMoves(w.pos, w.gen, w.passes);
-  w.gen.storeFlag = true;
-  child.staticScore = w.gen.staticScore;
-  if (w.gen.inCheck[1 - w.pos.search.st.side])
-    WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
-  else
-    WriteLeaf(child, child.staticScore, kOutcomeMaximumPly, p);
-  return false;
-}
+// The child window of a null move or of a scout search: the value of the
+// child is only asked whether it stays below the node's beta, or whether it
+// reaches above the node's alpha.
+inline Window ChildWindowAtBeta(const LineEntry& node) { return Window{Negate(node.beta), Wrap(1 - node.beta)}; }
+inline Window ChildWindowAtAlpha(const LineEntry& node) { return Window{Wrap(-node.alpha - 1), Negate(node.alpha)}; }
 
-// The leaf tests made right after a real move; true when the child is a leaf.
-bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
-  if (CountRepetitions(w.pos.search) >= 1) {
-    WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
-    return true;
-  }
-  if (RepeatedOnLine(w, p)) {
-    WriteLeaf(child, DrawLeafScore(p), kOutcomeOnLineRepetition, p);
-    return true;
-  }
-  // A root move's window is set only once the move is to be searched, so at
-  // the root no bound can be judged against it: only an exact entry decides.
-  const bool root = p == 1;
-  const ProbeResult hit = ProbeTable(w, p, node.depth, root ? kNoAlpha : node.alpha, root ? kNoBeta : node.beta);
-  if (hit.hit) {
-    child.alpha = hit.score;
-    child.outcome = hit.outcome;
-    child.lineEnd = static_cast<uint8_t>(p);
-    return true;
-  }
-  // A move that leaves its king attacked ends here, most often without a
-  // generation: nothing else of the child is read.
-  if (KingLeftAttacked(w.pos.search, w.gen, w.passes, guard, move)) {
-    WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
-    return true;
-  }
-  if (!GenerateChild(w, p, child)) return true;
-  const Generator& g = w.gen;
-  const int32_t childSide = w.pos.search.st.side;
-  if (g.inCheck[1 - childSide]) {
-    WriteLeaf(child, Wrap(kScoreBound - p / 2), kOutcomeMate, p - 1);
-    return true;
-  }
-  if (g.moveCount == 0) {
-    const int16_t mated = Wrap(-kScoreBound + (p + 1) / 2);
-    if (g.moverScore == 0)
-      WriteLeaf(child, mated, kOutcomeNoPieces, p);
-    else if (g.inCheck[childSide])
-      WriteLeaf(child, mated, kOutcomeMate, p);
-    else
-      WriteLeaf(child, DrawLeafScore(p), kOutcomeStalemate, p);
-    return true;
-  }
-  // A legal position the endgame tables know: their value ends the line.
-  TableResult table;
-  if (kTablebasesBuilt && tablebases.searchPieces != 0 && ProbeAfterMove(w, move, node.depth, table)) {
-    WriteLeaf(child, TableLeafScore(table, p, DrawLeafScore(p)), kOutcomeTablebase, p);
-    return true;
-  }
-  return false;
-}
-
-// The selectivity rule: a quiet position far from the root's score is not
-// searched. `used` is the static score as the futility test saw it.
-bool PrunedBySelectivity(Worker& w, int32_t p, const LineEntry& child, int16_t used) {
-  const Generator& g = w.gen;
-  const int32_t selectivity = options.Value(kSelectivity);
-  if (g.moverCaptureState != 0 || g.moveCount <= 1) return false;
-  if (selectivity <= 0 || child.depth > selectivity) return false;
-  if (w.search.status.iterationDepth <= 1 && w.search.line[1].moveNumber <= 0) return false;
-  const int32_t rootAlpha = w.search.line[1].alpha;
-  if (std::abs(rootAlpha) >= kMateScore) return false;
-  const int32_t h = rootAlpha / 2;
-  const int32_t s = child.staticScore;
-  const int32_t depth = child.depth;
-  const bool even = (p & 1) == 0;
-  const int32_t x = even ? std::abs(h + s) : std::abs(h - s);
-  int32_t margin;
-  if (rootAlpha >= -static_cast<int32_t>(used))
-    margin = even ? depth * 64 + 64 : depth * 256 + 256;
-  else
-    margin = even ? depth * 256 + 384 : depth * 256 + 512;
-  return x > std::abs(h) + margin;
-}
-
-// Depth, extensions and pruning of a child whose moves are generated; true
-// when it is to be searched by a call.
-bool ChildNeedsSearch(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, bool isNull, uint8_t bestKey) {
-  const Generator& g = w.gen;
-  const PositionState& st = w.pos.search.st;
-  if (bestKey < kHalfmoveKeyLimit && st.halfmoveClock + 1 >= board.halfmoveLimit) {
-    WriteLeaf(child, DrawLeafScore(p), kOutcomeHalfmoveDraw, p);
-    return false;
-  }
-  int16_t used = child.staticScore;
-  const uint16_t moverScore = static_cast<uint16_t>(g.moverScore);
-  const uint16_t otherScore = static_cast<uint16_t>(g.opponentScore);
-  if (moverScore < kLowMaterialScore && otherScore < kLowMaterialScore && !game.opt.kingsNotRoyal) {
-    const int verdict = RecognizeLowMaterial(w.pos.search, moverScore, otherScore);
-    if (verdict == 2) {
-      WriteLeaf(child, DrawLeafScore(p), kOutcomeLowMaterial, p);
-      return false;
-    }
-    if (verdict == 1) {
-      used = DrawLeafScore(p);
-      WriteLeaf(child, used, kOutcomeLowMaterial, p);
-    }
-  }
-  if (g.moveCount == 0) {
-    WriteLeaf(child, used, kOutcomeNullNoMoves, p);
-    return false;
-  }
-  if (p >= w.search.maxPly - 1) {
-    WriteLeaf(child, used, kOutcomeMaximumPly, p);
-    return false;
-  }
-  child.depth = node.depth;
-  child.threshold = 0;
-  if (g.moveCount != 1) {
-    if (p >= 2 * w.search.status.iterationDepth + kIterationPlyMargin) {
-      WriteLeaf(child, used, kOutcomeIterationPly, p);
-      return false;
-    }
-    if (!(game.opt.capturesCompulsory && g.moverCaptureState != 0)) {
-      const bool inCheck = g.inCheck[st.side];
-      if (child.depth <= 0)
-        child.threshold = static_cast<uint8_t>(std::min(kMaxThreshold, kQuiescenceBase - child.depth / kThresholdUnits));
-      if (options.Value(kFutilityPruning) != 0 && node.depth <= kPlyUnits && !inCheck && Negate(used) < node.alpha) {
-        WriteLeaf(child, used, kOutcomeFutility, p);
-        return false;
-      }
-      child.depth -= kPlyUnits;
-      if (inCheck) {
-        child.threshold = 0;
-      } else {
-        if (isNull) child.depth -= kNullReduction;
-        if (child.threshold > bestKey) {
-          WriteLeaf(child, used, kOutcomeQuiescence, p);
-          return false;
-        }
-      }
-    }
-  }
-  if (PrunedBySelectivity(w, p, child, used)) {
-    WriteLeaf(child, used, kOutcomeSelectivity, p);
-    return false;
-  }
-  child.leafScore = used;
-  return true;
-}
-
-void SetChildWindow(LineEntry& child, int16_t alpha, int16_t beta) {
-  child.alpha = alpha;
-  child.beta = beta;
+// The result a child that was never called left in its line entry.
+inline NodeResult LeafResult(const LineEntry& child) {
+  return NodeResult{child.alpha, child.outcome, child.lineEnd, child.row};
 }
 
 // Whether the node at ply p tries only the moves whose key reaches its
 // threshold (OrderTriedMoves) rather than all of them in order. The reply
 // node keeps the full walk: its status reports every move.
-bool ThresholdOrder(int32_t p, const LineEntry& node) {
-  return node.threshold != 0 && p != 2 && !game.opt.goalReversed;
-}
+bool ThresholdOrder(int32_t p, uint8_t threshold) { return threshold != 0 && p != 2 && !game.opt.goalReversed; }
 
-// Calls SearchNode for the child; false when the search was stopped.
-bool SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, LineEntry& child, bool isNull, Frame& f) {
+// Calls SearchNode for the child, whose result it answers in `result`; ends
+// the move loop when the search was stopped.
+MoveLoop SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, MoveKind kind, NodeInput& in, Frame& f,
+                     NodeResult& result) {
   f.searched = true;
   // A node that tries only the moves reaching its threshold needs no others.
-  CompleteMoves(w.pos.search, w.gen, w.passes, ThresholdOrder(p + 1, child) ? child.threshold : 0);
-  child.moveCount = static_cast<uint16_t>(w.gen.moveCount);
+  CompleteMoves(w.pos.search, w.gen, w.passes, ThresholdOrder(p + 1, in.threshold) ? in.threshold : 0);
+  in.moveCount = static_cast<uint16_t>(w.gen.moveCount);
   if (p == 1) RootWindow(w, n);
-  if (isNull) {
-    SetChildWindow(child, Negate(node.beta), Wrap(1 - node.beta));
-    SearchNode(w);
+  if (kind == MoveKind::kNull) {
+    in.window = ChildWindowAtBeta(node);
+    result = SearchNode(w, in);
   } else if (p == 1 || options.Value(kAspirationWindow) == 0 || !f.raised) {
-    SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
-    SearchNode(w);
+    in.window = ChildWindow(node);
+    result = SearchNode(w, in);
   } else {
-    SetChildWindow(child, Wrap(-node.alpha - 1), Negate(node.alpha));
-    SearchNode(w);
-    if (Stopped()) return false;
-    const int16_t v = Negate(child.alpha);
+    in.window = ChildWindowAtAlpha(node);
+    result = SearchNode(w, in);
+    if (Stopped()) return MoveLoop::kEnd;
+    const int16_t v = Negate(result.value);
     if (v > node.alpha && v < node.beta) {
       // The null-window search has overwritten the generator's outputs.
       GenerateMoves(w.pos, w.gen, w.passes);
-      SetChildWindow(child, Negate(node.beta), Negate(node.alpha));
-      SearchNode(w);
+      in.window = ChildWindow(node);
+      result = SearchNode(w, in);
     }
   }
-  if (Stopped()) return false;
-  if (child.alpha == kNoScore) f.searched = false;
-  return true;
+  if (Stopped()) return MoveLoop::kEnd;
+  if (result.value == kNoScore) f.searched = false;
+  return MoveLoop::kGoOn;
 }
 
-void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const LineEntry& child, bool isNull, int32_t index,
-                  Frame& f) {
-  const int16_t v = Negate(child.alpha);
+void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const NodeResult& child, MoveKind kind,
+                  int32_t index, Frame& f) {
+  const int16_t v = Negate(child.value);
   if (v >= node.beta) {
     node.alpha = node.beta;
     if (!f.raised) {
@@ -377,12 +160,12 @@ void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const LineEn
     f.cutOff = true;
     return;
   }
-  if (isNull || !(v > node.alpha || n == 0)) return;
+  if (kind == MoveKind::kNull || !(v > node.alpha || n == 0)) return;
   f.best = index;
   f.raised = true;
   // Only the illegal move itself leads to a position whose king can be
   // taken, and that is seen sooner than a probe would find it.
-  if (!KingCaptureLeaf(child, p))
+  if (!KingCaptureLeaf(child.outcome, child.lineEnd, p))
     StoreMoveResult(w, p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
                     ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
@@ -391,7 +174,7 @@ void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const LineEn
   node.row[0] = static_cast<uint16_t>(index);
   const int32_t c = p + 1;
   if (child.lineEnd >= c)
-    std::memcpy(node.row + 1, child.row, sizeof(uint16_t) * static_cast<size_t>(child.lineEnd - c + 1));
+    std::memcpy(node.row + 1, child.line, sizeof(uint16_t) * static_cast<size_t>(child.lineEnd - c + 1));
 }
 
 void Undo(Worker& w, const LineEntry& node, const Frame& f, Move* move) {
@@ -407,33 +190,17 @@ void Undo(Worker& w, const LineEntry& node, const Frame& f, Move* move) {
   std::memcpy(st.castling, f.castling, sizeof st.castling);
 }
 
-// One move number of the node; false when the move loop ends (a cut-off or a stop).
-bool TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
-  Search& s = w.search;
-  LineEntry& child = s.line[p + 1];
-  const bool isNull = n == kNullMoveNumber;
-  const int32_t index = isNull ? kNullMoveIndex : (p == 1 ? w.root.order[n] : s.order[p][n]);
-  Move* move = isNull ? nullptr : f.list + index;
-  f.searched = false;
-  node.chosenMove = index;
-  node.choicePending = false;
-  w.pos.currentMove = move;
-  if (p == 1 && !RootBeforeMove(w, n)) return true;
-  if (p == 2) ReplyStatus(w, n, move);
-  bool leaf;
+// Makes move n of the node and finds what its child is: true when the child
+// is a leaf, whose result WriteLeaf or the table wrote into its line entry.
+// `in` receives the input of a child still to search.
+bool MakeAndJudge(Worker& w, int32_t p, LineEntry& node, LineEntry& child, MoveKind kind, Move* move, Frame& f,
+                  NodeInput& in) {
   uint8_t bestKey = 0;
-  if (isNull) {
+  if (kind == MoveKind::kNull) {
     MakeNullMove(w);
-    leaf = !GenerateChild(w, p, child);
+    if (!GenerateChild(w, p, child)) return true;
   } else {
-    if (move->key < node.threshold) {
-      f.skipped = true;
-      return true;
-    }
-    if (LimitReached(w)) {
-      control.stopFlag.store(kStopBySearch);
-      return false;
-    }
+    Search& s = w.search;
     ++s.status.nodes;
     w.nodes.store(s.status.nodes, std::memory_order_relaxed);
     child.outcome = kOutcomeSearched;
@@ -443,21 +210,52 @@ bool TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
       f.guarded = true;
     }
     MakeRealMove(w, move);
-    leaf = LeafAfterMove(w, p, node, child, f.guard, *move);
-    f.legalTried = f.legalTried || !leaf || !KingCaptureLeaf(child, p);
+    const bool leaf = LeafAfterMove(w, p, node, child, f.guard, *move);
+    f.legalTried = f.legalTried || !leaf || !KingCaptureLeaf(child.outcome, child.lineEnd, p);
+    if (leaf) return true;
     bestKey = w.gen.bestKey;
   }
-  if (!leaf) leaf = !ChildNeedsSearch(w, p, node, child, isNull, bestKey);
-  bool goOn = true;
-  if (!leaf) goOn = SearchChild(w, p, n, node, child, isNull, f);
-  if (goOn) {
+  return !ChildNeedsSearch(w, p, node, child, kind, bestKey, in);
+}
+
+// One move number of the node; the move loop ends after a cut-off or a stop.
+MoveLoop TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
+  Search& s = w.search;
+  LineEntry& child = s.line[p + 1];
+  const MoveKind kind = n == kNullMoveNumber ? MoveKind::kNull : MoveKind::kListed;
+  const int32_t index = kind == MoveKind::kNull ? kNoMove : (p == 1 ? w.root.order[n] : s.order[p][n]);
+  Move* move = kind == MoveKind::kNull ? nullptr : f.list + index;
+  f.searched = false;
+  node.chosenMove = index;
+  node.choicePending = false;
+  w.pos.currentMove = move;
+  if (p == 1 && RootBeforeMove(w, n) == RootMove::kPass) return MoveLoop::kGoOn;
+  if (p == 2) ReplyStatus(w, n, move);
+  if (kind == MoveKind::kListed) {
+    if (move->key < node.threshold) {
+      f.skipped = true;
+      return MoveLoop::kGoOn;
+    }
+    if (LimitReached(w)) {
+      control.stopFlag.store(kStopBySearch);
+      return MoveLoop::kEnd;
+    }
+  }
+  NodeInput in;
+  NodeResult result;
+  MoveLoop loop = MoveLoop::kGoOn;
+  if (MakeAndJudge(w, p, node, child, kind, move, f, in))
+    result = LeafResult(child);
+  else
+    loop = SearchChild(w, p, n, node, kind, in, f, result);
+  if (loop == MoveLoop::kGoOn) {
     if (p == 1)
-      goOn = !RootAfterMove(w, n, f.searched);
+      loop = RootAfterMove(w, n, f.searched);
     else
-      HandleResult(w, p, n, node, child, isNull, index, f);
+      HandleResult(w, p, n, node, result, kind, index, f);
   }
   Undo(w, node, f, move);
-  return goOn && !f.cutOff;
+  return f.cutOff ? MoveLoop::kEnd : loop;
 }
 
 // Below the horizon a node tries only the moves whose key reaches its
@@ -468,7 +266,7 @@ bool TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
 // order.
 int32_t OrderNodeMoves(Worker& w, int32_t p, const LineEntry& node, Frame& f, int32_t& last) {
   const int32_t count = node.moveCount;
-  if (!ThresholdOrder(p, node)) {
+  if (!ThresholdOrder(p, node.threshold)) {
     OrderMoves(w, p, f.list, count);
     return count;
   }
@@ -544,156 +342,7 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node, const Frame& f) {
   w.pos.listStart = f.list;
 }
 
-// Turns the count of moves with `key` into the place of the first of them.
-inline int32_t PlaceKey(uint16_t* next, int32_t key, int32_t place) {
-  const int32_t moves = next[key];
-  next[key] = static_cast<uint16_t>(place);
-  return place + moves;
-}
-
-// The line memory's move for this ply, if the list has it; the memory is
-// spent either way, so it leads only the first ordering after it was set.
-int32_t TakeMemoryMove(Worker& w, int32_t p, int32_t count) {
-  uint16_t& memory = w.root.memory[w.search.line[1].chosenMove][p];
-  int32_t first = -1;
-  if (memory != kNoMove) {
-    if (memory < count) first = memory;
-    memory = kNoMove;
-  }
-  return first;
-}
-
-// The line memory's move in the first place of the node's order, when it
-// names one of its moves; answers the places filled.
-int32_t PlaceMemoryMove(Worker& w, int32_t p, int32_t count, int32_t& memoryMove) {
-  memoryMove = TakeMemoryMove(w, p, count);
-  if (memoryMove < 0) return 0;
-  w.search.order[p][0] = static_cast<uint16_t>(memoryMove);
-  return 1;
-}
-
 }  // namespace
-
-// Falling ordering key (rising when the goal is reversed), generation order
-// among equal keys, after the line memory's move when it names one of ours.
-// A counting sort: keys are bytes and a list holds only a dozen or so
-// distinct ones, so the occurring keys are walked through a bit set.
-void OrderMoves(Worker& w, int32_t p, const Move* list, int32_t count) {
-  uint16_t* order = w.search.order[p];
-  int32_t first = -1;
-  int32_t filled = PlaceMemoryMove(w, p, count, first);
-  uint16_t next[kKeyValues];  // the moves of each key, then where they go
-  uint64_t present[kKeyWords] = {};
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == first) continue;
-    const uint8_t key = list[i].key;
-    const uint64_t bit = uint64_t{1} << (key % kWordBits);
-    if ((present[key / kWordBits] & bit) == 0) {
-      present[key / kWordBits] |= bit;
-      next[key] = 0;
-    }
-    ++next[key];
-  }
-  if (game.opt.goalReversed) {
-    for (int32_t w = 0; w < kKeyWords; ++w)
-      for (uint64_t bits = present[w]; bits != 0; bits &= bits - 1)
-        filled = PlaceKey(next, w * kWordBits + std::countr_zero(bits), filled);
-  } else {
-    for (int32_t w = kKeyWords - 1; w >= 0; --w)
-      for (uint64_t bits = present[w]; bits != 0;) {
-        const int32_t top = static_cast<int32_t>(std::bit_width(bits)) - 1;
-        bits ^= uint64_t{1} << top;
-        filled = PlaceKey(next, w * kWordBits + top, filled);
-      }
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == first) continue;
-    order[next[list[i].key]++] = static_cast<uint16_t>(i);
-  }
-}
-
-int32_t LastInOrder(const Move* list, int32_t count, int32_t first) {
-  int32_t lowest = first;
-  int32_t lowestKey = kKeyValues;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == first) continue;
-    const bool lower = list[i].key <= lowestKey;
-    lowestKey = lower ? list[i].key : lowestKey;
-    lowest = lower ? i : lowest;
-  }
-  return lowest;
-}
-
-namespace {
-
-// Places move i among the moves from `sorted` on, after those of a key at
-// least as high: moves offered in list order keep it among equals.
-inline void InsertByKey(uint16_t* order, int32_t sorted, int32_t& filled, const Move* list, int32_t i) {
-  const uint8_t key = list[i].key;
-  int32_t j = filled;
-  while (j > sorted && list[order[j - 1]].key < key) {
-    order[j] = order[j - 1];
-    --j;
-  }
-  order[j] = static_cast<uint16_t>(i);
-  ++filled;
-}
-
-}  // namespace
-
-int32_t OrderTriedSpans(Worker& w, int32_t p, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
-                        int32_t spanCount, int32_t& memoryMove) {
-  uint16_t* order = w.search.order[p];
-  const int32_t sorted = PlaceMemoryMove(w, p, count, memoryMove);
-  const int32_t first = memoryMove;
-  int32_t filled = sorted;
-  for (int32_t s = 0; s < spanCount; ++s) {
-    for (int32_t i = spans[s].begin; i < spans[s].end; ++i) {
-      if (i != first && list[i].key >= threshold) InsertByKey(order, sorted, filled, list, i);
-    }
-  }
-  return filled;
-}
-
-int32_t OrderTriedMoves(Worker& w, int32_t p, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
-                        int32_t& memoryMove) {
-  uint16_t* order = w.search.order[p];
-  const int32_t sorted = PlaceMemoryMove(w, p, count, memoryMove);
-  const int32_t first = memoryMove;
-  int32_t filled = sorted;
-  // The last of the full order: the lowest key, generated last among equals.
-  // Kept in locals, which the compiler updates without branches.
-  int32_t lowest = first;
-  int32_t lowestKey = kKeyValues;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == first) continue;
-    const uint8_t key = list[i].key;
-    const bool lower = key <= lowestKey;
-    lowestKey = lower ? key : lowestKey;
-    lowest = lower ? i : lowest;
-    if (key < threshold) continue;
-    InsertByKey(order, sorted, filled, list, i);
-  }
-  last = lowest;
-  return filled;
-}
-
-int32_t ChosenMove(Worker& w, int32_t q) {
-  LineEntry& node = w.search.line[q];
-  if (!node.choicePending) return node.chosenMove;
-  const PendingChoice& pending = w.search.pendingChoice[q];
-  Position saved;
-  CopyPosition(w.pos.search, saved);
-  const Generator savedOutputs = w.gen;
-  LoadSearchPosition(w.pos, pending.position);
-  w.pos.search.st.side = pending.mover;
-  GenerateMoves(w.pos, w.gen, w.passes);
-  node.chosenMove = LastInOrder(w.pos.listStart, pending.moveCount, pending.memoryMove);
-  node.choicePending = false;
-  LoadSearchPosition(w.pos, saved);
-  w.gen = savedOutputs;
-  return node.chosenMove;
-}
 
 // The null move also takes the en-passant square away: the side that made the
 // double step must not capture behind its own pawn.
@@ -708,7 +357,7 @@ void MakeNullMove(Worker& w) {
   }
 }
 
-void SearchNode(Worker& w) {
+NodeResult SearchNode(Worker& w, const NodeInput& in) {
   Search& s = w.search;
   // The parent's generation of this node: is its side to move in check?
   const bool nodeInCheck = w.gen.inCheck[w.pos.search.st.side];
@@ -716,9 +365,15 @@ void SearchNode(Worker& w) {
   const int32_t p = ++s.ply;
   ++s.childPly;
   LineEntry& node = s.line[p];
+  node.alpha = in.window.alpha;
+  node.beta = in.window.beta;
+  node.depth = in.depth;
+  node.threshold = in.threshold;
+  node.leafScore = in.leafScore;
+  node.moveCount = in.moveCount;
   Frame f;
   f.list = w.pos.listStart;
-  f.partialList = w.gen.listPartial && ThresholdOrder(p, node);
+  f.partialList = w.gen.listPartial && ThresholdOrder(p, node.threshold);
   if (f.partialList) {
     f.spanCount = w.gen.triedSpanCount;
     std::copy(w.gen.triedSpans, w.gen.triedSpans + f.spanCount, f.spans);
@@ -749,7 +404,7 @@ void SearchNode(Worker& w) {
         for (int32_t k = 0; k < kPrefetchAhead && k < tried; ++k) PrefetchChild(w, f.list[s.order[p][k]]);
       }
       if (n >= 0 && n + kPrefetchAhead < tried && p >= 2) PrefetchChild(w, f.list[s.order[p][n + kPrefetchAhead]]);
-      if (!TryMove(w, p, n, node, f)) {
+      if (TryMove(w, p, n, node, f) == MoveLoop::kEnd) {
         completed = false;
         break;
       }
@@ -760,47 +415,7 @@ void SearchNode(Worker& w) {
       StandPatWhenTriedMovesLose(w, p, node, f);
   }
   ExitNode(w, p, node, f);
-}
-
-void ResetPollClock(Worker& w) {
-  const TimeManager& t = timeManager;
-  const bool timeLimit = EngineLimits().Unit == kUnitTime && t.maximumLimit != kUnlimited;
-  w.search.poll.period = static_cast<int32_t>(
-      timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
-  w.search.poll.interval = kFirstPollInterval;
-  w.search.poll.countdown = 0;
-  w.search.poll.lastPoll = timeManager.currentTime;
-}
-
-void PollClock(Worker& w) {
-  // Helpers keep no clock: the main thread's stop reaches them.
-  if (!w.IsMain()) return;
-  Search& s = w.search;
-  PollState& poll = s.poll;
-  if (poll.countdown > 0) {
-    --poll.countdown;
-    return;
-  }
-  RefreshClock();
-  const uint32_t now = timeManager.currentTime;
-  const uint32_t gap = now - poll.lastPoll;
-  // 32-bit arithmetic that wraps, as the poll values are 32-bit.
-  if (gap == 0)
-    poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
-  else
-    poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
-                                                              static_cast<uint32_t>(poll.period)),
-                                         static_cast<int32_t>(gap)));
-  poll.countdown = poll.interval;
-  s.status.elapsed = now - s.searchStart;
-  poll.lastPoll = now;
-  TakePonderHit(w);
-  TrackMoveTime(w);
-  ShowRankedLines(w, RankedMoment::kDuringIteration);
-  RefreshClock();
-  // The bookkeeping does not count as search time.
-  s.searchStart += timeManager.currentTime - now;
-  poll.lastPoll = timeManager.currentTime;
+  return NodeResult{node.alpha, node.outcome, node.lineEnd, node.row};
 }
 
 }  // namespace tolgar

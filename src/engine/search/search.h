@@ -6,6 +6,7 @@
 
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
+#include "engine/search/time.h"
 
 namespace tolgar {
 
@@ -47,10 +48,57 @@ enum Outcome : uint8_t {
   kOutcomeTablebase = 17,
 };
 
-// Move number while the null move is tried; chosen move of the null move.
+// Move number while the null move is tried. The null move's chosen move is
+// kNoMove: it names no move of the list.
 constexpr int32_t kNullMoveNumber = -1;
-constexpr int32_t kNullMoveIndex = 65535;
 
+// The score of the side to move at the child of a node at ply p whose move
+// left the mover's king attacked: the child takes the king.
+inline int16_t KingCaptureScore(int32_t p) { return Wrap(kScoreBound - p / 2); }
+// The score of the side to move at the child of a node at ply p that has no
+// move and is mated (or has no pieces left).
+inline int16_t MatedScore(int32_t p) { return Wrap(-kScoreBound + (p + 1) / 2); }
+// The moves to the mate a mate score tells, counted from the root as the
+// scores count them, either side's.
+inline int32_t MateDistance(int16_t score) { return kMateBase - (score < 0 ? -score : score); }
+
+// A node's window, from the view of its side to move.
+struct Window {
+  int16_t alpha = 0;
+  int16_t beta = 0;
+};
+
+// What the parent hands a node it searches. The node's moves are generated
+// at w.pos.listStart, and the search position holds the node's position
+// with the parent's side still to move.
+struct NodeInput {
+  Window window;
+  int32_t depth = 0;        // remaining depth in 1/256 ply
+  uint8_t threshold = 0;    // moves with a lower ordering key are not tried
+  // What the node is worth when it tries nothing: the static score, or the
+  // draw value of a recognised drawn material balance.
+  int16_t leafScore = 0;
+  uint16_t moveCount = 0;
+};
+
+// What a node answers: its value from its own side's view, why it is what it
+// is, and its best line, the moves from the node's own on (`line`, a row of
+// the line table), which reaches ply `lineEnd`.
+struct NodeResult {
+  int16_t value = 0;
+  uint8_t outcome = 0;
+  uint8_t lineEnd = 0;
+  const uint16_t* line = nullptr;
+};
+
+// Whether a node's move loop goes on after a move.
+enum class MoveLoop : uint8_t { kGoOn, kEnd };
+// The move a node tries: one of its list, or the null move.
+enum class MoveKind : uint8_t { kListed, kNull };
+
+// One ply of the line table: the node's input and result as it is
+// searched (the fields of NodeInput and NodeResult), and what the node keeps
+// for its children and the reports.
 struct LineEntry {
   uint16_t moveCount = 0;
   int32_t moveNumber = 0;
@@ -60,11 +108,9 @@ struct LineEntry {
   int16_t alpha = 0;
   int16_t beta = 0;
   int16_t staticScore = 0;
-  // What the node is worth as a leaf: the static score, or the draw value
-  // of a recognised drawn material balance.
   int16_t leafScore = 0;
-  uint8_t threshold = 0;  // moves with a lower ordering key are not tried
-  int32_t depth = 0;      // remaining depth in 1/256 ply
+  uint8_t threshold = 0;
+  int32_t depth = 0;
   uint8_t outcome = 0;
   uint8_t lineEnd = 0;    // last ply the row reaches
   uint16_t row[kLineRowLength] = {};
@@ -88,17 +134,6 @@ struct SearchStatus {
   uint64_t nodes = 0;
   uint64_t nodesSinceReport = 0;
   uint64_t nodesPerSecond = 0;
-};
-
-// PollClock consults the clock every interval-th node entry.
-constexpr int32_t kFirstPollInterval = 16;
-constexpr int32_t kPollPeriod = 40;
-
-struct PollState {
-  int32_t countdown = 0;
-  int32_t interval = kFirstPollInterval;
-  uint32_t lastPoll = 0;
-  int32_t period = kPollPeriod;  // wanted between two polls
 };
 
 // A node below the horizon that tried every move without a cut-off ends on
@@ -125,37 +160,15 @@ struct Search {
   uint32_t searchStart = 0;
 };
 
-// Searches the node at search.ply + 1; see the design of the root driver for
-// what the caller prepares.
-void SearchNode(Worker& w);
-// The order in which the node at ply p tries its moves: the line memory's
-// move first when it is one of the node's count moves, then falling
-// ordering key, generation order among equal keys.
-void OrderMoves(Worker& w, int32_t ply, const Move* list, int32_t count);
-// The part of that order a node whose threshold is above 0 tries: the line
-// memory's move if there is one, then the moves whose key reaches the
-// threshold. Answers the entries written; `last` receives the index that
-// would end the full order, `memoryMove` the line memory's move or -1.
-int32_t OrderTriedMoves(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold, int32_t& last,
-                        int32_t& memoryMove);
-// OrderTriedMoves for a list that holds moves only within the spans, in
-// list order (a partial list); the rest are places below the threshold.
-int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
-                        int32_t spanCount, int32_t& memoryMove);
-// The index that ends the full order: the lowest key, generated last among
-// equals, or the line memory's move `first` when it is the only one.
-int32_t LastInOrder(const Move* list, int32_t count, int32_t first);
-// The chosen move of the node at ply q, worked out first if it is pending.
-// It generates the pending node's moves behind board.listStart, so it is
-// called only where no generation awaits completion: between root moves.
-int32_t ChosenMove(Worker& w, int32_t q);
+// Searches the node at search.ply + 1. The node keeps its input and its
+// result in its line entry too, where the root driver and the reports read
+// them while the search runs.
+NodeResult SearchNode(Worker& w, const NodeInput& in);
+// The window a node's child is searched with: the node's, seen from the
+// other side.
+inline Window ChildWindow(const LineEntry& node) { return Window{Negate(node.beta), Negate(node.alpha)}; }
 // The search's null move: the halfmove clock advances and the en-passant
 // square is taken away.
 void MakeNullMove(Worker& w);
-// Consults the clock about every 40 ms of nodes, more often when the time
-// limit is short.
-void PollClock(Worker& w);
-// Starting values of the poll state for a new search.
-void ResetPollClock(Worker& w);
 
 }  // namespace tolgar

@@ -8,6 +8,9 @@
 #include "engine/options/options.h"
 #include "engine/console.h"
 #include "engine/search/events.h"
+#include "engine/search/ponder.h"
+#include "engine/search/ranked_lines.h"
+#include "engine/search/root.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
@@ -36,6 +39,9 @@ constexpr int64_t kMoveShareWithMovesToCome = 2;
 constexpr uint32_t kLagThreshold = 2000;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 constexpr int8_t kNoteDecimals = 3;
+// A time limit is checked at least this many times before it is reached, so
+// that a short limit is not overrun by most of a poll period.
+constexpr int64_t kPollsPerLimit = 8;
 
 
 constexpr const char* kRemainText = "Remain ";
@@ -73,6 +79,13 @@ void AllocateClock(const SearchLimits& limits, int32_t side) {
 }
 
 }  // namespace
+
+TimeManager timeManager;
+
+void SetTimeValues(int32_t expectedPlies, int32_t plyHorizon) {
+  timeManager.expectedPlies = expectedPlies;
+  timeManager.plyHorizon = plyHorizon;
+}
 
 void EstimateMovesToGo() {
   TimeManager& t = timeManager;
@@ -144,6 +157,47 @@ void MoveClock(uint8_t state) {
     t.lastReportTime[side] = 0;
   }
   t.moveClockState = state;
+}
+
+void ResetPollClock(Worker& w) {
+  const TimeManager& t = timeManager;
+  const bool timeLimit = EngineLimits().Unit == kUnitTime && t.maximumLimit != kUnlimited;
+  w.search.poll.period = static_cast<int32_t>(
+      timeLimit ? std::clamp<int64_t>(t.maximumLimit / kPollsPerLimit, 1, kPollPeriod) : kPollPeriod);
+  w.search.poll.interval = kFirstPollInterval;
+  w.search.poll.countdown = 0;
+  w.search.poll.lastPoll = timeManager.currentTime;
+}
+
+void PollClock(Worker& w) {
+  // Helpers keep no clock: the main thread's stop reaches them.
+  if (!w.IsMain()) return;
+  Search& s = w.search;
+  PollState& poll = s.poll;
+  if (poll.countdown > 0) {
+    --poll.countdown;
+    return;
+  }
+  RefreshClock();
+  const uint32_t now = timeManager.currentTime;
+  const uint32_t gap = now - poll.lastPoll;
+  // 32-bit arithmetic that wraps, as the poll values are 32-bit.
+  if (gap == 0)
+    poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
+  else
+    poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
+                                                              static_cast<uint32_t>(poll.period)),
+                                         static_cast<int32_t>(gap)));
+  poll.countdown = poll.interval;
+  s.status.elapsed = now - s.searchStart;
+  poll.lastPoll = now;
+  TakePonderHit(w);
+  TrackMoveTime(w);
+  ShowRankedLines(w, RankedMoment::kDuringIteration);
+  RefreshClock();
+  // The bookkeeping does not count as search time.
+  s.searchStart += timeManager.currentTime - now;
+  poll.lastPoll = timeManager.currentTime;
 }
 
 }  // namespace tolgar

@@ -9,6 +9,7 @@
 
 namespace tolgar {
 
+struct SearchLimits;
 struct Worker;
 
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
@@ -37,6 +38,17 @@ struct TimeManager {
 
 extern TimeManager timeManager;
 
+// PollClock consults the clock every interval-th node entry.
+constexpr int32_t kFirstPollInterval = 16;
+constexpr int32_t kPollPeriod = 40;
+
+struct PollState {
+  int32_t countdown = 0;
+  int32_t interval = kFirstPollInterval;
+  uint32_t lastPoll = 0;
+  int32_t period = kPollPeriod;  // wanted between two polls
+};
+
 // Handed over by game set-up: (3 * halfmove limit) div 4 and the ply horizon.
 void SetTimeValues(int32_t expectedPlies, int32_t plyHorizon);
 
@@ -52,5 +64,11 @@ void TrackMoveTime(Worker& w);
 SearchLimits& EngineLimits();
 // Starts the move clock when it is stopped and state is not 0; stores state.
 void MoveClock(uint8_t state);
+
+// Consults the clock about every 40 ms of nodes, more often when the time
+// limit is short.
+void PollClock(Worker& w);
+// Starting values of the poll state for a new search.
+void ResetPollClock(Worker& w);
 
 }  // namespace tolgar

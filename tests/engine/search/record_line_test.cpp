@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/search/record_line.h"
 #include "search_fixture.h"
 #include "engine/worker.h"
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/search/ordering.h"
 #include "search_fixture.h"
 #include "engine/worker.h"
 
@@ -279,21 +280,20 @@ TEST_F(SearchNodeTest, ChildrenWithoutRoomForTheirListAreStaticLeaves) {
     w.search.line[1].chosenMove = 0;
     w.search.line[1].moveNumber = 0;
     w.root.memory[0][2] = kNoMove;
-    LineEntry& node = w.search.line[2];
-    node.moveCount = kMoves;
-    node.alpha = -kScoreBound;
-    node.beta = kScoreBound;
-    node.depth = 2 * kPlyUnits;
-    node.threshold = 0;
+    NodeInput in;
+    in.window = Window{-kScoreBound, kScoreBound};
+    in.depth = 2 * kPlyUnits;
+    in.threshold = 0;
+    in.moveCount = kMoves;
     const uint64_t nodes = w.search.status.nodes;
-    SearchNode(w);
+    const NodeResult result = SearchNode(w, in);
     EXPECT_EQ(w.search.ply, 1);
     EXPECT_EQ(w.pos.listStart, list);
     EXPECT_EQ(w.pos.search.st.indexKey, game.position.st.indexKey);
     if (spare < 0) {
       EXPECT_EQ(w.search.status.nodes - nodes, uint64_t{kMoves});
-      EXPECT_EQ(node.outcome, kOutcomeMaximumPly);
-      EXPECT_EQ(node.lineEnd, 2);
+      EXPECT_EQ(result.outcome, kOutcomeMaximumPly);
+      EXPECT_EQ(result.lineEnd, 2);
     } else {
       EXPECT_GT(w.search.status.nodes - nodes, uint64_t{kMoves});  // the children were expanded
     }
