@@ -177,7 +177,16 @@ void CommandSetOption(Scanner& s) {
     case kString:
       options.values[index].text = s.Rest();
       break;
-    case kCombo:
+    case kCombo: {
+      // A value the option does not offer leaves it as it was.
+      const int32_t number = ComboValueNumber(index, TrimBlanks(s.Rest()));
+      if (number < 0) {
+        ReportUnknown(s.Rest());
+        return;
+      }
+      options.values[index].value = number;
+      break;
+    }
     case kButton:
       break;
   }

@@ -46,6 +46,8 @@ void ApplyOption(int index) {
       }
       break;
     case kClearHash:
+    // The two styles keep entries of different layouts: neither may read the other's.
+    case kSearchStyle:
       ClearTable();
       break;
     case kHash:

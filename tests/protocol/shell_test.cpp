@@ -37,6 +37,7 @@ const char* const kOptionLines[] = {
     "option name Ponder type check default false",
     "option name Random Play type check default false",
     "option name Random Value type spin default 10 min 1 max 100",
+    "option name Search Style type combo default Classic var Classic var Modern",
     "option name Selectivity type spin default 0 min 0 max 65",
     "option name Style Material-Positional type spin default 100 min 0 max 1000",
     "option name Style Passive-Active type spin default 100 min 0 max 1000",

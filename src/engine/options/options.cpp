@@ -22,6 +22,7 @@ const TOption Options::kTable[kOptionCount] = {
     {"Ponder", 0, 0, 0, "", kCheck},
     {"Random Play", 0, 0, 0, "", kCheck},
     {"Random Value", 10, 1, 100, "", kSpin},
+    {"Search Style", kStyleClassic, kStyleClassic, kStyleModern, "Classic", kCombo},
     {"Selectivity", 0, 0, 65, "", kSpin},
     {"Style Material-Positional", 100, 0, 1000, "", kSpin},
     {"Style Passive-Active", 100, 0, 1000, "", kSpin},
@@ -39,6 +40,24 @@ const TOption Options::kTable[kOptionCount] = {
     {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };
+
+namespace {
+
+constexpr const char* kSearchStyleNames[] = {"Classic", "Modern"};
+
+}  // namespace
+
+ComboValues ComboValuesOf(int index) {
+  if (index == kSearchStyle) return ComboValues{kSearchStyleNames, 2};
+  return ComboValues{};
+}
+
+int32_t ComboValueNumber(int index, std::string_view text) {
+  const ComboValues values = ComboValuesOf(index);
+  for (int32_t k = 0; k < values.count; ++k)
+    if (EqualIgnoringCase(text, values.names[k])) return k;
+  return -1;
+}
 
 static const char* const kTypeNames[] = {"check", "spin", "combo", "button", "string"};
 
@@ -87,7 +106,12 @@ std::string OptionLine(int index) {
     case kString:
       line += o.defText;
       break;
-    case kCombo:
+    case kCombo: {
+      line += o.defText;
+      const ComboValues values = ComboValuesOf(index);
+      for (int32_t k = 0; k < values.count; ++k) line += std::string(" var ") + values.names[k];
+      break;
+    }
     case kButton:
       break;
   }

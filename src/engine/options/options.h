@@ -1,4 +1,4 @@
-// The engine options (29 in a build with tablebases, 25 without): the fixed
+// The engine options (30 in a build with tablebases, 26 without): the fixed
 // table and the value store. What a value does is applied from above, so
 // the store depends on nothing.
 #pragma once
@@ -52,6 +52,7 @@ enum OptionIndex : int {
   kPonder,
   kRandomPlay,
   kRandomValue,
+  kSearchStyle,
   kSelectivity,
   kStyleMaterialPositional,
   kStylePassiveActive,
@@ -70,6 +71,20 @@ enum OptionIndex : int {
   kShowRefutations,
   kOptionCount
 };
+
+// "Search Style": the engine's own search (the default) or the modern one,
+// with the ordering, reductions and prunings strong engines share.
+enum SearchStyle : int32_t { kStyleClassic = 0, kStyleModern = 1 };
+
+// The values a combo option offers, in the order of their numbers: the
+// option's value is the place of its text here.
+struct ComboValues {
+  const char* const* names = nullptr;
+  int32_t count = 0;
+};
+ComboValues ComboValuesOf(int index);
+// The number of a combo option's value text (any letter case), or -1.
+int32_t ComboValueNumber(int index, std::string_view text);
 
 struct Options {
   static const TOption kTable[kOptionCount];

@@ -14,6 +14,7 @@
 #include "engine/search/root.h"
 #include "engine/search/search.h"
 #include "engine/search/events.h"
+#include "engine/search/line_info.h"
 #include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
@@ -104,6 +105,29 @@ void WritePvLine(Worker& w, int32_t index, int32_t rank, int32_t depth) {
   WriteLine(text);
 }
 
+// A line handed over as plain data, written as WritePvLine writes a
+// recorded one.
+void WriteLineInfo(const LineInfo& line) {
+  std::string text = kInfoText;
+  if (line.multiPv > 0) text += kMultiPvText + std::to_string(line.multiPv);
+  text += kDepthText + std::to_string(line.depth);
+  text += kSelDepthText + std::to_string(line.selectiveDepth);
+  text += kTimeText + std::to_string(line.time);
+  text += kNodesText + std::to_string(line.nodes);
+  text += kNpsText + std::to_string(NodesPerSecond(line.nodes, line.time));
+  text += TablebaseHitsText(line.tbHits);
+  const std::string score = ScoreText(line.score, line.bound);
+  if (!score.empty()) text += kScoreText + score;
+  if (line.moveCount > 0) {
+    text += kPvText;
+    for (int32_t k = 0; k < line.moveCount && k < kLineInfoMoves; ++k) {
+      if (k > 0) text += ' ';
+      text += MoveText(line.moves[k]);
+    }
+  }
+  WriteLine(text);
+}
+
 void ReportCurrentLine(Worker& w) {
   const Search& s = w.search;
   PvLine& scratch = ScratchLine(w);
@@ -150,6 +174,7 @@ void InstallReportHandlers() {
   handlers[kEventRefutation] = ReportRefutation;
   handlers[kEventLineAtItsDepth] = ReportLineAtItsDepth;
   handlers[kEventLine] = ReportLine;
+  searchEvents.lineInfo = WriteLineInfo;
 }
 
 void ReportCurrentMove(Worker& w) {
@@ -218,7 +243,9 @@ void ReportBestMove(Worker& w) {
   Move& best = w.pos.rootMoves[w.root.order[0]];
   w.pos.currentMove = &best;
   const std::string bestText = MoveText(best);
-  const std::string reply = ExpectedReply(w, bestText);
+  // A search that names its expected reply as a move says it directly.
+  const std::string reply = w.root.replyKnown ? (w.root.reply.piece != kEmpty ? MoveText(w.root.reply) : std::string())
+                                              : ExpectedReply(w, bestText);
   WriteLine(kBestMoveText + bestText + (reply.empty() ? std::string() : kPonderText + reply));
   LoadSearchPosition(w.pos, saved);
 }

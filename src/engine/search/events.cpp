@@ -18,4 +18,9 @@ void RaiseEvent(Worker& w, uint32_t code) {
   if (handler != nullptr) handler(w);
 }
 
+void RaiseLineInfo(const Worker& w, const LineInfo& line) {
+  if (!w.IsMain() || searchEvents.lineInfo == nullptr) return;
+  searchEvents.lineInfo(line);
+}
+
 }  // namespace tolgar

@@ -10,6 +10,7 @@
 namespace tolgar {
 
 struct Worker;
+struct LineInfo;
 
 // Event codes and where they are raised.
 enum SearchEvent : uint8_t {
@@ -35,8 +36,12 @@ constexpr int kEventCount = 16;
 
 using EventHandler = void (*)(Worker&);
 
+// A line handed over as plain data.
+using LineInfoHandler = void (*)(const LineInfo&);
+
 struct SearchEvents {
   EventHandler handlers[kEventCount] = {};
+  LineInfoHandler lineInfo = nullptr;
 };
 
 extern SearchEvents searchEvents;
@@ -44,5 +49,7 @@ extern SearchEvents searchEvents;
 // Calls the event's handler, if any; only the main thread speaks for the
 // search. Only the low bits of the code are taken.
 void RaiseEvent(Worker& w, uint32_t code);
+// Hands a line to its handler, if any; only the main thread's lines are shown.
+void RaiseLineInfo(const Worker& w, const LineInfo& line);
 
 }  // namespace tolgar

@@ -273,6 +273,7 @@ void SearchRoot(Worker& w) {
   ResetPollClock(w);
   s.status.elapsed = 0;
   std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
+  w.root.replyKnown = false;
   ClearHelperNodes();
   const bool book = PlayBookMove(w);
   if (!book && PrepareSearch(w)) {

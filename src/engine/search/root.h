@@ -100,6 +100,11 @@ struct RootDriver {
   uint64_t lastIterationTime = 0;
   uint64_t previousIterationTime = 0;
   uint32_t iterationEndElapsed = 0;
+  // A search that keeps its lines as moves names the reply it expects to
+  // the best move here (a move with no piece: none), instead of in a
+  // recorded line.
+  bool replyKnown = false;
+  Move reply = {};
 };
 
 // Searches the game position, whose legal moves are in the root move list.
