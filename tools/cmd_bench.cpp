@@ -1,5 +1,6 @@
-// tolgar-tool bench [DEPTH] [--hash MB] [--threads N]: a fixed set of
-// positions searched to a fixed depth. The node total is the search's
+// tolgar-tool bench [DEPTH] [--hash MB] [--threads N] [--style classic|modern]:
+// a fixed set of positions searched to a fixed depth (the modern search
+// goes deeper by default: its depth 4 would tell almost nothing). The node total is the search's
 // signature; the speed is nodes per second of the whole run. With several
 // threads the main thread's depth decides when a search ends, and the nodes
 // of all threads are counted, so the total then varies from run to run.
@@ -35,10 +36,12 @@ namespace tolgar::tool {
 namespace {
 
 constexpr int kDefaultDepth = 4;
+constexpr int kDefaultModernDepth = 11;
 constexpr int kDefaultHashMegabytes = 16;
 constexpr int kMaxDepth = 64;
 constexpr const char* kUsage =
-    "bench [DEPTH] [--hash MB] [--threads N]    node counts of a fixed set of searches (depth 4, hash 16, 1 thread)";
+    "bench [DEPTH] [--hash MB] [--threads N] [--style classic|modern]    node counts of a fixed set of searches "
+    "(depth 4, or 11 for the modern style; hash 16, 1 thread)";
 
 // Openings, middlegames, endgames, tactics and a mate in two.
 constexpr const char* kPositions[] = {
@@ -114,23 +117,31 @@ std::string SearchToDepth(int depth) {
   return best;
 }
 
-bool ParseArguments(int argc, char** argv, int& depth, int& hash, int& threads) {
+bool ParseArguments(int argc, char** argv, int& depth, int& hash, int& threads, int& style) {
+  bool depthGiven = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) {
+      style = ComboValueNumber(kSearchStyle, argv[++i]);
+      if (style < 0) return false;
+    } else if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc) {
       hash = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
     } else if (argv[i][0] != '-') {
       depth = std::atoi(argv[i]);
+      depthGiven = true;
     } else {
       return false;
     }
   }
+  if (!depthGiven && style == kStyleModern) depth = kDefaultModernDepth;
   return depth >= 1 && depth <= kMaxDepth && hash >= 0 && threads >= 1 && threads <= kMaxThreads;
 }
 
-void SetOptions(int hash, int threads) {
+void SetOptions(int hash, int threads, int style) {
   options.values[kOwnBook].value = 0;
+  options.values[kSearchStyle].value = style;
+  ApplyOption(kSearchStyle);
   options.values[kHash].value = hash;
   ApplyOption(kHash);
   options.values[kThreads].value = threads;
@@ -143,11 +154,12 @@ int Run(int argc, char** argv) {
   int depth = kDefaultDepth;
   int hash = kDefaultHashMegabytes;
   int threads = 1;
-  if (!ParseArguments(argc, argv, depth, hash, threads)) {
+  int style = kStyleClassic;
+  if (!ParseArguments(argc, argv, depth, hash, threads, style)) {
     std::fprintf(stderr, "usage: tolgar-tool %s\n", kUsage);
     return 2;
   }
-  SetOptions(hash, threads);
+  SetOptions(hash, threads, style);
   StartClock();
   auto* const sink = console.sink;
   console.sink = DiscardOutput;

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
@@ -27,6 +28,7 @@
 #include "engine/rules/pass_state.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/modern/state.h"
 
 namespace tolgar {
 
@@ -37,6 +39,9 @@ struct Worker {
   LegalFilter legal;  // the legal root moves
   Search search;      // the line table, the order of each ply, the status
   RootDriver root;    // iterative deepening, root results, line memory
+  // The modern search's plies, histories and root moves, made when a
+  // search of that style first runs on this thread.
+  std::unique_ptr<modern::State> modern;
   // 0 for the thread that reports and answers; others only feed the table.
   int32_t id = 0;
   // This thread's nodes, for the counts the main thread reports.

@@ -20,10 +20,10 @@ constexpr int kMoveIdCellBits = 7;
 constexpr int kMoveIdCellMask = (1 << kMoveIdCellBits) - 1;
 constexpr int kMoveIdPromotionShift = 2 * kMoveIdCellBits;
 
-inline bool IsPromotion(const Move& move) { return move.type >= kKnight && move.type <= kQueen; }
+inline bool PromotionMove(const Move& move) { return move.type >= kKnight && move.type <= kQueen; }
 
 inline MoveId MoveIdOf(const Move& move) {
-  const int promotion = IsPromotion(move) ? move.type - kKnight : 0;
+  const int promotion = PromotionMove(move) ? move.type - kKnight : 0;
   return static_cast<MoveId>((move.from & kMoveIdCellMask) | (move.to & kMoveIdCellMask) << kMoveIdCellBits |
                              promotion << kMoveIdPromotionShift);
 }

@@ -10,6 +10,7 @@
 #include "engine/game/types.h"
 #include "engine/options/options.h"
 #include "engine/search/events.h"
+#include "engine/search/modern/root.h"
 #include "engine/rules/legal.h"
 #include "engine/search/ordering.h"
 #include "engine/search/ponder.h"
@@ -242,6 +243,10 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
 }  // namespace
 
 void SearchAsHelper(Worker& w) {
+  if (modern::ModernSearchChosen()) {
+    modern::SearchAsHelperModern(w);
+    return;
+  }
   Search& s = w.search;
   s.ply = 0;
   s.childPly = 1;
@@ -276,7 +281,9 @@ void SearchRoot(Worker& w) {
   w.root.replyKnown = false;
   ClearHelperNodes();
   const bool book = PlayBookMove(w);
-  if (!book && PrepareSearch(w)) {
+  if (!book && modern::ModernSearchChosen()) {
+    modern::SearchRootModern(w);
+  } else if (!book && PrepareSearch(w)) {
     StartHelpers(w);
     RunIterations(w);
     WaitForHelpers();
@@ -285,7 +292,7 @@ void SearchRoot(Worker& w) {
     PlayFirstRankedMove(w);
     PlayWeakerMove(w);
   }
-  ShowLineOfBestMove(w, book);
+  if (book || !w.root.replyKnown) ShowLineOfBestMove(w, book);
   RaiseEvent(w, kEventStatus);
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {

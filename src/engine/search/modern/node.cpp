@@ -1,0 +1,514 @@
+#include "engine/search/modern/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/control.h"
+#include "engine/game/board.h"
+#include "engine/rules/draw.h"
+#include "engine/rules/generator.h"
+#include "engine/rules/make.h"
+#include "engine/rules/pass_state.h"
+#include "engine/search/leaves.h"
+#include "engine/search/modern/picker.h"
+#include "engine/search/modern/see.h"
+#include "engine/search/modern/steps.h"
+#include "engine/search/modern/table.h"
+#include "engine/search/ponder.h"
+#include "engine/search/root.h"
+#include "engine/search/tablebase.h"
+#include "engine/search/time.h"
+#include "engine/worker.h"
+
+namespace tolgar::modern {
+
+namespace {
+
+// The clock is read every this many nodes of the main thread.
+constexpr uint32_t kPollNodes = 1024;
+// Below this a side's material is drawn material as the rules know it.
+constexpr uint16_t kLowMaterialScore = 1150;
+
+// 1. Reverse futility: a static score this far above beta per ply left
+// stands. 2. Futility: a quiet move that cannot bring the score up to alpha
+// with this margin is not tried. 3. Move-count pruning: after this many
+// quiet moves at low depth the rest are not tried.
+constexpr int32_t kReverseFutilityDepth = 8;
+constexpr int32_t kReverseFutilityMargin = 80;
+constexpr int32_t kFutilityDepth = 6;
+constexpr int32_t kFutilityBase = 100;
+constexpr int32_t kFutilityPerPly = 90;
+constexpr int32_t kMoveCountDepth = 8;
+// Null move: R = 3 + depth / 4 + margin over beta / 200, at most 3 more.
+constexpr int32_t kNullBase = 3;
+constexpr int32_t kNullDepthDivisor = 4;
+constexpr int32_t kNullMarginDivisor = 200;
+// Quiescence's delta pruning: a capture that even with this margin cannot
+// reach alpha is not tried.
+constexpr int32_t kDeltaMargin = 200;
+// History bonus of a cut-off at depth d: d * d * 16, at most this.
+constexpr int32_t kHistoryBonusMax = 1600;
+
+int32_t reductions[64][64];
+
+inline State& StateOf(Worker& w) { return *w.modern; }
+
+inline bool Stopped(Worker& w) {
+  State& st = StateOf(w);
+  if (st.stopped) return true;
+  if (control.stopFlag.load(std::memory_order_relaxed) != kStopNone) st.stopped = true;
+  return st.stopped;
+}
+
+void CountNode(Worker& w) {
+  SearchStatus& status = w.search.status;
+  ++status.nodes;
+  w.nodes.store(status.nodes, std::memory_order_relaxed);
+}
+
+inline void RestoreDirections(SearchBoard& pos) {
+  std::memcpy(pos.dirs, board.directions[pos.search.st.side], sizeof pos.dirs);
+}
+
+bool HasNonPawnMaterial(const Worker& w, int side) {
+  const generation::PieceSets& s = w.passes.sets;
+  return (s.kind[side][kKnight] | s.kind[side][kBishop] | s.kind[side][kRook] | s.kind[side][kQueen]) != 0;
+}
+
+// A repetition of a position earlier on the line or in the game, or the
+// halfmove rule: the node is a draw.
+bool IsDraw(Worker& w, int32_t ply) {
+  const PositionState& ps = w.pos.search.st;
+  if (ps.halfmoveClock >= board.halfmoveLimit) return true;
+  const State& st = StateOf(w);
+  const int32_t reach = std::min(ps.halfmoveClock, ply);
+  for (int32_t back = 4; back <= reach; back += 2) {
+    const Ply& earlier = st.ply[ply - back];
+    if (earlier.indexKey == ps.indexKey && earlier.checkKey == ps.checkKey) return true;
+  }
+  // The game's positions lie beyond the root: only a line with no capture
+  // or pawn move since the root can reach one.
+  return ps.halfmoveClock >= ply && CountRepetitions(w.pos.search) >= 1;
+}
+
+// The node's list goes where the generator writes next; false when the move
+// stack has no room for it, and then only the static score is known.
+bool GenerateNode(Worker& w, Ply& node) {
+  const int32_t used = static_cast<int32_t>(w.pos.listStart - w.pos.stack);
+  if (kMoveStackCapacity - used < kListRoom) {
+    node.gen.storeFlag = false;
+    GenerateMoves(w.pos, node.gen, w.passes);
+    node.gen.storeFlag = true;
+    return false;
+  }
+  GenerateMoves(w.pos, node.gen, w.passes);
+  return true;
+}
+
+// Drawn material the rules recognise: neither side can force a win.
+bool DrawnMaterial(Worker& w, const Generator& g) {
+  const uint16_t mover = static_cast<uint16_t>(g.moverScore);
+  const uint16_t other = static_cast<uint16_t>(g.opponentScore);
+  return mover < kLowMaterialScore && other < kLowMaterialScore &&
+         RecognizeLowMaterial(w.pos.search, mover, other) == 2;
+}
+
+inline bool IsCastling(const Move& m) { return m.type == kCastleKingSide || m.type == kCastleQueenSide; }
+
+void UpdatePv(Ply& node, const Ply& child, const Move& move) {
+  node.pv[0] = move;
+  const int32_t n = std::min(child.pvLength, kMaxPly - 1);
+  std::memcpy(node.pv + 1, child.pv, sizeof(Move) * static_cast<size_t>(n));
+  node.pvLength = n + 1;
+}
+
+inline int32_t& HistoryOf(State& st, int side, const Move& m) {
+  return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
+}
+
+inline void Bump(int32_t& h, int32_t bonus) { h += bonus - h * std::abs(bonus) / kHistoryMax; }
+
+// A quiet move cut off: it becomes a killer, the countermove of the move
+// before, and gains history; the quiets tried before it lose as much.
+void RewardQuiet(Worker& w, int32_t ply, int side, const Move& best, int32_t depth, const Move* tried,
+                 int32_t triedCount) {
+  if (!Has(kStepOrdering)) return;
+  State& st = StateOf(w);
+  Ply& node = st.ply[ply];
+  const MoveId id = MoveIdOf(best);
+  if (node.killers[0] != id) {
+    node.killers[1] = node.killers[0];
+    node.killers[0] = id;
+  }
+  if (ply > 0) {
+    const Move& previous = st.ply[ply - 1].move;
+    if (previous.piece != kEmpty) st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)] = id;
+  }
+  const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
+  Bump(HistoryOf(st, side, best), bonus);
+  for (int32_t k = 0; k < triedCount; ++k) Bump(HistoryOf(st, side, tried[k]), -bonus);
+}
+
+PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId tableMove, bool noisyOnly) {
+  State& st = StateOf(w);
+  Ply& node = st.ply[ply];
+  PickerInput in;
+  in.position = &w.pos.search;
+  in.list = list;
+  in.count = count;
+  in.scores = node.scores;
+  in.tableMove = tableMove;
+  in.killers[0] = node.killers[0];
+  in.killers[1] = node.killers[1];
+  if (ply > 0) {
+    const Move& previous = st.ply[ply - 1].move;
+    if (previous.piece != kEmpty) in.counter = st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)];
+  }
+  in.history = st.history[w.pos.search.st.side];
+  in.noisyOnly = noisyOnly;
+  return in;
+}
+
+// The table's verdict for a node not on the main line: its score when the
+// entry is deep enough and its bound settles the window.
+bool TableCuts(const TableHit& hit, int32_t depth, int32_t alpha, int32_t beta) {
+  if (!hit.found || hit.depth < depth || hit.score == kNoValue) return false;
+  if (hit.bound == kBoundExact) return true;
+  if (hit.bound == kBoundLower) return hit.score >= beta;
+  return hit.bound == kBoundUpper && hit.score <= alpha;
+}
+
+void EnterNode(Worker& w, int32_t ply) {
+  State& st = StateOf(w);
+  Ply& node = st.ply[ply];
+  node.indexKey = w.pos.search.st.indexKey;
+  node.checkKey = w.pos.search.st.checkKey;
+  node.pvLength = 0;
+  st.ply[ply + 1].killers[0] = st.ply[ply + 1].killers[1] = kNoMoveId;
+  if (ply > st.selectiveDepth) st.selectiveDepth = ply;
+  CountNode(w);
+}
+
+}  // namespace
+
+void InitReductions() {
+  for (int d = 0; d < 64; ++d)
+    for (int m = 0; m < 64; ++m)
+      reductions[d][m] = d == 0 || m == 0 ? 0 : static_cast<int32_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+}
+
+int32_t DrawValue(const Settings& settings, int32_t ply) {
+  return (ply & 1) == 0 ? settings.drawScore : -settings.drawScore;
+}
+
+void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
+  Ply& node = StateOf(w).ply[ply];
+  node.undo.st = w.pos.search.st;
+  node.move = move;
+  if (move.piece == kEmpty) {
+    // The null move: only the side to move changes, and no pawn may take en
+    // passant behind the pawn that just made its double step.
+    PositionState& ps = w.pos.search.st;
+    if (ps.epSquare != 0) {
+      ps.indexKey ^= board.enPassantKey.index;
+      ps.checkKey ^= board.enPassantKey.check;
+      ps.epSquare = 0;
+    }
+    ++ps.halfmoveClock;
+  } else {
+    MakeMove(w.pos.search, move);
+  }
+  SwitchSide(w.pos);
+}
+
+void UnmakeSearchMove(Worker& w, int32_t ply) {
+  Ply& node = StateOf(w).ply[ply];
+  if (node.move.piece != kEmpty) UnmakeMove(w.pos.search, node.move);
+  w.pos.search.st = node.undo.st;
+  RestoreDirections(w.pos);
+}
+
+bool MoveLeftKingAttacked(Worker& w, int32_t ply, const Move& move) {
+  State& st = StateOf(w);
+  Ply& node = st.ply[ply];
+  const bool kingMove = move.piece == kKing || move.piece == -kKing;
+  // A king's step is read off the board: the guard trusts the generator's
+  // safe squares, which a king stepping back along a checking line defeats.
+  if (kingMove) return KingLeftAttacked(w.pos.search, node.gen, w.passes);
+  return KingLeftAttacked(w.pos.search, node.gen, w.passes, node.guard, move);
+}
+
+bool ShouldStop(Worker& w) {
+  if (Stopped(w)) return true;
+  State& st = StateOf(w);
+  if (st.settings.nodeLimit && LimitReached(w)) {
+    control.stopFlag.store(kStopBySearch);
+    st.stopped = true;
+    return true;
+  }
+  if (!w.IsMain() || ++st.pollCountdown < kPollNodes) return false;
+  st.pollCountdown = 0;
+  RefreshClock();
+  w.search.status.elapsed = timeManager.currentTime - w.search.searchStart;
+  TakePonderHit(w);
+  TrackMoveTime(w);
+  if (LimitReached(w)) {
+    control.stopFlag.store(kStopBySearch);
+    st.stopped = true;
+  }
+  return st.stopped;
+}
+
+int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind kind) {
+  State& st = StateOf(w);
+  Ply& node = st.ply[ply];
+  EnterNode(w, ply);
+  if (ShouldStop(w)) return 0;
+  if (IsDraw(w, ply)) return DrawValue(st.settings, ply);
+
+  // 1. The table: a bound that settles the window ends a node off the main line.
+  const PositionState& ps = w.pos.search.st;
+  const TableHit hit = Has(kStepTableMove) ? ProbeEntry(ps.indexKey, ps.checkKey, ply) : TableHit{};
+  if (kind == NodeKind::kNonPv && TableCuts(hit, -1, alpha, beta)) return hit.score;
+
+  // 2. The node's own generation: its static score and its moves.
+  Move* const list = w.pos.listStart;
+  if (!GenerateNode(w, node) || ply >= kMaxPly - 1) return node.gen.staticScore;
+  const Generator& g = node.gen;
+  const int side = ps.side;
+  const bool inCheck = g.inCheck[side];
+  if (!inCheck && DrawnMaterial(w, g)) return DrawValue(st.settings, ply);
+
+  // 3. Stand pat: out of check the side to move may decline every capture.
+  const int32_t eval = g.staticScore;
+  int32_t best = -kInfinite;
+  if (!inCheck) {
+    if (eval >= beta) return eval;
+    alpha = std::max(alpha, eval);
+    best = eval;
+  }
+
+  // 4. Captures and promotions, or every move in check.
+  const int32_t count = g.moveCount;
+  w.pos.listStart = list + count;
+  node.guard = GuardKing(w.pos.search, node.gen, w.passes, side);
+  MovePicker picker(PickerFor(w, ply, list, count, hit.move, !inCheck));
+  const int32_t entryAlpha = alpha;
+  Move bestMove{};
+  int32_t legal = 0;
+  while (Move* m = picker.Next(false)) {
+    if (inCheck && IsCastling(*m)) continue;
+    if (!inCheck && Has(kStepQuiescence)) {
+      // Losing captures come last: none of them is worth trying here.
+      if (picker.LastPick() == Pick::kBadNoisy && !PromotionMove(*m)) break;
+      const int victim = m->type == kEnPassant ? kPawn : (m->captured < 0 ? -m->captured : m->captured);
+      const int32_t gain = kSeeValue[victim] + (PromotionMove(*m) ? kSeeValue[m->type] - kSeeValue[kPawn] : 0);
+      if (eval + gain + kDeltaMargin <= alpha) continue;
+    }
+    MakeSearchMove(w, ply, *m);
+    if (MoveLeftKingAttacked(w, ply, *m)) {
+      UnmakeSearchMove(w, ply);
+      continue;
+    }
+    ++legal;
+    const int32_t v = -Quiescence(w, -beta, -alpha, ply + 1, kind);
+    UnmakeSearchMove(w, ply);
+    if (st.stopped) break;
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        bestMove = *m;
+        if (kind == NodeKind::kPv) UpdatePv(node, st.ply[ply + 1], *m);
+        if (v >= beta) break;
+        alpha = v;
+      }
+    }
+  }
+  w.pos.listStart = list;
+  if (st.stopped) return 0;
+  if (inCheck && legal == 0) return MatedIn(ply);
+  if (Has(kStepTableMove)) {
+    const uint8_t bound = best >= beta ? kBoundLower : (best > entryAlpha ? kBoundExact : kBoundUpper);
+    StoreEntry(node.indexKey, node.checkKey, ply, bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId, best, -1,
+               bound);
+  }
+  return best;
+}
+
+int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t ply, NodeKind kind, bool cutNode) {
+  State& st = StateOf(w);
+  const bool pv = kind == NodeKind::kPv;
+  if (depth <= 0) return Quiescence(w, alpha, beta, ply, kind);
+  Ply& node = st.ply[ply];
+  EnterNode(w, ply);
+  if (ShouldStop(w)) return 0;
+
+  // 1. Draws, and mate-distance pruning: no line here beats a mate already
+  // found nearer the root.
+  if (IsDraw(w, ply)) return DrawValue(st.settings, ply);
+  if (Has(kStepExtensions)) {
+    alpha = std::max(alpha, MatedIn(ply));
+    beta = std::min(beta, MateIn(ply + 1));
+    if (alpha >= beta) return alpha;
+  }
+
+  // 2. The table: its move is tried first, and off the main line a bound
+  // that settles the window ends the node.
+  const PositionState& ps = w.pos.search.st;
+  const TableHit hit = Has(kStepTableMove) ? ProbeEntry(ps.indexKey, ps.checkKey, ply) : TableHit{};
+  if (!pv && node.excluded == kNoMoveId && TableCuts(hit, depth, alpha, beta)) return hit.score;
+
+  // 3. The node's own generation: static score, check, moves.
+  Move* const list = w.pos.listStart;
+  if (!GenerateNode(w, node) || ply >= kMaxPly - 1) return node.gen.staticScore;
+  const Generator& g = node.gen;
+  const int side = ps.side;
+  const bool inCheck = g.inCheck[side];
+  if (DrawnMaterial(w, g)) return DrawValue(st.settings, ply);
+
+  // 4. A position the endgame tables know, reached by a capture or a pawn move.
+  if (st.settings.tablebases && ply > 0) {
+    TableResult result;
+    if (ProbeAfterMove(w, st.ply[ply - 1].move, (depth + 1) * kPlyUnits, result)) {
+      const int32_t v = result == TableResult::kWin    ? kTableWin - ply
+                        : result == TableResult::kLoss ? -(kTableWin - ply)
+                                                       : DrawValue(st.settings, ply);
+      StoreEntry(node.indexKey, node.checkKey, ply, kNoMoveId, v, std::min(depth + 6, kMaxDepth), kBoundExact);
+      return v;
+    }
+  }
+
+  // 5. The static score, and whether it rose since this side's last move.
+  const int32_t eval = inCheck ? kNoValue : g.staticScore;
+  node.staticEval = eval;
+  const bool improving = !inCheck && ply >= 2 && st.ply[ply - 2].staticEval != kNoValue &&
+                         eval > st.ply[ply - 2].staticEval;
+  if (inCheck && Has(kStepExtensions)) ++depth;
+
+  // 6. Reverse futility: far above beta at low depth, the static score stands.
+  if (Has(kStepFutility) && !pv && !inCheck && depth <= kReverseFutilityDepth && std::abs(beta) < kMateBound &&
+      eval - kReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
+    return eval;
+
+  // 7. Null move: when even passing keeps the score above beta, a real move
+  // will too; never on the main line, twice in a row, or with pawns alone
+  // (zugzwang).
+  const bool afterNull = ply > 0 && st.ply[ply - 1].move.piece == kEmpty;
+  if (Has(kStepNullMove) && !pv && !inCheck && !afterNull && depth >= 2 && eval >= beta &&
+      node.excluded == kNoMoveId && std::abs(beta) < kMateBound && HasNonPawnMaterial(w, side)) {
+    const int32_t r = kNullBase + depth / kNullDepthDivisor + std::min(3, (eval - beta) / kNullMarginDivisor);
+    w.pos.listStart = list + g.moveCount;
+    MakeSearchMove(w, ply, Move{});
+    const int32_t v = -Search(w, -beta, -beta + 1, depth - 1 - r, ply + 1, NodeKind::kNonPv, !cutNode);
+    UnmakeSearchMove(w, ply);
+    w.pos.listStart = list;
+    if (st.stopped) return 0;
+    if (v >= beta) return v >= kTableWinBound ? beta : v;
+  }
+
+  // 8. Internal reduction: a node the table knows no move for is searched
+  // one ply less; the next visit has a move to start from.
+  if (Has(kStepExtensions) && hit.move == kNoMoveId && depth >= 4 && (pv || cutNode)) --depth;
+
+  // 9. The moves.
+  const int32_t count = g.moveCount;
+  w.pos.listStart = list + count;
+  node.guard = GuardKing(w.pos.search, node.gen, w.passes, side);
+  MovePicker picker(PickerFor(w, ply, list, count, hit.move, false));
+  const int32_t entryAlpha = alpha;
+  int32_t best = -kInfinite;
+  Move bestMove{};
+  int32_t searched = 0;
+  Move* quietsTried[64];
+  int32_t quietCount = 0;
+  bool skipQuiets = false;
+  const int32_t moveCountLimit = (3 + depth * depth) / (improving ? 1 : 2);
+  while (Move* m = picker.Next(skipQuiets)) {
+    if (MoveIdOf(*m) == node.excluded) continue;
+    if (inCheck && IsCastling(*m)) continue;
+    const bool quiet = !IsNoisy(*m);
+    const Pick pick = picker.LastPick();
+    // 9a. Pruning at low depth, once a legal move has a score: a quiet move
+    // late in the order, or one that cannot reach alpha, is not tried.
+    if (Has(kStepFutility) && !pv && !inCheck && searched > 0 && best > -kMateBound && quiet) {
+      if (depth <= kMoveCountDepth && searched >= moveCountLimit) {
+        skipQuiets = true;
+        continue;
+      }
+      if (depth <= kFutilityDepth && eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
+        skipQuiets = true;
+        continue;
+      }
+    }
+    MakeSearchMove(w, ply, *m);
+    if (MoveLeftKingAttacked(w, ply, *m)) {
+      UnmakeSearchMove(w, ply);
+      continue;
+    }
+    ++searched;
+    const int32_t newDepth = depth - 1;
+    int32_t v;
+    if (!Has(kStepPvs)) {
+      v = -Search(w, -beta, -alpha, newDepth, ply + 1, kind, false);
+    } else if (searched == 1) {
+      v = -Search(w, -beta, -alpha, newDepth, ply + 1, kind, !pv && !cutNode);
+    } else {
+      // 9b. Late moves are searched shallower with a null window first;
+      // one that beats alpha is searched again at full depth.
+      int32_t r = 0;
+      if (Has(kStepReductions) && depth >= 3 && searched > 1 + (pv ? 1 : 0) && (quiet || pick == Pick::kBadNoisy)) {
+        r = reductions[std::min(depth, 63)][std::min(searched, 63)];
+        if (pv) --r;
+        if (pick == Pick::kKiller) --r;
+        if (!improving) ++r;
+        if (cutNode) ++r;
+        if (quiet) r -= HistoryOf(st, side, *m) / 8192;
+        if (w.pos.search.st.side != side && inCheck) --r;
+        r = std::clamp(r, 0, newDepth - 1);
+      }
+      v = -Search(w, -alpha - 1, -alpha, newDepth - r, ply + 1, NodeKind::kNonPv, true);
+      if (v > alpha && r > 0) v = -Search(w, -alpha - 1, -alpha, newDepth, ply + 1, NodeKind::kNonPv, !cutNode);
+      if (v > alpha && v < beta && pv) v = -Search(w, -beta, -alpha, newDepth, ply + 1, NodeKind::kPv, false);
+    }
+    UnmakeSearchMove(w, ply);
+    if (st.stopped) break;
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        bestMove = *m;
+        if (pv) UpdatePv(node, st.ply[ply + 1], *m);
+        if (v >= beta) {
+          if (quiet) RewardQuiet(w, ply, side, *m, depth, *quietsTried, 0);
+          break;
+        }
+        alpha = v;
+      }
+    }
+    if (quiet && quietCount < 64) quietsTried[quietCount++] = m;
+  }
+  w.pos.listStart = list;
+  if (st.stopped) return 0;
+
+  // 10. No legal move: mated, or stalemate. A node whose every move was
+  // pruned still has one, so it is neither.
+  if (searched == 0) {
+    if (node.excluded != kNoMoveId) return alpha;
+    return inCheck ? MatedIn(ply) : DrawValue(st.settings, ply);
+  }
+  if (best >= beta && !IsNoisy(bestMove) && quietCount > 0) {
+    State& s = StateOf(w);
+    const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
+    for (int32_t k = 0; k < quietCount; ++k) Bump(HistoryOf(s, side, *quietsTried[k]), -bonus);
+  }
+
+  // 11. The result into the table, with the move that earned it.
+  if (Has(kStepTableMove) && node.excluded == kNoMoveId) {
+    const uint8_t bound = best >= beta ? kBoundLower : (pv && best > entryAlpha ? kBoundExact : kBoundUpper);
+    StoreEntry(node.indexKey, node.checkKey, ply, bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId, best,
+               depth, bound);
+  }
+  return best;
+}
+
+}  // namespace tolgar::modern

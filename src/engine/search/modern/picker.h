@@ -1,0 +1,57 @@
+// The modern search's move picker: hands a node its moves one at a time, best
+// first, in stages: the table's move, winning and equal captures (and
+// promotions) by victim and attacker, the two killers and the countermove,
+// the other quiet moves by history, then the losing captures. Each move comes
+// with a score of its own; the list itself is never reordered in a way the
+// node has to know about.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/game/types.h"
+#include "engine/rules/move_id.h"
+#include "engine/search/modern/state.h"
+
+namespace tolgar::modern {
+
+inline bool IsNoisy(const Move& move) {
+  return move.captured != kEmpty || move.type == kEnPassant || PromotionMove(move);
+}
+
+// What a move is to the picker's stages.
+enum class Pick : uint8_t { kTable, kGoodNoisy, kKiller, kQuiet, kBadNoisy };
+
+struct PickerInput {
+  const Position* position = nullptr;
+  Move* list = nullptr;
+  int32_t count = 0;
+  int32_t* scores = nullptr;  // room for `count` scores, the node's own
+  MoveId tableMove = kNoMoveId;
+  MoveId killers[2] = {};
+  MoveId counter = kNoMoveId;
+  const int32_t (*history)[kHistoryCells] = nullptr;  // the mover's [from][to]
+  bool noisyOnly = false;  // quiescence: captures and promotions
+};
+
+class MovePicker {
+ public:
+  explicit MovePicker(const PickerInput& in);
+  // The next move, or nullptr when none is left. With `skipQuiets` the quiet
+  // moves not yet handed out are passed over (the table move and killers
+  // included once their stage is reached).
+  Move* Next(bool skipQuiets);
+  Pick LastPick() const { return lastPick_; }
+  int32_t LastScore() const { return lastScore_; }
+
+ private:
+  void ScoreAll();
+  PickerInput in_;
+  int32_t tableIndex_ = -1;
+  int32_t handed_ = 0;  // moves handed out of the scored ones
+  bool tableDone_ = false;
+  bool scored_ = false;
+  Pick lastPick_ = Pick::kQuiet;
+  int32_t lastScore_ = 0;
+};
+
+}  // namespace tolgar::modern

@@ -1,0 +1,336 @@
+#include "engine/search/modern/root.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "engine/control.h"
+#include "engine/game/board.h"
+#include "engine/options/options.h"
+#include "engine/rules/generator.h"
+#include "engine/search/events.h"
+#include "engine/search/line_info.h"
+#include "engine/search/modern/node.h"
+#include "engine/search/modern/state.h"
+#include "engine/search/modern/steps.h"
+#include "engine/search/modern/table.h"
+#include "engine/search/ponder.h"
+#include "engine/search/root.h"
+#include "engine/search/tablebase.h"
+#include "engine/search/threads.h"
+#include "engine/search/time.h"
+#include "engine/search/tt.h"
+#include "engine/worker.h"
+
+namespace tolgar::modern {
+
+namespace {
+
+// Aspiration: the first window of an iteration lies this far either side
+// of the last score, from this depth on, and grows by half on each failure.
+constexpr int32_t kAspirationDepth = 5;
+constexpr int32_t kAspirationWindow = 20;
+// Bound lines are shown only once the search has run this long: earlier
+// they come and go faster than anyone reads them.
+constexpr uint32_t kBoundLinesAfter = 1000;
+constexpr uint32_t kCurrentMoveAfter = 3000;
+// The soft limit, in hundredths of the average time: a new iteration starts
+// only below it. With the best move stable it falls towards the low end,
+// after a change it rises.
+constexpr int64_t kSoftShare = 60;
+constexpr int64_t kSoftShareStable = 35;
+constexpr int64_t kSoftShareUnstable = 130;
+constexpr int32_t kStableIterations = 4;
+
+State& StateOf(Worker& w) { return *w.modern; }
+
+int16_t EngineScore(int32_t v) {
+  if (v == kNoValue) return kNoScore;
+  if (v > kMateBound) return static_cast<int16_t>(kScoreBound - (kMate - v + 1) / 2);
+  if (v < -kMateBound) return static_cast<int16_t>(-kScoreBound + (kMate + v) / 2);
+  if (v > kTableWinBound) return static_cast<int16_t>(kTablebaseWin - (kTableWin - v));
+  if (v < -kTableWinBound) return static_cast<int16_t>(-kTablebaseWin + (kTableWin + v));
+  return static_cast<int16_t>(std::clamp<int32_t>(v, -(kMateScore - 1), kMateScore - 1));
+}
+
+Settings SettingsOfOptions() {
+  Settings s;
+  s.drawScore = std::clamp(options.Value(kDrawScore), -kTableWinBound + 1, kTableWinBound - 1);
+  s.rootSide = game.position.st.side;
+  const SearchLimits& limits = EngineLimits();
+  s.nodeLimit = limits.Mode == kModeFixed && limits.Unit == kUnitNodes;
+  s.tablebases = kTablebasesBuilt && tablebases.searchPieces != 0;
+  return s;
+}
+
+// Everything a thread's search starts from: the root position with its own
+// generation at ply 0, the root moves, fresh killers. Histories carry over
+// from the last move: they still order the same kind of position.
+void PrepareThread(Worker& w) {
+  State& st = StateOf(w);
+  st.settings = SettingsOfOptions();
+  st.stopped = false;
+  st.selectiveDepth = 0;
+  st.completedDepth = 0;
+  st.pollCountdown = 0;
+  SearchStatus& status = w.search.status;
+  status = SearchStatus{};
+  status.rootMoveScore = kNoScore;
+  status.moveNumber[0] = status.moveNumber[1] = -1;
+  w.nodes.store(0, std::memory_order_relaxed);
+  w.tbHits.store(0, std::memory_order_relaxed);
+  LoadSearchPosition(w.pos, game.position);
+  w.pos.listStart = w.pos.stack;
+  GenerateMoves(w.pos, st.ply[0].gen, w.passes);
+  for (Ply& p : st.ply) {
+    p.killers[0] = p.killers[1] = kNoMoveId;
+    p.excluded = kNoMoveId;
+    p.staticEval = kNoValue;
+    p.move = Move{};
+  }
+  st.ply[0].indexKey = w.pos.search.st.indexKey;
+  st.ply[0].checkKey = w.pos.search.st.checkKey;
+  st.rootCount = w.legal.rootMoveCount;
+  for (int32_t i = 0; i < st.rootCount; ++i) {
+    RootMove& rm = st.rootMoves[i];
+    rm = RootMove{};
+    rm.move = w.pos.rootMoves[i];
+    rm.pv[0] = rm.move;
+    rm.pvLength = 1;
+  }
+}
+
+int32_t LinesWanted(const State& st) { return std::clamp(options.Value(kMultiPV), 1, std::max(1, st.rootCount)); }
+
+LineInfo InfoOf(Worker& w, const RootMove& rm, int32_t rank, int32_t lines) {
+  State& st = StateOf(w);
+  LineInfo info;
+  info.multiPv = lines > 1 ? rank + 1 : 0;
+  info.depth = std::max(1, rm.depth);
+  info.selectiveDepth = std::max(info.depth, std::max(rm.selectiveDepth, st.selectiveDepth));
+  RefreshClock();
+  info.time = timeManager.currentTime - w.search.searchStart;
+  info.nodes = SearchNodes(w);
+  info.tbHits = SearchTablebaseHits(w);
+  info.score = EngineScore(rm.score);
+  info.bound = rm.bound == kBoundLower ? kLowerBound : rm.bound == kBoundUpper ? kUpperBound : kExact;
+  info.moveCount = std::min(rm.pvLength, kLineInfoMoves);
+  std::copy(rm.pv, rm.pv + info.moveCount, info.moves);
+  return info;
+}
+
+// The best N lines, ranked by score: those searched at this depth already
+// and, below them, the last iteration's lines not yet searched again.
+void ShowLines(Worker& w) {
+  State& st = StateOf(w);
+  const int32_t lines = LinesWanted(st);
+  int32_t order[kRootMoveCapacity];
+  for (int32_t k = 0; k < lines; ++k) order[k] = k;
+  std::stable_sort(order, order + lines,
+                   [&](int32_t a, int32_t b) { return st.rootMoves[a].score > st.rootMoves[b].score; });
+  for (int32_t k = 0; k < lines; ++k) RaiseLineInfo(w, InfoOf(w, st.rootMoves[order[k]], k, lines));
+}
+
+void ShowCurrentMove(Worker& w, int32_t index) {
+  if (!w.IsMain() || w.search.status.elapsed < kCurrentMoveAfter) return;
+  SearchStatus& status = w.search.status;
+  status.move[0] = StateOf(w).rootMoves[index].move;
+  status.moveNumber[0] = static_cast<int16_t>(index);
+  RaiseEvent(w, kEventCurrentMove);
+}
+
+// The root's moves from `pvIndex` on, within (alpha, beta): the first with
+// the full window, the others with a null window first. A move that becomes
+// the best goes to the front of the moves searched, with its line.
+int32_t SearchRootMoves(Worker& w, int32_t alpha, int32_t beta, int32_t depth) {
+  State& st = StateOf(w);
+  int32_t best = -kInfinite;
+  for (int32_t i = st.pvIndex; i < st.rootCount; ++i) {
+    RootMove& rm = st.rootMoves[i];
+    ShowCurrentMove(w, i);
+    const uint64_t before = w.search.status.nodes;
+    MakeSearchMove(w, 0, rm.move);
+    int32_t v;
+    if (i == st.pvIndex || !Has(kStepPvs)) {
+      v = -Search(w, -beta, -alpha, depth - 1, 1, NodeKind::kPv, false);
+    } else {
+      v = -Search(w, -alpha - 1, -alpha, depth - 1, 1, NodeKind::kNonPv, true);
+      if (v > alpha && v < beta && !st.stopped) v = -Search(w, -beta, -alpha, depth - 1, 1, NodeKind::kPv, false);
+    }
+    UnmakeSearchMove(w, 0);
+    rm.nodes += w.search.status.nodes - before;
+    if (st.stopped) break;
+    if (i == st.pvIndex || v > alpha) {
+      rm.score = v;
+      rm.bound = v >= beta ? kBoundLower : v <= alpha ? kBoundUpper : kBoundExact;
+      rm.depth = depth;
+      rm.selectiveDepth = st.selectiveDepth;
+      const Ply& child = st.ply[1];
+      rm.pv[0] = rm.move;
+      rm.pvLength = 1 + std::min(child.pvLength, kMaxPly - 1);
+      std::copy(child.pv, child.pv + rm.pvLength - 1, rm.pv + 1);
+      if (i > st.pvIndex) std::rotate(st.rootMoves + st.pvIndex, st.rootMoves + i, st.rootMoves + i + 1);
+    } else {
+      rm.score = -kInfinite;
+    }
+    if (v > best) best = v;
+    if (v > alpha) alpha = v;
+    if (v >= beta) break;
+  }
+  return best;
+}
+
+// One line of the N at one depth, with its window narrowed around the last
+// score and widened until the score lies inside it.
+void SearchLine(Worker& w, int32_t depth) {
+  State& st = StateOf(w);
+  const int32_t last = st.rootMoves[st.pvIndex].previousScore;
+  int32_t delta = kAspirationWindow;
+  int32_t alpha = -kInfinite;
+  int32_t beta = kInfinite;
+  if (Has(kStepPvs) && depth >= kAspirationDepth && last != kNoValue && std::abs(last) < kTableWinBound) {
+    alpha = std::max(last - delta, -kInfinite);
+    beta = std::min(last + delta, kInfinite);
+  }
+  for (;;) {
+    const int32_t v = SearchRootMoves(w, alpha, beta, depth);
+    if (st.stopped) return;
+    const bool bounded = v <= alpha || v >= beta;
+    if (bounded && w.IsMain() && LinesWanted(st) == 1 && w.search.status.elapsed >= kBoundLinesAfter)
+      RaiseLineInfo(w, InfoOf(w, st.rootMoves[0], 0, 1));
+    if (v <= alpha) {
+      beta = (alpha + beta) / 2;
+      alpha = std::max(v - delta, -kInfinite);
+    } else if (v >= beta) {
+      beta = std::min(v + delta, kInfinite);
+    } else {
+      return;
+    }
+    delta += delta / 2;
+    if (delta > 1000) {
+      alpha = -kInfinite;
+      beta = kInfinite;
+    }
+  }
+}
+
+struct Stability {
+  MoveId bestMove = kNoMoveId;
+  int32_t sameIterations = 0;
+};
+
+// Whether the main thread starts another iteration after one of `depth`.
+bool IterationWanted(Worker& w, int32_t depth, const Stability& stability) {
+  State& st = StateOf(w);
+  const SearchLimits& limits = EngineLimits();
+  const int32_t best = st.rootMoves[0].score;
+  if (depth >= kMaxDepth) return false;
+  if (limits.Mode == kModeDepth) return depth < limits.Depth;
+  if (limits.Mode == kModeMate) return !(best > kMateBound && (kMate - best + 1) / 2 <= limits.MatePlies / 2);
+  if (limits.Mode != kModeClock || Pondering()) return true;
+  if (st.rootCount == 1) return false;
+  if (IsMateScore(best) && depth > 2 * (kMate - std::abs(best)) + 2) return false;
+  int64_t share = kSoftShare;
+  if (Has(kStepTime)) {
+    share = stability.sameIterations >= kStableIterations ? kSoftShareStable
+            : stability.sameIterations == 0           ? kSoftShareUnstable
+                                                       : kSoftShare;
+  }
+  RefreshClock();
+  const int64_t elapsed = timeManager.currentTime - w.search.searchStart;
+  return elapsed * 100 < timeManager.averageLimit * share;
+}
+
+void Iterate(Worker& w) {
+  State& st = StateOf(w);
+  Stability stability;
+  for (int32_t depth = 1; depth <= kMaxDepth; ++depth) {
+    const int32_t lines = LinesWanted(st);
+    for (int32_t i = 0; i < st.rootCount; ++i) st.rootMoves[i].previousScore = st.rootMoves[i].score;
+    for (st.pvIndex = 0; st.pvIndex < lines; ++st.pvIndex) {
+      SearchLine(w, depth);
+      if (st.stopped) break;
+      std::stable_sort(st.rootMoves + st.pvIndex, st.rootMoves + st.rootCount,
+                       [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+      if (w.IsMain()) ShowLines(w);
+    }
+    if (st.stopped) return;
+    st.completedDepth = depth;
+    if (!w.IsMain()) continue;
+    const MoveId best = MoveIdOf(st.rootMoves[0].move);
+    stability.sameIterations = best == stability.bestMove ? stability.sameIterations + 1 : 0;
+    stability.bestMove = best;
+    if (!IterationWanted(w, depth, stability)) return;
+  }
+}
+
+// "go infinite" ends only with "stop", even when the search has nothing left to do.
+void WaitForStop(Worker& w) {
+  if (EngineLimits().Mode != kModeInfinite) return;
+  while (control.stopFlag.load() == kStopNone && control.searchState.load() == kSearchRequested) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RefreshClock();
+    w.search.status.elapsed = timeManager.currentTime - w.search.searchStart;
+  }
+}
+
+// The move to announce goes first in the root order, and its line's second
+// move is the reply the engine expects.
+void Announce(Worker& w) {
+  State& st = StateOf(w);
+  const RootMove& best = st.rootMoves[0];
+  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j)
+    if (std::memcmp(&w.pos.rootMoves[j], &best.move, sizeof(Move)) == 0) w.root.order[0] = j;
+  w.root.replyKnown = true;
+  w.root.reply = best.pvLength >= 2 ? best.pv[1] : Move{};
+  // A stop before the first line still shows one for the move.
+  if (st.completedDepth == 0 && best.depth == 0) {
+    RootMove shown = best;
+    shown.score = st.ply[0].gen.staticScore;
+    shown.bound = kBoundExact;
+    RaiseLineInfo(w, InfoOf(w, shown, 0, 1));
+  }
+}
+
+}  // namespace
+
+bool ModernSearchChosen() {
+  const TGameOpt& o = game.opt;
+  return options.Value(kSearchStyle) == kStyleModern && options.Value(kLimitStrength) == 0 && o.width == 8 &&
+         o.height == 8 && !o.goalReversed && !o.dropsAllowed && !o.capturesCompulsory && !o.kingsNotRoyal &&
+         o.promotionAllowed;
+}
+
+void SearchRootModern(Worker& w) {
+  static const bool reductionsReady = (InitReductions(), true);
+  (void)reductionsReady;
+  if (!w.modern) w.modern = std::make_unique<State>();
+  w.root.nodeBudget = 0;
+  LoadSearchPosition(w.pos, game.position);
+  // Before the helpers copy the root moves.
+  RankRootMovesByTables(w);
+  PrepareThread(w);
+  MoveClock(kMoveClockSearching);
+  w.search.searchStart = timeManager.moveStart;
+  w.search.status.elapsed = 0;
+  AgeTable();
+  StartHelpers(w);
+  Iterate(w);
+  WaitForStop(w);
+  uint8_t running = kStopNone;
+  control.stopFlag.compare_exchange_strong(running, kStopBySearch);
+  WaitForHelpers();
+  RefreshClock();
+  w.search.status.elapsed = timeManager.currentTime - w.search.searchStart;
+  Announce(w);
+}
+
+void SearchAsHelperModern(Worker& w) {
+  if (!w.modern) w.modern = std::make_unique<State>();
+  PrepareThread(w);
+  Iterate(w);
+}
+
+}  // namespace tolgar::modern

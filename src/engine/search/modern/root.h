@@ -1,0 +1,24 @@
+// The modern search's root: iterative deepening with aspiration windows, the
+// best N lines with exact scores (MultiPV), the clock's soft and hard limits,
+// and helper threads that share only the table (lazy SMP).
+#pragma once
+
+namespace tolgar {
+struct Worker;
+}
+
+namespace tolgar::modern {
+
+// Whether the modern search can search the game: standard chess rules on
+// the 8 x 8 board, the modern style chosen, and no limited strength (whose
+// levels are measured on the engine's own search).
+bool ModernSearchChosen();
+// The main thread's search of the game position, whose legal moves are in
+// the root move list; leaves the move to play first in the root order and
+// the reply it expects beside it, for "bestmove".
+void SearchRootModern(Worker& w);
+// A helper's search of the root the main thread handed it, until the main
+// thread stops the search.
+void SearchAsHelperModern(Worker& w);
+
+}  // namespace tolgar::modern

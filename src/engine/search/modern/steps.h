@@ -1,0 +1,29 @@
+// The modern search was built step by step, each step measured in games
+// against the one before it (the README's table has the results). A build
+// may stop at an earlier step (-DTOLGAR_MODERN_STEPS=N) to measure one
+// against the next; the engine itself always has them all.
+#pragma once
+
+#include <cstdint>
+
+#ifndef TOLGAR_MODERN_STEPS
+#define TOLGAR_MODERN_STEPS 0
+#endif
+
+namespace tolgar::modern {
+
+enum Step : int32_t {
+  kStepTableMove = 1,     // a best move in every entry, tried first; cut-offs off the main line
+  kStepOrdering = 2,      // captures by exchange, killers, history, losing captures last
+  kStepPvs = 3,           // null windows after the first move, aspiration at the root
+  kStepNullMove = 4,      // null move with a reduction growing with depth and margin
+  kStepFutility = 5,      // reverse futility, futility and move-count pruning at low depth
+  kStepReductions = 6,    // late-move reductions
+  kStepExtensions = 7,    // check extension, internal reduction, mate-distance pruning
+  kStepQuiescence = 8,    // losing captures skipped by exchange, delta pruning
+  kStepTime = 9,          // a soft limit scaled by the best move's stability
+};
+
+constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step; }
+
+}  // namespace tolgar::modern
