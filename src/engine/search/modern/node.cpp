@@ -19,6 +19,7 @@
 #include "engine/search/root.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/time.h"
+#include "engine/search/tt.h"
 #include "engine/worker.h"
 
 namespace tolgar::modern {
@@ -112,6 +113,12 @@ bool DrawnMaterial(Worker& w, const Generator& g) {
   const uint16_t other = static_cast<uint16_t>(g.opponentScore);
   return mover < kLowMaterialScore && other < kLowMaterialScore &&
          RecognizeLowMaterial(w.pos.search, mover, other) == 2;
+}
+
+// Whether the move just made checks the side now to move; a position only
+// a generation could tell about counts as a check.
+bool GivesCheck(Worker& w, const Ply& node) {
+  return InCheckWithoutGenerating(w.pos.search, node.gen, w.passes, w.pos.search.st.side) != 0;
 }
 
 inline bool IsCastling(const Move& m) { return m.type == kCastleKingSide || m.type == kCastleQueenSide; }
@@ -262,6 +269,7 @@ bool ShouldStop(Worker& w) {
 
 int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind kind) {
   State& st = StateOf(w);
+  if (st.stopped) return 0;
   Ply& node = st.ply[ply];
   EnterNode(w, ply);
   if (ShouldStop(w)) return 0;
@@ -338,6 +346,7 @@ int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind
 
 int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t ply, NodeKind kind, bool cutNode) {
   State& st = StateOf(w);
+  if (st.stopped) return 0;
   const bool pv = kind == NodeKind::kPv;
   if (depth <= 0) return Quiescence(w, alpha, beta, ply, kind);
   Ply& node = st.ply[ply];
@@ -409,7 +418,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
 
   // 8. Internal reduction: a node the table knows no move for is searched
   // one ply less; the next visit has a move to start from.
-  if (Has(kStepExtensions) && hit.move == kNoMoveId && depth >= 4 && (pv || cutNode)) --depth;
+  if (Has(kStepExtensions) && transTable.size != 0 && hit.move == kNoMoveId && depth >= 4 && (pv || cutNode)) --depth;
 
   // 9. The moves.
   const int32_t count = g.moveCount;
@@ -429,20 +438,22 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
     if (inCheck && IsCastling(*m)) continue;
     const bool quiet = !IsNoisy(*m);
     const Pick pick = picker.LastPick();
-    // 9a. Pruning at low depth, once a legal move has a score: a quiet move
-    // late in the order, or one that cannot reach alpha, is not tried.
-    if (Has(kStepFutility) && !pv && !inCheck && searched > 0 && best > -kMateBound && quiet) {
-      if (depth <= kMoveCountDepth && searched >= moveCountLimit) {
-        skipQuiets = true;
-        continue;
-      }
-      if (depth <= kFutilityDepth && eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
-        skipQuiets = true;
-        continue;
-      }
+    // 9a. Pruning at low depth, once a legal move has a score: quiet moves
+    // late in the order are not tried, nor one that cannot bring the score
+    // up to alpha unless it gives check.
+    const bool mayPrune = Has(kStepFutility) && !pv && !inCheck && searched > 0 && best > -kMateBound && quiet;
+    if (mayPrune && depth <= kMoveCountDepth && searched >= moveCountLimit) {
+      skipQuiets = true;
+      continue;
     }
     MakeSearchMove(w, ply, *m);
     if (MoveLeftKingAttacked(w, ply, *m)) {
+      UnmakeSearchMove(w, ply);
+      continue;
+    }
+    const bool givesCheck = GivesCheck(w, node);
+    if (mayPrune && !givesCheck && depth <= kFutilityDepth &&
+        eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
       UnmakeSearchMove(w, ply);
       continue;
     }
@@ -464,7 +475,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
         if (!improving) ++r;
         if (cutNode) ++r;
         if (quiet) r -= HistoryOf(st, side, *m) / 8192;
-        if (w.pos.search.st.side != side && inCheck) --r;
+        if (givesCheck) --r;
         r = std::clamp(r, 0, newDepth - 1);
       }
       v = -Search(w, -alpha - 1, -alpha, newDepth - r, ply + 1, NodeKind::kNonPv, true);

@@ -46,6 +46,16 @@ constexpr int32_t kStableIterations = 4;
 
 State& StateOf(Worker& w) { return *w.modern; }
 
+// Raises a line, keeping the first two moves of the best one shown.
+void Show(Worker& w, const LineInfo& info) {
+  State& st = StateOf(w);
+  if (info.multiPv <= 1) {
+    st.shownCount = std::min(info.moveCount, 2);
+    std::copy(info.moves, info.moves + st.shownCount, st.shown);
+  }
+  RaiseLineInfo(w, info);
+}
+
 int16_t EngineScore(int32_t v) {
   if (v == kNoValue) return kNoScore;
   if (v > kMateBound) return static_cast<int16_t>(kScoreBound - (kMate - v + 1) / 2);
@@ -75,6 +85,7 @@ void PrepareThread(Worker& w) {
   st.selectiveDepth = 0;
   st.completedDepth = 0;
   st.pollCountdown = 0;
+  st.shownCount = 0;
   SearchStatus& status = w.search.status;
   status = SearchStatus{};
   status.rootMoveScore = kNoScore;
@@ -130,7 +141,7 @@ void ShowLines(Worker& w) {
   for (int32_t k = 0; k < lines; ++k) order[k] = k;
   std::stable_sort(order, order + lines,
                    [&](int32_t a, int32_t b) { return st.rootMoves[a].score > st.rootMoves[b].score; });
-  for (int32_t k = 0; k < lines; ++k) RaiseLineInfo(w, InfoOf(w, st.rootMoves[order[k]], k, lines));
+  for (int32_t k = 0; k < lines; ++k) Show(w, InfoOf(w, st.rootMoves[order[k]], k, lines));
 }
 
 void ShowCurrentMove(Worker& w, int32_t index) {
@@ -171,7 +182,12 @@ int32_t SearchRootMoves(Worker& w, int32_t alpha, int32_t beta, int32_t depth) {
       rm.pv[0] = rm.move;
       rm.pvLength = 1 + std::min(child.pvLength, kMaxPly - 1);
       std::copy(child.pv, child.pv + rm.pvLength - 1, rm.pv + 1);
-      if (i > st.pvIndex) std::rotate(st.rootMoves + st.pvIndex, st.rootMoves + i, st.rootMoves + i + 1);
+      if (i > st.pvIndex) {
+        std::rotate(st.rootMoves + st.pvIndex, st.rootMoves + i, st.rootMoves + i + 1);
+        // A new best move is shown at once: a search stopped before the
+        // iteration ends plays it, and the last line shown names the move played.
+        if (w.IsMain() && LinesWanted(st) == 1) Show(w, InfoOf(w, st.rootMoves[st.pvIndex], 0, 1));
+      }
     } else {
       rm.score = -kInfinite;
     }
@@ -199,7 +215,7 @@ void SearchLine(Worker& w, int32_t depth) {
     if (st.stopped) return;
     const bool bounded = v <= alpha || v >= beta;
     if (bounded && w.IsMain() && LinesWanted(st) == 1 && w.search.status.elapsed >= kBoundLinesAfter)
-      RaiseLineInfo(w, InfoOf(w, st.rootMoves[0], 0, 1));
+      Show(w, InfoOf(w, st.rootMoves[0], 0, 1));
     if (v <= alpha) {
       beta = (alpha + beta) / 2;
       alpha = std::max(v - delta, -kInfinite);
@@ -257,6 +273,9 @@ void Iterate(Worker& w) {
       if (w.IsMain()) ShowLines(w);
     }
     if (st.stopped) return;
+    // The N lines as shown, best first: the answer is the first of them.
+    std::stable_sort(st.rootMoves, st.rootMoves + lines,
+                     [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
     st.completedDepth = depth;
     if (!w.IsMain()) continue;
     const MoveId best = MoveIdOf(st.rootMoves[0].move);
@@ -284,14 +303,20 @@ void Announce(Worker& w) {
   for (int32_t j = 0; j < w.legal.rootMoveCount; ++j)
     if (std::memcmp(&w.pos.rootMoves[j], &best.move, sizeof(Move)) == 0) w.root.order[0] = j;
   w.root.replyKnown = true;
-  w.root.reply = best.pvLength >= 2 ? best.pv[1] : Move{};
-  // A stop before the first line still shows one for the move.
-  if (st.completedDepth == 0 && best.depth == 0) {
-    RootMove shown = best;
-    shown.score = st.ply[0].gen.staticScore;
-    shown.bound = kBoundExact;
-    RaiseLineInfo(w, InfoOf(w, shown, 0, 1));
+  // The last line shown is the line of the move played: a stop before the
+  // first line, or a result found since the last line, shows it now.
+  const bool shownIsBest = st.shownCount >= 1 && std::memcmp(&st.shown[0], &best.move, sizeof(Move)) == 0;
+  if (!shownIsBest && LinesWanted(st) > 1 && best.depth > 0) {
+    ShowLines(w);
+  } else if (!shownIsBest) {
+    RootMove line = best;
+    if (line.depth == 0) {
+      line.score = st.ply[0].gen.staticScore;
+      line.bound = kBoundExact;
+    }
+    Show(w, InfoOf(w, line, 0, 1));
   }
+  w.root.reply = st.shownCount >= 2 ? st.shown[1] : Move{};
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ struct State {
   int32_t completedDepth = 0;
   int32_t pvIndex = 0;      // the MultiPV line being searched
   uint32_t pollCountdown = 0;
+  // The first two moves of the line last shown for the best move: the reply
+  // announced with "bestmove" is its second move.
+  int32_t shownCount = 0;
+  Move shown[2] = {};
   bool stopped = false;
 };
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 0
+#define TOLGAR_MODERN_STEPS 1
 #endif
 
 namespace tolgar::modern {
