@@ -48,7 +48,28 @@ class MateLine : public ::testing::TestWithParam<MateLineCase> {
     engine.Send("ucinewgame");
   }
 
+  void CheckLine(const MateLineCase& c);
+
   EngineProcess engine;
+  // Plies searched beyond the mate's own length.
+  int extraDepth = 0;
+  // A selective search may show the mated side a longer defence before it
+  // finds the quicker mate; a nearer mate than there is is never shown.
+  bool longerDefenceShown = false;
+};
+
+// The modern search's table holds its distances from each node, and its
+// pruning must never show a mate that is not there. Its reductions see a
+// mate only some plies beyond the mate's own length, and may show the
+// mated side a longer defence before the quickest mate.
+class ModernMateLine : public MateLine {
+ protected:
+  void SetUp() override {
+    MateLine::SetUp();
+    engine.Send("setoption name Search Style value Modern");
+    extraDepth = 8;
+    longerDefenceShown = true;
+  }
 };
 
 // Each position along the line is searched just deep enough to see its mate
@@ -57,8 +78,11 @@ class MateLine : public ::testing::TestWithParam<MateLineCase> {
 // nearer mate than there is for the winner, nor a longer defence than there
 // is for the loser; the last line shown names the true distance. Bound lines
 // within an iteration speak only for their window and are left out.
-TEST_P(MateLine, EveryShownMateIsTheTrueDistance) {
-  const MateLineCase& c = GetParam();
+TEST_P(MateLine, EveryShownMateIsTheTrueDistance) { CheckLine(GetParam()); }
+
+TEST_P(ModernMateLine, EveryShownMateIsTheTrueDistance) { CheckLine(GetParam()); }
+
+void MateLine::CheckLine(const MateLineCase& c) {
   const std::vector<std::string> moves = Words(c.line);
   const std::vector<std::string> distances = Words(c.distances);
   ASSERT_EQ(moves.size(), distances.size());
@@ -67,7 +91,7 @@ TEST_P(MateLine, EveryShownMateIsTheTrueDistance) {
     const int truth = std::atoi(distances[k].c_str());
     SCOPED_TRACE("after" + (played.empty() ? std::string(" no move") : played) + ": mate " + distances[k]);
     engine.Send(std::string("position fen ") + c.fen + (played.empty() ? "" : " moves" + played));
-    const int depth = truth > 0 ? 2 * truth - 1 : -2 * truth;
+    const int depth = (truth > 0 ? 2 * truth - 1 : -2 * truth) + extraDepth;
     engine.Send("go depth " + std::to_string(depth));
     const std::vector<ShownMate> shown = ShownMates(engine.ReadUntil("bestmove", 120000));
     ASSERT_FALSE(shown.empty()) << "no mate shown";
@@ -76,7 +100,7 @@ TEST_P(MateLine, EveryShownMateIsTheTrueDistance) {
       if (truth > 0) {
         EXPECT_GE(s.moves, truth) << s.text;
       } else {
-        EXPECT_TRUE(s.moves < 0 && s.moves >= truth) << s.text;
+        EXPECT_TRUE(s.moves < 0 && (longerDefenceShown || s.moves >= truth)) << s.text;
       }
     }
     EXPECT_EQ(shown.back().moves, truth) << shown.back().text;
@@ -84,10 +108,8 @@ TEST_P(MateLine, EveryShownMateIsTheTrueDistance) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mates, MateLine,
-    ::testing::Values(
-        MateLineCase{"SmotheredInTwo", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+const MateLineCase kMateLines[] = {
+    MateLineCase{"SmotheredInTwo", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
                      "g3g6 f7g6 e5g6", "2 -1 1"},
         MateLineCase{"TwoRooksInOne", "8/4R3/8/8/2K5/8/2k5/6R1 w - - 0 1", "e7e2", "1"},
         MateLineCase{"QueenKnightInOne", "8/5K2/6Q1/8/1N6/8/8/2k5 w - - 0 1", "g6c2", "1"},
@@ -105,8 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         MateLineCase{"QueenAgainstPawnInFive", "8/8/8/8/2p5/8/k3K3/7Q w - - 0 1",
                      "h1b7 a2a3 e2d2 a3a4 d2c3 a4a5 c3c4 a5a4 b7b4", "5 -4 4 -3 3 -2 2 -1 1"},
         MateLineCase{"RookKnightBishopInSix", "8/8/8/2Kp4/6N1/6R1/8/k4B2 w - - 0 1",
-                     "c5d5 a1b2 g3g2 b2c3 f1c4 c3b4 d5d4 b4a4 d4c5 a4a5 g2a2", "6 -5 5 -4 4 -3 3 -2 2 -1 1"}),
-    [](const ::testing::TestParamInfo<MateLineCase>& info) { return std::string(info.param.name); });
+                     "c5d5 a1b2 g3g2 b2c3 f1c4 c3b4 d5d4 b4a4 d4c5 a4a5 g2a2", "6 -5 5 -4 4 -3 3 -2 2 -1 1"}};
+
+std::string CaseName(const ::testing::TestParamInfo<MateLineCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Mates, MateLine, ::testing::ValuesIn(kMateLines), CaseName);
+INSTANTIATE_TEST_SUITE_P(Mates, ModernMateLine, ::testing::ValuesIn(kMateLines), CaseName);
 
 }  // namespace
 }  // namespace tolgar::testing
