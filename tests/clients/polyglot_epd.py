@@ -83,6 +83,11 @@ def main():
     parser.add_argument("--polyglot", default=shutil.which("polyglot")
                         or next((p for p in POLYGLOT_PATHS if os.path.exists(p)), None))
     parser.add_argument("--max-time", type=float, default=1.0)
+    parser.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
+                        help="an engine option polyglot sets, e.g. 'Search Style=Modern'")
+    parser.add_argument("--epd", help="positions of a test suite (with bm) instead of the built-in ones")
+    parser.add_argument("--require-solved", type=int, default=None,
+                        help="with --epd: how many positions must be solved")
     args = parser.parse_args()
     if not args.polyglot:
         print("polyglot is not installed (bash scripts/tolgar.sh test installs it)")
@@ -91,13 +96,22 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         epd = os.path.join(work, "positions.epd")
         log = os.path.join(work, "polyglot.log")
-        with open(epd, "w") as out:
-            for name, fen, san, _ in CASES:
-                out.write('%s bm %s; id "%s";\n' % (fen, san, name))
-        command = [args.polyglot, "-noini", "-log", "true", "-lf", log, "-ec", os.path.abspath(args.engine),
-                   "-uci", "OwnBook=false", "epd-test", "-epd", epd, "-max-time", str(args.max_time),
+        if args.epd:
+            with open(args.epd) as suite:
+                count = sum(1 for line in suite if line.strip())
+            shutil.copy(args.epd, epd)
+        else:
+            count = len(CASES)
+            with open(epd, "w") as out:
+                for name, fen, san, _ in CASES:
+                    out.write('%s bm %s; id "%s";\n' % (fen, san, name))
+        uci = ["-uci", "OwnBook=false"]
+        for option in args.option:
+            uci += ["-uci", option]
+        command = [args.polyglot, "-noini", "-log", "true", "-lf", log, "-ec", os.path.abspath(args.engine)] + uci + [
+                   "epd-test", "-epd", epd, "-max-time", str(args.max_time),
                    "-min-time", "0.2", "-min-depth", "2", "-depth-delta", "2"]
-        limit = len(CASES) * (args.max_time + 10)
+        limit = count * (args.max_time + 10)
         try:
             run = subprocess.run(command, cwd=work, capture_output=True, text=True, timeout=limit)
             output = run.stdout
@@ -110,6 +124,11 @@ def main():
     print(output)
     results = [RESULT.match(line) for line in output.splitlines()]
     results = [r for r in results if r]
+    if args.epd:
+        solved = sum(1 for r in results if r.group(3) == "OK")
+        print("solved %d of %d" % (solved, count))
+        wanted = args.require_solved if args.require_solved is not None else count
+        return 0 if len(results) == count and solved >= wanted else 1
     failures = []
     if len(results) != len(CASES):
         failures.append("polyglot finished %d of %d positions" % (len(results), len(CASES)))

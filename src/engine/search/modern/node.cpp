@@ -93,8 +93,10 @@ bool IsDraw(Worker& w, int32_t ply) {
   return ps.halfmoveClock >= ply && CountRepetitions(w.pos.search) >= 1;
 }
 
-// The node's list goes where the generator writes next; false when the move
-// stack has no room for it, and then only the static score is known.
+// The node's static score and check, from a generation that leaves its list
+// for CompleteNode: many nodes end on their score alone (stand pat, reverse
+// futility). False when the move stack has no room for a list, and then
+// only the static score is known.
 bool GenerateNode(Worker& w, Ply& node) {
   const int32_t used = static_cast<int32_t>(w.pos.listStart - w.pos.stack);
   if (kMoveStackCapacity - used < kListRoom) {
@@ -103,9 +105,13 @@ bool GenerateNode(Worker& w, Ply& node) {
     node.gen.storeFlag = true;
     return false;
   }
-  GenerateMoves(w.pos, node.gen, w.passes);
+  GenerateSummary(w.pos, node.gen, w.passes);
   return true;
 }
+
+// Writes the list GenerateNode left; before any other generation, whose
+// pieces would no longer be this node's.
+inline void CompleteNode(Worker& w, Ply& node) { CompleteMoves(w.pos.search, node.gen, w.passes); }
 
 // Drawn material the rules recognise: neither side can force a win.
 bool DrawnMaterial(Worker& w, const Generator& g) {
@@ -298,6 +304,7 @@ int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind
   }
 
   // 4. Captures and promotions, or every move in check.
+  CompleteNode(w, node);
   const int32_t count = g.moveCount;
   w.pos.listStart = list + count;
   node.guard = GuardKing(w.pos.search, node.gen, w.passes, side);
@@ -399,6 +406,8 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   if (Has(kStepFutility) && !pv && !inCheck && depth <= kReverseFutilityDepth && std::abs(beta) < kMateBound &&
       eval - kReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
     return eval;
+
+  CompleteNode(w, node);
 
   // 7. Null move: when even passing keeps the score above beta, a real move
   // will too; never on the main line, twice in a row, or with pawns alone
