@@ -1,10 +1,13 @@
 # The engine's signature: the node total of `tolgar-tool bench`. A change of
 # generation, making moves, search or table that is meant to keep every node
 # must keep this total; one that changes it records the new total here.
-# Run as: cmake -DTOOL=<tolgar-tool> -DHASH=<MB or default> -DEXPECTED=<nodes> -P bench_signature.cmake
+# Run as: cmake -DTOOL=<tolgar-tool> -DHASH=<MB or default> [-DSTYLE=modern] -DEXPECTED=<nodes> -P bench_signature.cmake
 set(args bench)
 if(NOT HASH STREQUAL "default")
   list(APPEND args --hash ${HASH})
+endif()
+if(DEFINED STYLE)
+  list(APPEND args --style ${STYLE})
 endif()
 execute_process(COMMAND ${TOOL} ${args} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 string(REPLACE ";" " " shown "${args}")
