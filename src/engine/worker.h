@@ -15,7 +15,8 @@
 // - the tables' settings (`tablebases`): fixed by the main thread at the
 //   root, before the helpers copy the root moves.
 // Everything else (the options, the book, the key tables, the game and its
-// limits) is only read.
+// limits) is only read, and of the options only by the main thread, once a
+// search: the helpers take its settings (`params`) with the root.
 #pragma once
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/pass_state.h"
+#include "engine/search/params.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
 
@@ -37,6 +39,7 @@ struct Worker {
   LegalFilter legal;  // the legal root moves
   Search search;      // the line table, the order of each ply, the status
   RootDriver root;    // iterative deepening, root results, line memory
+  SearchParams params;  // the options' settings, read when the search starts
   // 0 for the thread that reports and answers; others only feed the table.
   int32_t id = 0;
   // This thread's nodes, for the counts the main thread reports.

@@ -6,7 +6,6 @@
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/game/types.h"
-#include "engine/options/options.h"
 #include "engine/console.h"
 #include "engine/report/line_text.h"
 #include "engine/report/score_text.h"
@@ -200,21 +199,21 @@ void ReportStatus(Worker& w) {
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
   text += TablebaseHitsText(SearchTablebaseHits(w));
   WriteLine(text);
-  if (options.Value(kShowCurrLine) != 0) ReportCurrentLine(w);
+  if (w.params.showCurrentLine) ReportCurrentLine(w);
 }
 
 void ReportLine(Worker& w) {
   const RootDriver& r = w.root;
   // The rank among the best lines; the cleared entry a search starts with
   // has none.
-  const int32_t rank = SearchedLines() >= 2 ? r.lineRank : -1;
+  const int32_t rank = w.params.lines >= 2 ? r.lineRank : -1;
   WritePvLine(w, r.lineCount - 1, rank, w.search.status.iterationDepth);
 }
 
 void ReportLineAtItsDepth(Worker& w) {
   const RootDriver& r = w.root;
   const int32_t index = r.lineCount - 1;
-  WritePvLine(w, index, SearchedLines() >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
+  WritePvLine(w, index, w.params.lines >= 2 ? 0 : -1, r.lines[static_cast<size_t>(index)].depth);
 }
 
 void ReportRankedLines(Worker& w) {
@@ -230,7 +229,7 @@ void ReportRankedLines(Worker& w) {
 void ReportPeriodic(Worker& w) { ReportStatus(w); }
 
 void ReportRefutation(Worker& w) {
-  if (!w.IsMain() || options.Value(kShowRefutations) == 0) return;
+  if (!w.IsMain() || !w.params.showRefutations) return;
   PvLine& scratch = ScratchLine(w);
   FillScratchPath(w, scratch, w.search.status.iterationDepth);
   WriteLine(kRefutationText + LineText(w, 0));

@@ -8,7 +8,6 @@
 #include "engine/control.h"
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
-#include "engine/options/options.h"
 #include "engine/search/events.h"
 #include "engine/rules/legal.h"
 #include "engine/search/ordering.h"
@@ -36,15 +35,15 @@ constexpr uint64_t kIterationGrowthOffset = 1;
 // once; never in analysis, which wants a searched line and score, whatever
 // limit the GUI analyses with.
 bool PlayBookMove(Worker& w) {
-  if (options.Value(kOwnBook) == 0 || options.Value(kAnalyseMode) != 0 || EngineLimits().Mode == kModeInfinite)
-    return false;
+  const SearchParams& params = w.params;
+  if (!params.ownBook || params.analysis || EngineLimits().Mode == kModeInfinite) return false;
   const int32_t k = w.legal.rootMoveCount;
   const int32_t largest = LargestBookWeight(w);
   if (largest == 0) return false;
   uint64_t sum = 0;
   for (int32_t j = 0; j < k; ++j) sum += w.legal.bookWeight[j];
   w.search.status.nodes = sum;
-  const int32_t threshold = BookThreshold(largest, options.Value(kBookAccept));
+  const int32_t threshold = BookThreshold(largest, params.bookAccept);
   int32_t candidates[kRootMoveCapacity];
   int32_t count = 0;
   for (int32_t j = 0; j < k; ++j)
@@ -89,7 +88,7 @@ bool PrepareSearch(Worker& w) {
   Search& s = w.search;
   RootDriver& r = w.root;
   // "go infinite" is analysis, and must last until "stop".
-  r.nodeBudget = EngineLimits().Mode == kModeInfinite ? 0 : StrengthOfOptions().nodes;
+  r.nodeBudget = EngineLimits().Mode == kModeInfinite ? 0 : w.params.strength.nodes;
   ClearStatus(w);
   if (w.IsMain() && LimitReached(w)) {
     // The announced move is then the most promising legal move, never one
@@ -100,7 +99,7 @@ bool PrepareSearch(Worker& w) {
   }
   s.mateMode = 0;
   // The weights are shared: the main thread draws them before helpers start.
-  if (w.IsMain() && options.Value(kRandomPlay) != 0) SetUpWeights();
+  if (w.IsMain() && w.params.randomPlay) SetUpWeights();
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
@@ -122,7 +121,7 @@ bool PrepareSearch(Worker& w) {
   BuildRootOrder(w);
   s.status.iterationDepth = 0;
   ClearLineMemory(w);
-  r.multiPv = SearchedLines();
+  r.multiPv = w.params.lines;
   CopyPosition(w.pos.search, w.pos.root[0]);
   CopyPosition(w.pos.search, w.pos.root[1]);
   ResetLineStore(w);
@@ -269,6 +268,7 @@ void SearchRoot(Worker& w) {
   uint8_t flag = control.stopFlag.load();
   while (flag != kStopByProtocol && !control.stopFlag.compare_exchange_weak(flag, kStopNone)) {
   }
+  w.params = ReadSearchParams();
   MoveClock(kMoveClockStopped);
   ResetPollClock(w);
   s.status.elapsed = 0;
