@@ -26,11 +26,6 @@ namespace tolgar {
 
 namespace {
 
-// Iteration times are whole milliseconds: the growth from one to the next is
-// taken between the times with one added, so that an iteration that took
-// no measurable time does not divide by zero.
-constexpr uint64_t kIterationGrowthOffset = 1;
-
 // A book move whose position carries a weight near the largest is played at
 // once; never in analysis, which wants a searched line and score, whatever
 // limit the GUI analyses with.
@@ -193,16 +188,6 @@ void RunIterations(Worker& w) {
   }
 }
 
-// The clock and the limits the main thread keeps change while it searches
-// (a ponderhit sets them); a helper reads only the node count of "go nodes",
-// which does not, so that a main thread kept from running for a while does
-// not let the helpers run past it. Pondering knows no limit.
-bool HelperPassedNodeLimit() {
-  const SearchLimits& limits = EngineLimits();
-  if (limits.Unit != kUnitNodes || Pondering()) return false;
-  return AllThreadsNodes() >= static_cast<uint64_t>(std::max<int64_t>(limits.Nodes, 0));
-}
-
 // A helper keeps no clock and no limit: it deepens until the main thread
 // stops the search, passing over the depths it leaves to others, and ends
 // only when the line table can go no deeper.
@@ -230,8 +215,7 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
     if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
       return request(kRequestMateKnown);
     if (w.search.mateMode != 0) return request(kRequestMateKnown);
-    const uint64_t expected = w.search.status.elapsed + EstimateNextIteration(w);
-    if (expected > 2 * static_cast<uint64_t>(timeManager.averageLimit)) return request(kRequestLimit);
+    if (SoftLimitReached(w)) return request(kRequestLimit);
     return false;
   }
   if (limits.Mode == kModeDepth && limits.Depth <= d) return request(kRequestLimit);
@@ -296,15 +280,6 @@ void SearchRoot(Worker& w) {
   }
 }
 
-bool LimitReached(Worker& w) {
-  if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
-  if (w.root.nodeBudget != 0 && AllThreadsNodes() >= w.root.nodeBudget) return true;
-  if (!w.IsMain()) return HelperPassedNodeLimit();
-  const int64_t limit = timeManager.maximumLimit;
-  if (EngineLimits().Unit == kUnitNodes) return limit <= 0 || SearchNodes(w) >= static_cast<uint64_t>(limit);
-  return static_cast<int64_t>(w.search.status.elapsed) >= limit;
-}
-
 void CheckStopRules(Worker& w, StopCheck when) {
   RootDriver& r = w.root;
   r.stopRequest = kRequestNone;
@@ -313,18 +288,6 @@ void CheckStopRules(Worker& w, StopCheck when) {
   } else if (static_cast<int32_t>(w.search.status.iterationDepth) > w.search.maxPly) {
     r.stopRequest = kRequestLimit;
   }
-}
-
-uint64_t EstimateNextIteration(Worker& w) {
-  const RootDriver& r = w.root;
-  const uint64_t last = r.lastIterationTime;
-  const uint64_t previous = r.previousIterationTime;
-  if (previous == 0) return 3 * last;
-  // An offset of 100 ms here made every estimate at least about 100 ms, and
-  // at a fast clock no iteration followed the third.
-  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
-                                   static_cast<int64_t>(previous + kIterationGrowthOffset));
-  return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }
 
 }  // namespace tolgar

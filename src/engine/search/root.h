@@ -113,11 +113,9 @@ void SearchRoot(Worker& w);
 // main thread stops the search.
 void SearchAsHelper(Worker& w);
 
-// The hard limit: time or nodes of this move used up.
-bool LimitReached(Worker& w);
+// Whether the search ends here: before an iteration, the depth, a single
+// move, a known mate and the soft limit (time.h); after a root move, the
+// depth a mate needs.
 void CheckStopRules(Worker& w, StopCheck when);
-// The time the next iteration is expected to take, from how the last one
-// grew; the stop rule adds it to the time already spent.
-uint64_t EstimateNextIteration(Worker& w);
 
 }  // namespace tolgar
