@@ -1,6 +1,7 @@
 // Everything one search thread changes while it searches. Each thread owns
-// one and hands it down to every function of the search and the reports that
-// reads or writes it; the rules are handed only the members they touch. Of what the modules keep for the process,
+// one and hands it down to every function of the search that reads or
+// writes it; the rules are handed only the members they touch, the reports
+// only the plain records the events build from it. Of what the modules keep for the process,
 // a search writes only this, each for a reason that makes it safe:
 // - the table (`transTable`): every thread stores into it; an entry is
 //   read back only when its key, mixed with its contents, matches, so one
