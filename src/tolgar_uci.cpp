@@ -25,6 +25,7 @@
 #include "engine/rules/make.h"
 #include "engine/rules/move_list.h"
 #include "engine/search/ponder.h"
+#include "engine/search/record_line.h"
 #include "engine/search/root.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/time.h"
@@ -480,7 +481,7 @@ void ServeSearchRequest() {
   EndPondering();
   if (!failed) {
     if (searched)
-      ReportBestMove(w);
+      ReportBestMove(BestMoveOf(w));
     else
       ReportNoBestMove();
   }

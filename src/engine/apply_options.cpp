@@ -1,5 +1,6 @@
 #include "engine/apply_options.h"
 
+#include <iterator>
 #include <string>
 
 #include "book/book.h"
@@ -25,6 +26,79 @@ void ApplyHash() {
     InfoString("Hash allocation failed, keeping " + std::to_string(transTable.size) + " entries");
 }
 
+void ReloadBook() {
+  if (options.Value(kOwnBook) == 0) return;
+  FreeBook();
+  LoadBook(options.Text(kBookFile));
+}
+
+void LoadOwnBook() {
+  if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
+}
+
+// Random weights are drawn afresh at every search; without them the
+// weights go back to those of the style.
+void ApplyRandomPlay() {
+  if (options.Value(kRandomPlay) == 0) SetUpWeights();
+}
+
+void ApplyThreads() { SetThreadCount(options.Value(kThreads)); }
+
+void ApplyChess960() { game.opt.chess960 = options.Value(kChess960) != 0; }
+
+// What a change of the option does at once, beyond handing the style values
+// on; none for the options a search reads when it starts (SearchParams),
+// the clock when a move is timed, or the book when it is probed.
+struct OptionEffect {
+  OptionIndex index;
+  void (*apply)();
+};
+
+constexpr OptionEffect kEffects[] = {
+    {kAspirationWindow, nullptr},
+    {kBookAccept, nullptr},
+    {kBookFile, ReloadBook},
+    {kClearHash, ClearTable},
+    {kDrawScore, nullptr},
+    {kFutilityPruning, nullptr},
+    {kHash, ApplyHash},
+    {kMoveOverhead, nullptr},
+    {kMultiPV, nullptr},
+    {kNullMovePruning, nullptr},
+    {kOwnBook, LoadOwnBook},
+    {kPawnStructure, SetUpWeights},
+    {kPonder, nullptr},
+    {kRandomPlay, ApplyRandomPlay},
+    {kRandomValue, nullptr},
+    // The two styles keep entries of different layouts: neither may read the other's.
+    {kSearchStyle, ClearTable},
+    {kSelectivity, nullptr},
+    {kStyleMaterialPositional, SetUpWeights},
+    {kStylePassiveActive, SetUpWeights},
+#ifdef TOLGAR_SYZYGY
+    {kSyzygy50MoveRule, nullptr},
+    {kSyzygyPath, LoadTablebases},
+    {kSyzygyProbeDepth, nullptr},
+    {kSyzygyProbeLimit, nullptr},
+#endif
+    {kThreads, ApplyThreads},
+    {kAnalyseMode, nullptr},
+    {kChess960, ApplyChess960},
+    {kElo, nullptr},
+    {kLimitStrength, nullptr},
+    {kShowCurrLine, nullptr},
+    {kShowRefutations, nullptr},
+};
+
+constexpr bool EffectsNameTheirOption() {
+  for (int i = 0; i < kOptionCount; ++i)
+    if (kEffects[i].index != i) return false;
+  return true;
+}
+
+static_assert(std::size(kEffects) == kOptionCount, "every option says what a change of it does");
+static_assert(EffectsNameTheirOption(), "effect i is option i's");
+
 }  // namespace
 
 void HandOptionValuesOn() {
@@ -38,46 +112,9 @@ void HandOptionValuesOn() {
 
 void ApplyOption(int index) {
   HandOptionValuesOn();
-  switch (index) {
-    case kBookFile:
-      if (options.Value(kOwnBook) != 0) {
-        FreeBook();
-        LoadBook(options.Text(kBookFile));
-      }
-      break;
-    case kClearHash:
-    // The two styles keep entries of different layouts: neither may read the other's.
-    case kSearchStyle:
-      ClearTable();
-      break;
-    case kHash:
-      ApplyHash();
-      break;
-    case kOwnBook:
-      if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
-      break;
-    case kRandomPlay:
-      if (options.Value(kRandomPlay) == 0) SetUpWeights();
-      break;
-    case kPawnStructure:
-    case kStyleMaterialPositional:
-    case kStylePassiveActive:
-      SetUpWeights();
-      break;
-    case kThreads:
-      SetThreadCount(options.Value(kThreads));
-      break;
-    case kChess960:
-      game.opt.chess960 = options.Value(kChess960) != 0;
-      break;
-#ifdef TOLGAR_SYZYGY
-    case kSyzygyPath:
-      LoadTablebases();
-      break;
-#endif
-    default:
-      break;
-  }
+  if (index < 0 || index >= kOptionCount) return;
+  const OptionEffect& effect = kEffects[index];
+  if (effect.apply != nullptr) effect.apply();
 }
 
 }  // namespace tolgar

@@ -18,6 +18,8 @@ void StartEngine() {
   randomGenerator.seed = platform::ClockSeed();
   InitOptionValues();
   HandOptionValuesOn();
+  // Until a search reads them anew, the worker holds the defaults' settings.
+  w.params = ReadSearchParams();
   InstallReportHandlers();
   BuildSideNames();
   CopyOptionNames();

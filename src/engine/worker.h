@@ -1,6 +1,7 @@
 // Everything one search thread changes while it searches. Each thread owns
-// one and hands it down to every function of the search and the reports that
-// reads or writes it; the rules are handed only the members they touch. Of what the modules keep for the process,
+// one and hands it down to every function of the search that reads or
+// writes it; the rules are handed only the members they touch, the reports
+// only the plain records the events build from it. Of what the modules keep for the process,
 // a search writes only this, each for a reason that makes it safe:
 // - the table (`transTable`): every thread stores into it; an entry is
 //   read back only when its key, mixed with its contents, matches, so one
@@ -15,7 +16,8 @@
 // - the tables' settings (`tablebases`): fixed by the main thread at the
 //   root, before the helpers copy the root moves.
 // Everything else (the options, the book, the key tables, the game and its
-// limits) is only read.
+// limits) is only read, and of the options only by the main thread, once a
+// search: the helpers take its settings (`params`) with the root.
 #pragma once
 
 #include <atomic>
@@ -26,6 +28,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/pass_state.h"
+#include "engine/search/params.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
 #include "engine/search/modern/state.h"
@@ -42,6 +45,7 @@ struct Worker {
   // The modern search's plies, histories and root moves, made when a
   // search of that style first runs on this thread.
   std::unique_ptr<modern::State> modern;
+  SearchParams params;  // the options' settings, read when the search starts
   // 0 for the thread that reports and answers; others only feed the table.
   int32_t id = 0;
   // This thread's nodes, for the counts the main thread reports.

@@ -1,51 +1,78 @@
 #include "engine/options/options.h"
 
+#include <iterator>
+
 #include "lib/strings.h"
 
 namespace tolgar {
 
 Options options;
 
-const TOption Options::kTable[kOptionCount] = {
-    {"Aspiration Window", 0, 0, 0, "", kCheck},
-    {"Book Accept", 4, 1, 256, "", kSpin},
-    {"Book File", 0, 0, 0, "ECO.dat", kString},
-    {"Clear Hash", 0, 0, 0, "", kButton},
-    {"Draw Score", 0, -32733, 32733, "", kSpin},
-    {"Futility Pruning", 0, 0, 0, "", kCheck},
-    {"Hash", 0, 0, 2048, "", kSpin},
-    {"Move Overhead", kDefaultMoveOverhead, 0, 5000, "", kSpin},
-    {"MultiPV", 1, 1, 512, "", kSpin},
-    {"NullMove Pruning", 0, 0, 0, "", kCheck},
-    {"OwnBook", 1, 0, 0, "", kCheck},
-    {"Pawn Structure", 3, 0, 1000, "", kSpin},
-    {"Ponder", 0, 0, 0, "", kCheck},
-    {"Random Play", 0, 0, 0, "", kCheck},
-    {"Random Value", 10, 1, 100, "", kSpin},
-    {"Search Style", kStyleClassic, kStyleClassic, kStyleModern, "Classic", kCombo},
-    {"Selectivity", 0, 0, 65, "", kSpin},
-    {"Style Material-Positional", 100, 0, 1000, "", kSpin},
-    {"Style Passive-Active", 100, 0, 1000, "", kSpin},
+namespace {
+
+constexpr TOption kEntries[] = {
+    {kAspirationWindow, "Aspiration Window", 0, 0, 0, "", kCheck},
+    {kBookAccept, "Book Accept", 4, 1, 256, "", kSpin},
+    {kBookFile, "Book File", 0, 0, 0, "ECO.dat", kString},
+    {kClearHash, "Clear Hash", 0, 0, 0, "", kButton},
+    {kDrawScore, "Draw Score", 0, -32733, 32733, "", kSpin},
+    {kFutilityPruning, "Futility Pruning", 0, 0, 0, "", kCheck},
+    {kHash, "Hash", 0, 0, 2048, "", kSpin},
+    {kMoveOverhead, "Move Overhead", kDefaultMoveOverhead, 0, 5000, "", kSpin},
+    {kMultiPV, "MultiPV", 1, 1, 512, "", kSpin},
+    {kNullMovePruning, "NullMove Pruning", 0, 0, 0, "", kCheck},
+    {kOwnBook, "OwnBook", 1, 0, 0, "", kCheck},
+    {kPawnStructure, "Pawn Structure", 3, 0, 1000, "", kSpin},
+    {kPonder, "Ponder", 0, 0, 0, "", kCheck},
+    {kRandomPlay, "Random Play", 0, 0, 0, "", kCheck},
+    {kRandomValue, "Random Value", 10, 1, 100, "", kSpin},
+    {kSearchStyle, "Search Style", kStyleClassic, kStyleClassic, kStyleModern, "Classic", kCombo},
+    {kSelectivity, "Selectivity", 0, 0, 65, "", kSpin},
+    {kStyleMaterialPositional, "Style Material-Positional", 100, 0, 1000, "", kSpin},
+    {kStylePassiveActive, "Style Passive-Active", 100, 0, 1000, "", kSpin},
 #ifdef TOLGAR_SYZYGY
-    {"Syzygy50MoveRule", 1, 0, 0, "", kCheck},
-    {"SyzygyPath", 0, 0, 0, "<empty>", kString},
-    {"SyzygyProbeDepth", 1, 1, 100, "", kSpin},
-    {"SyzygyProbeLimit", 7, 0, 7, "", kSpin},
+    {kSyzygy50MoveRule, "Syzygy50MoveRule", 1, 0, 0, "", kCheck},
+    {kSyzygyPath, "SyzygyPath", 0, 0, 0, "<empty>", kString},
+    {kSyzygyProbeDepth, "SyzygyProbeDepth", 1, 1, 100, "", kSpin},
+    {kSyzygyProbeLimit, "SyzygyProbeLimit", 7, 0, 7, "", kSpin},
 #endif
-    {"Threads", 1, 1, 256, "", kSpin},
-    {"UCI_AnalyseMode", 0, 0, 0, "", kCheck},
-    {"UCI_Chess960", 0, 0, 0, "", kCheck},
-    {"UCI_Elo", kMaxElo, kMinElo, kMaxElo, "", kSpin},
-    {"UCI_LimitStrength", 0, 0, 0, "", kCheck},
-    {"UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
-    {"UCI_ShowRefutations", 0, 0, 0, "", kCheck},
+    {kThreads, "Threads", 1, 1, 256, "", kSpin},
+    {kAnalyseMode, "UCI_AnalyseMode", 0, 0, 0, "", kCheck},
+    {kChess960, "UCI_Chess960", 0, 0, 0, "", kCheck},
+    {kElo, "UCI_Elo", kMaxElo, kMinElo, kMaxElo, "", kSpin},
+    {kLimitStrength, "UCI_LimitStrength", 0, 0, 0, "", kCheck},
+    {kShowCurrLine, "UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
+    {kShowRefutations, "UCI_ShowRefutations", 0, 0, 0, "", kCheck},
 };
 
-namespace {
+constexpr bool EntriesNameTheirIndex() {
+  for (int i = 0; i < kOptionCount; ++i)
+    if (kEntries[i].index != i) return false;
+  return true;
+}
+
+// Byte order, as the names are listed: upper case before lower case.
+constexpr bool Precedes(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+
+constexpr bool NamesAscend() {
+  for (int i = 1; i < kOptionCount; ++i)
+    if (!Precedes(kEntries[i - 1].name, kEntries[i].name)) return false;
+  return true;
+}
+
+static_assert(std::size(kEntries) == kOptionCount, "one table entry per option index");
+static_assert(EntriesNameTheirIndex(), "table entry i is option i");
+static_assert(NamesAscend(), "the table is in ascending byte order of the names");
 
 constexpr const char* kSearchStyleNames[] = {"Classic", "Modern"};
 
 }  // namespace
+
+const TOption (&Options::kTable)[kOptionCount] = kEntries;
 
 ComboValues ComboValuesOf(int index) {
   if (index == kSearchStyle) return ComboValues{kSearchStyleNames, 2};

@@ -21,21 +21,8 @@ constexpr int32_t kDefaultMoveOverhead = 10;
 constexpr int32_t kMinElo = 800;
 constexpr int32_t kMaxElo = 1500;
 
-struct TOption {
-  const char* name;
-  int32_t def;
-  int32_t min;
-  int32_t max;
-  const char* defText;
-  OptionType type;
-};
-
-struct TParam {
-  std::string text;
-  int32_t value = 0;
-};
-
-// Indices into the table, which is in ascending byte order of the names.
+// Indices into the table, which is in ascending byte order of the names:
+// the order "uci" lists them in.
 enum OptionIndex : int {
   kAspirationWindow = 0,
   kBookAccept,
@@ -72,6 +59,23 @@ enum OptionIndex : int {
   kOptionCount
 };
 
+// One entry of the table, which names its own index: the table is checked
+// against the enum at compile time.
+struct TOption {
+  OptionIndex index;
+  const char* name;
+  int32_t def;
+  int32_t min;
+  int32_t max;
+  const char* defText;
+  OptionType type;
+};
+
+struct TParam {
+  std::string text;
+  int32_t value = 0;
+};
+
 // "Search Style": the engine's own search (the default) or the modern one,
 // with the ordering, reductions and prunings strong engines share.
 enum SearchStyle : int32_t { kStyleClassic = 0, kStyleModern = 1 };
@@ -87,7 +91,7 @@ ComboValues ComboValuesOf(int index);
 int32_t ComboValueNumber(int index, std::string_view text);
 
 struct Options {
-  static const TOption kTable[kOptionCount];
+  static const TOption (&kTable)[kOptionCount];
   TParam values[kOptionCount];
   std::string names[kOptionCount];
 

@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/search/root.h"
-#include "engine/search/search.h"
+#include "engine/search/line_info.h"
 
 namespace tolgar {
 

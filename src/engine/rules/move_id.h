@@ -1,12 +1,15 @@
 // A move's name outside the list it was generated in: its squares and its
-// promotion. Within any position these name at most one legal or pseudo-legal
-// move, so a name kept from another position (the table's, a killer's, a
+// promotion, a castling named as the king taking its own rook. Within any
+// position these name at most one legal or pseudo-legal move (in Chess960 a
+// castling and a plain king step may share the king's squares, never the
+// rook's), so a name kept from another position (the table's, a killer's, a
 // line's) is checked by finding it in the list of the position at hand; the
-// move's kind (castling, en passant, a double step) is then the list's.
+// move's kind (en passant, a double step) is then the list's.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/game/board.h"
 #include "engine/game/types.h"
 
 namespace tolgar {
@@ -24,7 +27,10 @@ inline bool PromotionMove(const Move& move) { return move.type >= kKnight && mov
 
 inline MoveId MoveIdOf(const Move& move) {
   const int promotion = PromotionMove(move) ? move.type - kKnight : 0;
-  return static_cast<MoveId>((move.from & kMoveIdCellMask) | (move.to & kMoveIdCellMask) << kMoveIdCellBits |
+  int to = move.to;
+  if (move.type == kCastleKingSide || move.type == kCastleQueenSide)
+    to = board.rookHome[move.piece < 0 ? 1 : 0][move.type == kCastleKingSide ? 0 : 1];
+  return static_cast<MoveId>((move.from & kMoveIdCellMask) | (to & kMoveIdCellMask) << kMoveIdCellBits |
                              promotion << kMoveIdPromotionShift);
 }
 

@@ -1,8 +1,10 @@
 // What a search raises for whoever shows it: its lines, refutations, the
 // periodic status. The search knows no printer; the reporter installs a
 // handler for each event it writes at start-up, and an event without one
-// passes silently. Events come per line or per iteration, never per node, so
-// the one pointer check costs nothing the search would notice.
+// passes silently. A handler is handed a plain record (line_info.h), built
+// only when there is a handler to take it. Events come per line or per
+// iteration, never per node, so the one pointer check costs nothing the
+// search would notice.
 #pragma once
 
 #include <cstdint>
@@ -25,29 +27,34 @@ enum SearchEvent : uint8_t {
   kEventWindow = 8,        // the root window was copied into the status
   kEventStatus = 9,        // the search ends
   kEventRootRecord = 10,   // a root move's record changed
-  kEventRankedLines = 11,  // the best N lines, ranked, are to be written
-  kEventRefutation = 12,   // a root move but the first was searched
+  kEventRankedLines = 11,  // the best N lines, ranked, are to be written: one record each
+  kEventRefutation = 12,   // a root move but the first was searched (when refutations are asked for)
   kEventLineAtItsDepth = 13,  // the newest line is the one to show for the move
   kEventSecond = 14,       // once per whole second of the move
   kEventLine = 15,         // a new line was recorded
+  kEventCurrentLine = 16,  // after each status, when the current line is asked for
 };
 
-constexpr int kEventCount = 16;
+constexpr int kEventCount = 17;
+// Codes are taken modulo the table's size, a power of two.
+constexpr int kEventTableSize = 32;
 
-using EventHandler = void (*)(Worker&);
-
+// Every handler takes the record of its event.
+using EventHandler = void (*)(const LineInfo&);
 // A line handed over as plain data.
-using LineInfoHandler = void (*)(const LineInfo&);
+using LineInfoHandler = EventHandler;
 
 struct SearchEvents {
-  EventHandler handlers[kEventCount] = {};
+  EventHandler handlers[kEventTableSize] = {};
   LineInfoHandler lineInfo = nullptr;
 };
 
 extern SearchEvents searchEvents;
 
-// Calls the event's handler, if any; only the main thread speaks for the
-// search. Only the low bits of the code are taken.
+// Hands the event's record to its handler, if any; only the main thread
+// speaks for the search. Only the low bits of the code are taken. A record
+// that holds a line replays it behind the lists in use, over the generator's
+// outputs and the passes' pieces.
 void RaiseEvent(Worker& w, uint32_t code);
 // Hands a line to its handler, if any; only the main thread's lines are shown.
 void RaiseLineInfo(const Worker& w, const LineInfo& line);

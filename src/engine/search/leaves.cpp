@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/options/options.h"
 #include "engine/rules/draw.h"
 #include "engine/rules/make.h"
 #include "engine/search/tablebase.h"
@@ -31,8 +30,8 @@ constexpr int32_t kNoBeta = std::numeric_limits<int32_t>::max();
 
 // The draw score is the root side's; the child of a node at an odd ply has
 // the root side's opponent to move.
-int16_t DrawLeafScore(int32_t p) {
-  int16_t draw = Wrap(options.Value(kDrawScore));
+int16_t DrawLeafScore(const Worker& w, int32_t p) {
+  const int16_t draw = w.params.drawScore;
   return (p & 1) != 0 ? Negate(draw) : draw;
 }
 
@@ -56,7 +55,7 @@ bool RepeatedOnLine(Worker& w, int32_t p) {
 // searched. `used` is the static score as the futility test saw it.
 bool PrunedBySelectivity(Worker& w, int32_t p, const LineEntry& child, const NodeInput& in, int16_t used) {
   const Generator& g = w.gen;
-  const int32_t selectivity = options.Value(kSelectivity);
+  const int32_t selectivity = w.params.selectivity;
   if (g.moverCaptureState != 0 || g.moveCount <= 1) return false;
   if (selectivity <= 0 || in.depth > selectivity) return false;
   if (w.search.status.iterationDepth <= 1 && w.search.line[1].moveNumber <= 0) return false;
@@ -99,11 +98,11 @@ bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
 
 bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
   if (CountRepetitions(w.pos.search) >= 1) {
-    WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
+    WriteLeaf(child, DrawLeafScore(w, p), kOutcomeGameRepetition, p);
     return true;
   }
   if (RepeatedOnLine(w, p)) {
-    WriteLeaf(child, DrawLeafScore(p), kOutcomeOnLineRepetition, p);
+    WriteLeaf(child, DrawLeafScore(w, p), kOutcomeOnLineRepetition, p);
     return true;
   }
   // A root move's window is set only once the move is to be searched, so at
@@ -136,13 +135,13 @@ bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child
     else if (g.inCheck[childSide])
       WriteLeaf(child, mated, kOutcomeMate, p);
     else
-      WriteLeaf(child, DrawLeafScore(p), kOutcomeStalemate, p);
+      WriteLeaf(child, DrawLeafScore(w, p), kOutcomeStalemate, p);
     return true;
   }
   // A legal position the endgame tables know: their value ends the line.
   TableResult table;
   if (kTablebasesBuilt && tablebases.searchPieces != 0 && ProbeAfterMove(w, move, node.depth, table)) {
-    WriteLeaf(child, TableLeafScore(table, p, DrawLeafScore(p)), kOutcomeTablebase, p);
+    WriteLeaf(child, TableLeafScore(table, p, DrawLeafScore(w, p)), kOutcomeTablebase, p);
     return true;
   }
   return false;
@@ -153,7 +152,7 @@ bool ChildNeedsSearch(Worker& w, int32_t p, const LineEntry& node, LineEntry& ch
   const Generator& g = w.gen;
   const PositionState& st = w.pos.search.st;
   if (bestKey < kHalfmoveKeyLimit && st.halfmoveClock + 1 >= board.halfmoveLimit) {
-    WriteLeaf(child, DrawLeafScore(p), kOutcomeHalfmoveDraw, p);
+    WriteLeaf(child, DrawLeafScore(w, p), kOutcomeHalfmoveDraw, p);
     return false;
   }
   int16_t used = child.staticScore;
@@ -162,11 +161,11 @@ bool ChildNeedsSearch(Worker& w, int32_t p, const LineEntry& node, LineEntry& ch
   if (moverScore < kLowMaterialScore && otherScore < kLowMaterialScore && !game.opt.kingsNotRoyal) {
     const int verdict = RecognizeLowMaterial(w.pos.search, moverScore, otherScore);
     if (verdict == 2) {
-      WriteLeaf(child, DrawLeafScore(p), kOutcomeLowMaterial, p);
+      WriteLeaf(child, DrawLeafScore(w, p), kOutcomeLowMaterial, p);
       return false;
     }
     if (verdict == 1) {
-      used = DrawLeafScore(p);
+      used = DrawLeafScore(w, p);
       WriteLeaf(child, used, kOutcomeLowMaterial, p);
     }
   }
@@ -189,7 +188,7 @@ bool ChildNeedsSearch(Worker& w, int32_t p, const LineEntry& node, LineEntry& ch
       const bool inCheck = g.inCheck[st.side];
       if (in.depth <= 0)
         in.threshold = static_cast<uint8_t>(std::min(kMaxThreshold, kQuiescenceBase - in.depth / kThresholdUnits));
-      if (options.Value(kFutilityPruning) != 0 && node.depth <= kPlyUnits && !inCheck && Negate(used) < node.alpha) {
+      if (w.params.futility && node.depth <= kPlyUnits && !inCheck && Negate(used) < node.alpha) {
         WriteLeaf(child, used, kOutcomeFutility, p);
         return false;
       }

@@ -1,11 +1,14 @@
-// A search line as plain data: what a printer needs to write one "info ...
-// pv" line, and nothing of the search that found it. The search fills one and
-// raises it (RaiseLineInfo); the printer never sees the search's state.
+// What a search hands its printer for one "info" line, or one "bestmove":
+// plain data, and nothing of the search that found it. The search fills a
+// record and raises it (RaiseEvent, RaiseLineInfo); the printer never sees
+// the search's state. Every record carries the search's status of the
+// moment; a line's record adds the line.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/game/types.h"
+#include "engine/search/score.h"
 
 namespace tolgar {
 
@@ -24,6 +27,25 @@ struct LineInfo {
   uint8_t bound = 0;  // kExact, kLowerBound or kUpperBound
   int32_t moveCount = 0;
   Move moves[kLineInfoMoves] = {};
+  // The table's fill in thousandths; -1 for a search without a table.
+  int32_t hashFull = -1;
+  // Whether endgame tables are loaded: only then is "tbhits" written.
+  bool tablebases = false;
+  // The root move being searched, and its place in the root order from 1;
+  // 0 between root moves.
+  Move currentMove = {};
+  int32_t moveNumber = 0;
+  // The engine's own search has always written a blank after every move of
+  // a line, the last too, and clients and recorded transcripts hold that
+  // form; others separate the moves only.
+  bool blankAfterEachMove = false;
+};
+
+// The move "bestmove" names and the reply the engine expects to it, if any.
+struct BestMoveInfo {
+  Move move = {};
+  bool hasReply = false;
+  Move reply = {};
 };
 
 }  // namespace tolgar

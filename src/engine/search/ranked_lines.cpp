@@ -72,7 +72,11 @@ bool RankingChanged(const RootDriver& r) {
 void WriteBlock(Worker& w) {
   RootDriver& r = w.root;
   RaiseEvent(w, kEventRankedLines);
-  for (int32_t rank = 0; rank < r.rankedCount; ++rank) r.rankShown[rank] = r.lineOf[r.ranked[rank]];
+  for (int32_t rank = 0; rank < r.rankedCount; ++rank) {
+    const int32_t move = r.ranked[rank];
+    r.rankShown[rank] = r.lineOf[move];
+    r.shownLine[move] = r.lineOf[move];
+  }
   r.rankShownCount = r.rankedCount;
   r.rankShownAt = w.search.status.elapsed;
 }

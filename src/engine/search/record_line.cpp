@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/game/notation.h"
 #include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/search/line_moves.h"
 #include "engine/search/root.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
@@ -170,6 +172,42 @@ void ShowLineOfBestMove(Worker& w, bool book) {
   r.shownLine[best] = r.lineCount;
   ++r.lineCount;
   RaiseEvent(w, kEventLineAtItsDepth);
+}
+
+namespace {
+
+// The line last shown for the best move, replayed, which has found its
+// moves legal.
+bool ExpectedReply(Worker& w, const Move& best, Move& reply) {
+  const RootDriver& r = w.root;
+  const int32_t entry = r.shownLine[r.order[0]];
+  if (entry <= 0 || entry >= r.lineCount) return false;
+  LineInfo line;
+  ReplayLine(w, r.lines[static_cast<size_t>(entry)], line);
+  if (line.moveCount < 2 || MoveText(line.moves[0]) != MoveText(best)) return false;
+  reply = line.moves[1];
+  return true;
+}
+
+}  // namespace
+
+BestMoveInfo BestMoveOf(Worker& w) {
+  Position saved;
+  CopyPosition(w.pos.search, saved);
+  LoadSearchPosition(w.pos, game.position);
+  Move& best = w.pos.rootMoves[w.root.order[0]];
+  w.pos.currentMove = &best;
+  BestMoveInfo info;
+  // Copied first: the replay may generate over the root list.
+  info.move = best;
+  if (w.root.replyKnown) {
+    info.hasReply = w.root.reply.piece != kEmpty;
+    info.reply = w.root.reply;
+  } else {
+    info.hasReply = ExpectedReply(w, info.move, info.reply);
+  }
+  LoadSearchPosition(w.pos, saved);
+  return info;
 }
 
 }  // namespace tolgar

@@ -1,8 +1,10 @@
-// Recording the line of a root move that has just been searched, and the
-// line every "bestmove" follows.
+// Recording the line of a root move that has just been searched, the line
+// every "bestmove" follows, and the best move with its expected reply.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/search/line_info.h"
 
 namespace tolgar {
 
@@ -16,5 +18,10 @@ void RecordLine(Worker& w, uint8_t bound);
 // known, or the move alone. A book move carries no score; an unsearched move
 // the root's static score, at depth 0.
 void ShowLineOfBestMove(Worker& w, bool book);
+// The first move of the root order, and the reply the engine expects to it:
+// the one a search that keeps its lines as moves names (RootDriver::reply),
+// or else the second move of the line last shown for the best move, when it
+// has one and starts with that move.
+BestMoveInfo BestMoveOf(Worker& w);
 
 }  // namespace tolgar

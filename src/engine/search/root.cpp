@@ -8,7 +8,6 @@
 #include "engine/control.h"
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
-#include "engine/options/options.h"
 #include "engine/search/events.h"
 #include "engine/search/modern/root.h"
 #include "engine/rules/legal.h"
@@ -28,24 +27,19 @@ namespace tolgar {
 
 namespace {
 
-// Iteration times are whole milliseconds: the growth from one to the next is
-// taken between the times with one added, so that an iteration that took
-// no measurable time does not divide by zero.
-constexpr uint64_t kIterationGrowthOffset = 1;
-
 // A book move whose position carries a weight near the largest is played at
 // once; never in analysis, which wants a searched line and score, whatever
 // limit the GUI analyses with.
 bool PlayBookMove(Worker& w) {
-  if (options.Value(kOwnBook) == 0 || options.Value(kAnalyseMode) != 0 || EngineLimits().Mode == kModeInfinite)
-    return false;
+  const SearchParams& params = w.params;
+  if (!params.ownBook || params.analysis || EngineLimits().Mode == kModeInfinite) return false;
   const int32_t k = w.legal.rootMoveCount;
   const int32_t largest = LargestBookWeight(w);
   if (largest == 0) return false;
   uint64_t sum = 0;
   for (int32_t j = 0; j < k; ++j) sum += w.legal.bookWeight[j];
   w.search.status.nodes = sum;
-  const int32_t threshold = BookThreshold(largest, options.Value(kBookAccept));
+  const int32_t threshold = BookThreshold(largest, params.bookAccept);
   int32_t candidates[kRootMoveCapacity];
   int32_t count = 0;
   for (int32_t j = 0; j < k; ++j)
@@ -90,7 +84,7 @@ bool PrepareSearch(Worker& w) {
   Search& s = w.search;
   RootDriver& r = w.root;
   // "go infinite" is analysis, and must last until "stop".
-  r.nodeBudget = EngineLimits().Mode == kModeInfinite ? 0 : StrengthOfOptions().nodes;
+  r.nodeBudget = EngineLimits().Mode == kModeInfinite ? 0 : w.params.strength.nodes;
   ClearStatus(w);
   if (w.IsMain() && LimitReached(w)) {
     // The announced move is then the most promising legal move, never one
@@ -101,7 +95,7 @@ bool PrepareSearch(Worker& w) {
   }
   s.mateMode = 0;
   // The weights are shared: the main thread draws them before helpers start.
-  if (w.IsMain() && options.Value(kRandomPlay) != 0) SetUpWeights();
+  if (w.IsMain() && w.params.randomPlay) SetUpWeights();
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
@@ -123,7 +117,7 @@ bool PrepareSearch(Worker& w) {
   BuildRootOrder(w);
   s.status.iterationDepth = 0;
   ClearLineMemory(w);
-  r.multiPv = SearchedLines();
+  r.multiPv = w.params.lines;
   CopyPosition(w.pos.search, w.pos.root[0]);
   CopyPosition(w.pos.search, w.pos.root[1]);
   ResetLineStore(w);
@@ -195,16 +189,6 @@ void RunIterations(Worker& w) {
   }
 }
 
-// The clock and the limits the main thread keeps change while it searches
-// (a ponderhit sets them); a helper reads only the node count of "go nodes",
-// which does not, so that a main thread kept from running for a while does
-// not let the helpers run past it. Pondering knows no limit.
-bool HelperPassedNodeLimit() {
-  const SearchLimits& limits = EngineLimits();
-  if (limits.Unit != kUnitNodes || Pondering()) return false;
-  return AllThreadsNodes() >= static_cast<uint64_t>(std::max<int64_t>(limits.Nodes, 0));
-}
-
 // A helper keeps no clock and no limit: it deepens until the main thread
 // stops the search, passing over the depths it leaves to others, and ends
 // only when the line table can go no deeper.
@@ -232,8 +216,7 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
     if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
       return request(kRequestMateKnown);
     if (w.search.mateMode != 0) return request(kRequestMateKnown);
-    const uint64_t expected = w.search.status.elapsed + EstimateNextIteration(w);
-    if (expected > 2 * static_cast<uint64_t>(timeManager.averageLimit)) return request(kRequestLimit);
+    if (SoftLimitReached(w)) return request(kRequestLimit);
     return false;
   }
   if (limits.Mode == kModeDepth && limits.Depth <= d) return request(kRequestLimit);
@@ -243,7 +226,7 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
 }  // namespace
 
 void SearchAsHelper(Worker& w) {
-  if (modern::ModernSearchChosen()) {
+  if (modern::ModernSearchChosen(w.params)) {
     modern::SearchAsHelperModern(w);
     return;
   }
@@ -274,6 +257,7 @@ void SearchRoot(Worker& w) {
   uint8_t flag = control.stopFlag.load();
   while (flag != kStopByProtocol && !control.stopFlag.compare_exchange_weak(flag, kStopNone)) {
   }
+  w.params = ReadSearchParams();
   MoveClock(kMoveClockStopped);
   ResetPollClock(w);
   s.status.elapsed = 0;
@@ -281,7 +265,7 @@ void SearchRoot(Worker& w) {
   w.root.replyKnown = false;
   ClearHelperNodes();
   const bool book = PlayBookMove(w);
-  if (!book && modern::ModernSearchChosen()) {
+  if (!book && modern::ModernSearchChosen(w.params)) {
     modern::SearchRootModern(w);
   } else if (!book && PrepareSearch(w)) {
     StartHelpers(w);
@@ -303,15 +287,6 @@ void SearchRoot(Worker& w) {
   }
 }
 
-bool LimitReached(Worker& w) {
-  if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
-  if (w.root.nodeBudget != 0 && AllThreadsNodes() >= w.root.nodeBudget) return true;
-  if (!w.IsMain()) return HelperPassedNodeLimit();
-  const int64_t limit = timeManager.maximumLimit;
-  if (EngineLimits().Unit == kUnitNodes) return limit <= 0 || SearchNodes(w) >= static_cast<uint64_t>(limit);
-  return static_cast<int64_t>(w.search.status.elapsed) >= limit;
-}
-
 void CheckStopRules(Worker& w, StopCheck when) {
   RootDriver& r = w.root;
   r.stopRequest = kRequestNone;
@@ -320,18 +295,6 @@ void CheckStopRules(Worker& w, StopCheck when) {
   } else if (static_cast<int32_t>(w.search.status.iterationDepth) > w.search.maxPly) {
     r.stopRequest = kRequestLimit;
   }
-}
-
-uint64_t EstimateNextIteration(Worker& w) {
-  const RootDriver& r = w.root;
-  const uint64_t last = r.lastIterationTime;
-  const uint64_t previous = r.previousIterationTime;
-  if (previous == 0) return 3 * last;
-  // An offset of 100 ms here made every estimate at least about 100 ms, and
-  // at a fast clock no iteration followed the third.
-  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
-                                   static_cast<int64_t>(previous + kIterationGrowthOffset));
-  return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }
 
 }  // namespace tolgar

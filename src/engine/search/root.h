@@ -14,11 +14,6 @@ namespace tolgar {
 
 struct Worker;
 
-// Bounds of a root result.
-constexpr uint8_t kExact = 0;
-constexpr uint8_t kLowerBound = 1;
-constexpr uint8_t kUpperBound = 2;
-
 enum StopRequest : uint8_t {
   kRequestNone = 0,
   kRequestDepthExhausted = 1,
@@ -66,7 +61,8 @@ struct RootDriver {
   int32_t moveCount = 0;
   // Per root move and ply, the move tried first at that ply next time.
   uint16_t memory[kRootMoveCapacity][kLinePlies] = {};
-  // The line store: entry 0 is scratch for the reports.
+  // The line store: entry 0 is the cleared line a search starts with, and
+  // an index of 0 names no line.
   std::vector<PvLine> lines;
   int32_t lineCount = 0;
   // Per legal root move: the newest line shown for it, 0 for none. Its second
@@ -113,11 +109,9 @@ void SearchRoot(Worker& w);
 // main thread stops the search.
 void SearchAsHelper(Worker& w);
 
-// The hard limit: time or nodes of this move used up.
-bool LimitReached(Worker& w);
+// Whether the search ends here: before an iteration, the depth, a single
+// move, a known mate and the soft limit (time.h); after a root move, the
+// depth a mate needs.
 void CheckStopRules(Worker& w, StopCheck when);
-// The time the next iteration is expected to take, from how the last one
-// grew; the stop rule adds it to the time already spent.
-uint64_t EstimateNextIteration(Worker& w);
 
 }  // namespace tolgar

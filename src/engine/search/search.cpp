@@ -5,7 +5,6 @@
 
 #include "engine/control.h"
 #include "engine/game/types.h"
-#include "engine/options/options.h"
 #include "engine/rules/draw.h"
 #include "engine/search/events.h"
 #include "engine/rules/generator.h"
@@ -63,7 +62,7 @@ struct Frame {
 inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
 
 bool NullMoveAllowed(Worker& w, int32_t p, bool nodeInCheck) {
-  return options.Value(kNullMovePruning) != 0 && w.search.line[p - 1].moveNumber != kNullMoveNumber &&
+  return w.params.nullMove && w.search.line[p - 1].moveNumber != kNullMoveNumber &&
          !nodeInCheck && w.search.line[p].threshold == 0;
 }
 
@@ -127,7 +126,7 @@ MoveLoop SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, Mov
   if (kind == MoveKind::kNull) {
     in.window = ChildWindowAtBeta(node);
     result = SearchNode(w, in);
-  } else if (p == 1 || options.Value(kAspirationWindow) == 0 || !f.raised) {
+  } else if (p == 1 || !w.params.aspirationWindow || !f.raised) {
     in.window = ChildWindow(node);
     result = SearchNode(w, in);
   } else {

@@ -6,6 +6,7 @@
 
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
+#include "engine/search/score.h"
 #include "engine/search/time.h"
 
 namespace tolgar {
@@ -17,10 +18,8 @@ constexpr int32_t kLastPly = 65;
 constexpr int32_t kLinePlies = kLastPly + 1;
 constexpr int32_t kLineRowLength = 65;
 
-// Scores, 16-bit from the view of the side to move where they are held.
-constexpr int16_t kScoreBound = 32767;   // bounds every score; mate at distance 0
-constexpr int16_t kNoScore = -32768;
-constexpr int16_t kMateScore = 32734;     // |s| of this or more is a mate
+// Scores, 16-bit from the view of the side to move where they are held: the
+// scale is in score.h.
 constexpr int32_t kMateBase = 32766;      // mate scores count down from this by one per move
 constexpr int32_t kPlyUnits = 256;        // remaining depth counts 1/256 ply
 
@@ -116,7 +115,7 @@ struct LineEntry {
   uint16_t row[kLineRowLength] = {};
 };
 
-// What the reports read while a search runs.
+// What the events' records are built from while a search runs.
 struct SearchStatus {
   uint8_t iterationDepth = 0;
   uint8_t selectiveDepth = 0;
@@ -128,12 +127,9 @@ struct SearchStatus {
   int16_t rootMoveCount = 0;
   int16_t replyCount = -1;
   Move move[2] = {};                  // the move tried at ply 1 and ply 2
-  uint32_t tableUsed = 0;
-  uint32_t tableSize = 0;
   uint32_t elapsed = 0;
   uint64_t nodes = 0;
   uint64_t nodesSinceReport = 0;
-  uint64_t nodesPerSecond = 0;
 };
 
 // A node below the horizon that tried every move without a cut-off ends on

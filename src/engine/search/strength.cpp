@@ -52,13 +52,6 @@ StrengthLimit StrengthFor(int32_t elo) {
   return limit;
 }
 
-StrengthLimit StrengthOfOptions() {
-  if (options.Value(kLimitStrength) == 0) return StrengthLimit{};
-  return StrengthFor(options.Value(kElo));
-}
-
-int32_t SearchedLines() { return std::max(options.Value(kMultiPV), StrengthOfOptions().lines); }
-
 int32_t PickRank(const int16_t* scores, int32_t count, int32_t spread, uint32_t draw) {
   if (spread <= 0 || count < 2) return 0;
   const int32_t best = scores[0];
@@ -83,7 +76,7 @@ int32_t PickRank(const int16_t* scores, int32_t count, int32_t spread, uint32_t 
 
 void PlayWeakerMove(Worker& w) {
   RootDriver& r = w.root;
-  const StrengthLimit limit = StrengthOfOptions();
+  const StrengthLimit& limit = w.params.strength;
   if (limit.spread <= 0 || r.rankedCount < 2) return;
   int16_t scores[kRootMoveCapacity];
   for (int32_t rank = 0; rank < r.rankedCount; ++rank)

@@ -19,10 +19,6 @@ struct StrengthLimit {
 
 // The limit of a level; none at the top of the range.
 StrengthLimit StrengthFor(int32_t elo);
-// The limit the options ask for; none unless "UCI_LimitStrength" is on.
-StrengthLimit StrengthOfOptions();
-// How many lines a search ranks: "MultiPV", or more for a limited strength.
-int32_t SearchedLines();
 
 // Draws come from 0 to kDrawRange - 1.
 constexpr uint32_t kDrawRange = 1u << 16;

@@ -10,7 +10,6 @@
 #include <atomic>
 
 #include "engine/game/board.h"
-#include "engine/options/options.h"
 #include "engine/console.h"
 #include "engine/rules/bitboards.h"
 #include "engine/worker.h"
@@ -190,9 +189,10 @@ void RankRootMovesByTables(Worker& w) {
   Tablebases& t = tablebases;
   t.searchPieces = 0;
   if (t.largest == 0 || !StandardChess(w)) return;
-  t.searchPieces = std::min(options.Value(kSyzygyProbeLimit), t.largest);
-  t.probeDepth = options.Value(kSyzygyProbeDepth) * kPlyUnits;
-  t.rule50 = options.Value(kSyzygy50MoveRule) != 0;
+  const SearchParams& params = w.params;
+  t.searchPieces = std::min(params.tablePieces, t.largest);
+  t.probeDepth = params.tableDepth * kPlyUnits;
+  t.rule50 = params.tableRule50;
   TableBoards b;
   if (t.searchPieces == 0 || AnyCastling(game.position.st) || !BoardsOf(game.position, b)) return;
   if (bitboards::Count(b.side[0] | b.side[1]) > t.searchPieces) return;

@@ -49,8 +49,6 @@ extern Tablebases tablebases;
 // in an info string how many files and pieces were found (or why none).
 // Only while no search runs: the library is not to be set up under probes.
 void LoadTablebases();
-// " tbhits N" for the info lines while tables are loaded, else empty.
-std::string TablebaseHitsText(uint64_t hits);
 
 // Before a search (main thread, helpers not started): fixes the probe
 // settings, and when the root is in the tables keeps only the root moves

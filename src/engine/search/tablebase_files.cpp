@@ -28,11 +28,6 @@ namespace tolgar {
 
 Tablebases tablebases;
 
-std::string TablebaseHitsText(uint64_t hits) {
-  if (tablebases.largest == 0) return std::string();
-  return " tbhits " + std::to_string(hits);
-}
-
 #ifdef TOLGAR_SYZYGY
 
 namespace {

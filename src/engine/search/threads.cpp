@@ -110,6 +110,7 @@ void StartHelpers(const Worker& main) {
     w.pos.root[0] = main.pos.root[0];
     w.pos.root[1] = main.pos.root[1];
     w.legal = main.legal;
+    w.params = main.params;
     std::memcpy(w.pos.rootMoves, main.pos.rootMoves, sizeof(Move) * moves);
     // The root node reads the generation of its position.
     w.gen = main.gen;

@@ -11,6 +11,7 @@
 #include "engine/search/ponder.h"
 #include "engine/search/ranked_lines.h"
 #include "engine/search/root.h"
+#include "engine/search/threads.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
@@ -42,6 +43,11 @@ constexpr int8_t kNoteDecimals = 3;
 // A time limit is checked at least this many times before it is reached, so
 // that a short limit is not overrun by most of a poll period.
 constexpr int64_t kPollsPerLimit = 8;
+
+// Iteration times are whole milliseconds: the growth from one to the next is
+// taken between the times with one added, so that an iteration that took
+// no measurable time does not divide by zero.
+constexpr uint64_t kIterationGrowthOffset = 1;
 
 
 constexpr const char* kRemainText = "Remain ";
@@ -76,6 +82,16 @@ void AllocateClock(const SearchLimits& limits, int32_t side) {
     // average: never past the limit that would cut it off.
     t.averageLimit = std::min(t.averageLimit, cap / 2);
   }
+}
+
+// The clock and the limits the main thread keeps change while it searches
+// (a ponderhit sets them); a helper reads only the node count of "go nodes",
+// which does not, so that a main thread kept from running for a while does
+// not let the helpers run past it. Pondering knows no limit.
+bool HelperPassedNodeLimit() {
+  const SearchLimits& limits = EngineLimits();
+  if (limits.Unit != kUnitNodes || Pondering()) return false;
+  return AllThreadsNodes() >= static_cast<uint64_t>(std::max<int64_t>(limits.Nodes, 0));
 }
 
 }  // namespace
@@ -198,6 +214,32 @@ void PollClock(Worker& w) {
   // The bookkeeping does not count as search time.
   s.searchStart += timeManager.currentTime - now;
   poll.lastPoll = timeManager.currentTime;
+}
+
+bool LimitReached(Worker& w) {
+  if (control.searchState.load(std::memory_order_relaxed) != kSearchRequested) return false;
+  if (w.root.nodeBudget != 0 && AllThreadsNodes() >= w.root.nodeBudget) return true;
+  if (!w.IsMain()) return HelperPassedNodeLimit();
+  const int64_t limit = timeManager.maximumLimit;
+  if (EngineLimits().Unit == kUnitNodes) return limit <= 0 || SearchNodes(w) >= static_cast<uint64_t>(limit);
+  return static_cast<int64_t>(w.search.status.elapsed) >= limit;
+}
+
+bool SoftLimitReached(Worker& w) {
+  const uint64_t expected = w.search.status.elapsed + EstimateNextIteration(w);
+  return expected > 2 * static_cast<uint64_t>(timeManager.averageLimit);
+}
+
+uint64_t EstimateNextIteration(Worker& w) {
+  const RootDriver& r = w.root;
+  const uint64_t last = r.lastIterationTime;
+  const uint64_t previous = r.previousIterationTime;
+  if (previous == 0) return 3 * last;
+  // An offset of 100 ms here made every estimate at least about 100 ms, and
+  // at a fast clock no iteration followed the third.
+  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
+                                   static_cast<int64_t>(previous + kIterationGrowthOffset));
+  return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }
 
 }  // namespace tolgar

@@ -65,6 +65,16 @@ SearchLimits& EngineLimits();
 // Starts the move clock when it is stopped and state is not 0; stores state.
 void MoveClock(uint8_t state);
 
+// The hard limit: time or nodes of this move used up, or the node budget of
+// a limited strength. A helper knows only the nodes of "go nodes".
+bool LimitReached(Worker& w);
+// The soft limit, before an iteration under a clock: the next one is
+// expected to end past twice the average time.
+bool SoftLimitReached(Worker& w);
+// The time the next iteration is expected to take, from how the last one
+// grew; the soft limit adds it to the time already spent.
+uint64_t EstimateNextIteration(Worker& w);
+
 // Consults the clock about every 40 ms of nodes, more often when the time
 // limit is short.
 void PollClock(Worker& w);

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "../search/search_fixture.h"
+#include "engine/search/events.h"
+#include "engine/search/line_info.h"
+#include "engine/search/record_line.h"
 #include "engine/worker.h"
 
 namespace tolgar::search_test {
@@ -58,13 +61,12 @@ TEST_F(ReportTest, PeriodicStatusShowsSpeedAndTableFill) {
   w.search.status.elapsed = 2000;
   w.search.status.nodes = 1000000;
   transTable.filled = transTable.size / 2 + 1;
-  ReportPeriodic(w);
-  EXPECT_EQ(w.search.status.nodesPerSecond, 500000u);
+  RaiseEvent(w, kEventSecond);
   ASSERT_EQ(Captured(), "info time 2000 nodes 1000000 nps 500000 hashfull 500" + std::string(platform::kLineEnd));
   Captured().clear();
   SetOption(kHash, 0);
   w.search.status.elapsed = 0;
-  ReportPeriodic(w);
+  RaiseEvent(w, kEventSecond);
   EXPECT_EQ(Captured(), "info time 0 nodes 1000000 nps 0" + std::string(platform::kLineEnd));
 }
 
@@ -90,6 +92,47 @@ TEST_F(ReportTest, ShortSearchLinesShowTheirSpeed) {
   EXPECT_GT(timed, 0);
 }
 
+// A line handed over as plain data is written from the record alone: the
+// engine's own form puts a blank after every move, the last too; the other
+// only separates them, and a line without moves has no pv part.
+TEST_F(ReportTest, LineRecordWritesItsMovesInItsForm) {
+  Worker& w = MainWorker();
+  SetPosition("startpos");
+  LoadSearchPosition(w.pos, game.position);
+  w.pos.listStart = w.pos.stack;
+  GenerateMoves(w.pos, w.gen, w.passes);
+  const std::string first = MoveText(w.pos.stack[0]);
+  const std::string second = MoveText(w.pos.stack[1]);
+  const struct {
+    int32_t moveCount;
+    bool blankAfterEachMove;
+    std::string pv;
+  } cases[] = {
+      {2, false, " pv " + first + " " + second},
+      {2, true, " pv " + first + " " + second + " "},
+      {1, false, " pv " + first},
+      {0, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pv);
+    LineInfo line;
+    line.depth = 3;
+    line.selectiveDepth = 5;
+    line.time = 40;
+    line.nodes = 2000;
+    line.score = 17;
+    line.bound = kLowerBound;
+    line.moveCount = c.moveCount;
+    line.moves[0] = w.pos.stack[0];
+    line.moves[1] = w.pos.stack[1];
+    line.blankAfterEachMove = c.blankAfterEachMove;
+    Captured().clear();
+    RaiseLineInfo(w, line);
+    EXPECT_EQ(Captured(), "info depth 3 seldepth 5 time 40 nodes 2000 nps 50000 score cp 17 lowerbound" +
+                              c.pv + std::string(platform::kLineEnd));
+  }
+}
+
 // "bestmove" names the first move of the root order in the game position,
 // and the searched position is left as it was.
 TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
@@ -105,7 +148,7 @@ TEST_F(ReportTest, BestMoveNamesTheFirstRootMove) {
   std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
   const std::string best = MoveText(w.pos.rootMoves[7]);
   const uint32_t key = w.pos.search.st.indexKey;
-  ReportBestMove(w);
+  ReportBestMove(BestMoveOf(w));
   EXPECT_EQ(Captured(), "bestmove " + best + std::string(platform::kLineEnd));
   EXPECT_EQ(w.pos.search.st.indexKey, key);
 }

@@ -184,7 +184,7 @@ TEST_F(RootTest, BookMoveIsPlayedWithoutSearch) {
     const std::string candidates[] = {MoveText(w.pos.rootMoves[0]), MoveText(w.pos.rootMoves[1])};
     w.pos.listStart = w.pos.stack;
     SearchRoot(w);
-    ReportBestMove(w);
+    ReportBestMove(BestMoveOf(w));
     EXPECT_TRUE(BestMove() == candidates[0] || BestMove() == candidates[1]) << BestMove();
     // The book move is shown by a line naming it, with no invented score,
     // before the status.

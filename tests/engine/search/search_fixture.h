@@ -24,6 +24,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/rules/move_list.h"
+#include "engine/search/record_line.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
 #include "engine/search/time.h"
@@ -121,7 +122,7 @@ class SearchTest : public ::testing::Test {
     } else {
       w.pos.listStart = w.pos.stack;
       SearchRoot(w);
-      ReportBestMove(w);
+      ReportBestMove(BestMoveOf(w));
     }
     control.searchState = kSearchIdle;
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/search/params.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +77,8 @@ class TablebaseTest : public SearchTest {
     w.pos.listStart = w.pos.rootMoves;
     GenerateMoves(w.pos, w.gen, w.passes);
     FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
+    // As a search does when it starts: the settings of the options now.
+    w.params = ReadSearchParams();
     RankRootMovesByTables(w);
     std::set<std::string> kept;
     for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) kept.insert(MoveText(w.pos.rootMoves[j]));

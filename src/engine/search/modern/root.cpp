@@ -8,7 +8,7 @@
 
 #include "engine/control.h"
 #include "engine/game/board.h"
-#include "engine/options/options.h"
+#include "engine/search/params.h"
 #include "engine/rules/generator.h"
 #include "engine/search/events.h"
 #include "engine/search/line_info.h"
@@ -65,9 +65,10 @@ int16_t EngineScore(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, -(kMateScore - 1), kMateScore - 1));
 }
 
-Settings SettingsOfOptions() {
+Settings SettingsOf(const SearchParams& params) {
   Settings s;
-  s.drawScore = std::clamp(options.Value(kDrawScore), -kTableWinBound + 1, kTableWinBound - 1);
+  s.drawScore = std::clamp<int32_t>(params.drawScore, -kTableWinBound + 1, kTableWinBound - 1);
+  s.lines = std::max(1, params.lines);
   s.rootSide = game.position.st.side;
   const SearchLimits& limits = EngineLimits();
   s.nodeLimit = limits.Mode == kModeFixed && limits.Unit == kUnitNodes;
@@ -80,7 +81,7 @@ Settings SettingsOfOptions() {
 // from the last move: they still order the same kind of position.
 void PrepareThread(Worker& w) {
   State& st = StateOf(w);
-  st.settings = SettingsOfOptions();
+  st.settings = SettingsOf(w.params);
   st.stopped = false;
   st.selectiveDepth = 0;
   st.completedDepth = 0;
@@ -113,7 +114,7 @@ void PrepareThread(Worker& w) {
   }
 }
 
-int32_t LinesWanted(const State& st) { return std::clamp(options.Value(kMultiPV), 1, std::max(1, st.rootCount)); }
+int32_t LinesWanted(const State& st) { return std::clamp(st.settings.lines, 1, std::max(1, st.rootCount)); }
 
 LineInfo InfoOf(Worker& w, const RootMove& rm, int32_t rank, int32_t lines) {
   State& st = StateOf(w);
@@ -321,9 +322,9 @@ void Announce(Worker& w) {
 
 }  // namespace
 
-bool ModernSearchChosen() {
+bool ModernSearchChosen(const SearchParams& params) {
   const TGameOpt& o = game.opt;
-  return options.Value(kSearchStyle) == kStyleModern && options.Value(kLimitStrength) == 0 && o.width == 8 &&
+  return params.style == kStyleModern && params.strength.nodes == 0 && o.width == 8 &&
          o.height == 8 && !o.goalReversed && !o.dropsAllowed && !o.capturesCompulsory && !o.kingsNotRoyal &&
          o.promotionAllowed;
 }

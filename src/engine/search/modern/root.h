@@ -5,14 +5,15 @@
 
 namespace tolgar {
 struct Worker;
+struct SearchParams;
 }
 
 namespace tolgar::modern {
 
-// Whether the modern search can search the game: standard chess rules on
-// the 8 x 8 board, the modern style chosen, and no limited strength (whose
+// Whether the modern search searches the game: standard chess rules on the
+// 8 x 8 board, the modern style chosen, and no limited strength (whose
 // levels are measured on the engine's own search).
-bool ModernSearchChosen();
+bool ModernSearchChosen(const SearchParams& params);
 // The main thread's search of the game position, whose legal moves are in
 // the root move list; leaves the move to play first in the root order and
 // the reply it expects beside it, for "bestmove".

@@ -72,6 +72,7 @@ struct RootMove {
 struct Settings {
   int32_t drawScore = 0;    // a draw's value for the root's side to move
   int32_t rootSide = 0;
+  int32_t lines = 1;        // MultiPV
   bool nodeLimit = false;   // "go nodes" or a strength's budget: the limit is checked at every node
   bool tablebases = false;  // probes in the search
 };

@@ -1,16 +1,18 @@
-#include "engine/report/line_text.h"
+#include "engine/search/line_moves.h"
 
 #include "engine/game/board.h"
-#include "engine/game/notation.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/search/line_info.h"
 #include "engine/search/root.h"
 #include "engine/worker.h"
 
 namespace tolgar {
 
 namespace {
+
+static_assert(kPvMoves <= kLineInfoMoves, "a record holds every move of a recorded line");
 
 // How often the search position has stood in the game and on the line so
 // far, itself included: the game's count comes from the positions the last
@@ -25,34 +27,31 @@ uint32_t TimesSeen(Worker& w, const KeyPair* earlier, int32_t count) {
 
 }  // namespace
 
-std::string LineText(Worker& w, int32_t entry) {
-  const PvLine& line = w.root.lines[static_cast<size_t>(entry)];
+void ReplayLine(Worker& w, const PvLine& line, LineInfo& info) {
   Position saved;
   CopyPosition(w.pos.search, saved);
   LoadSearchPosition(w.pos, w.pos.root[0]);
-  std::string text;
+  info.moveCount = 0;
   // The search stops a line at its first repetition, but the table walk
   // follows stored moves round a cycle for as long as the line lasts. A
   // client takes a third occurrence as the end of the game and warns of a
   // line that plays on past it.
   KeyPair reached[kPvMoves];
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
-    // The current list start lies past the lists a running search uses.
     GenerateMoves(w.pos, w.gen, w.passes);
     const uint16_t index = line.moves[k];
     if (index >= w.gen.moveCount) break;
     Move* move = w.pos.listStart + index;
-    const std::string moveText = MoveText(*move);
+    // Taken first: the test of the king may generate the replies over the list.
+    const Move played = *move;
     w.pos.currentMove = move;
     if (!MakeIfLegal(w.pos, w.gen, w.passes)) break;
-    text += moveText;
-    text += ' ';
+    info.moves[info.moveCount++] = played;
     SwitchSide(w.pos);
     if (TimesSeen(w, reached, k) >= 3) break;
     reached[k] = KeyPair{w.pos.search.st.indexKey, w.pos.search.st.checkKey};
   }
   LoadSearchPosition(w.pos, saved);
-  return text;
 }
 
 }  // namespace tolgar

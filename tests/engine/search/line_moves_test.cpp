@@ -1,4 +1,4 @@
-#include "engine/report/line_text.h"
+#include "engine/search/line_moves.h"
 
 #include <ostream>
 #include <sstream>
@@ -7,17 +7,28 @@
 
 #include <gtest/gtest.h>
 
-#include "../search/search_fixture.h"
+#include "engine/search/line_info.h"
+#include "search_fixture.h"
 #include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
 
-using LineTextTest = SearchTest;
+using LineMovesTest = SearchTest;
+
+// Line 0 of the store replayed, each move followed by a blank as the lines
+// are written.
+std::string ReplayedText(Worker& w) {
+  LineInfo info;
+  ReplayLine(w, w.root.lines[0], info);
+  std::string text;
+  for (int32_t k = 0; k < info.moveCount; ++k) text += MoveText(info.moves[k]) + " ";
+  return text;
+}
 
 // Indexes replayed from the root position: each move is an index into the
 // list generated after the moves before it.
-TEST_F(LineTextTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
+TEST_F(LineMovesTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
   Worker& w = MainWorker();
   SetPosition("startpos");
   GoDepth(1);  // takes the root copy and creates the line store
@@ -57,14 +68,14 @@ TEST_F(LineTextTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
     SCOPED_TRACE(c.text);
     line.moveCount = c.count;
     line.moves[2] = c.last;
-    EXPECT_EQ(LineText(w, 0), c.text);
+    EXPECT_EQ(ReplayedText(w), c.text);
     EXPECT_EQ(w.pos.search.st.indexKey, key);
   }
 }
 
 // Lines are built from pseudo-legal move lists, so an index can name a move
-// the position may not play: the text ends before it.
-TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
+// the position may not play: the line ends before it.
+TEST_F(LineMovesTest, StopsAtAMoveThePositionMayNotPlay) {
   Worker& w = MainWorker();
   const struct {
     const char* position;
@@ -99,7 +110,7 @@ TEST_F(LineTextTest, StopsAtAMoveThePositionMayNotPlay) {
     }
     LoadSearchPosition(w.pos, game.position);
     w.pos.listStart = w.pos.stack;
-    EXPECT_EQ(LineText(w, 0), c.text);
+    EXPECT_EQ(ReplayedText(w), c.text);
   }
 }
 
@@ -154,7 +165,7 @@ TEST_P(LineRepetitionTest, EndsAtTheThirdOccurrence) {
   GoDepth(1);
   SetLine(c.line);
   const uint32_t key = w.pos.search.st.indexKey;
-  EXPECT_EQ(LineText(w, 0), c.text);
+  EXPECT_EQ(ReplayedText(w), c.text);
   EXPECT_EQ(w.pos.search.st.indexKey, key);
 }
 
@@ -182,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 // walk then follows moves stored before the game came round the checks'
 // cycle, and around it again. No line shown, the MultiPV ones too, may go on
 // past a third occurrence.
-TEST_F(LineTextTest, TableLinesOfAPerpetualEndAtTheThirdOccurrence) {
+TEST_F(LineMovesTest, TableLinesOfAPerpetualEndAtTheThirdOccurrence) {
   const std::vector<std::string> cycle = {"e3g5", "g8f8", "g5d8", "f8g7", "d8g5", "g7f8", "g5d8", "f8g7"};
   for (int32_t multiPv : {1, 3}) {
     SCOPED_TRACE(multiPv);
