@@ -10,6 +10,11 @@
 #define TOLGAR_MODERN_STEPS 1
 #endif
 
+// Steps measured and found to gain nothing here, left out (bit k: step k).
+#ifndef TOLGAR_MODERN_LEFT_OUT
+#define TOLGAR_MODERN_LEFT_OUT 0
+#endif
+
 namespace tolgar::modern {
 
 enum Step : int32_t {
@@ -24,6 +29,8 @@ enum Step : int32_t {
   kStepTime = 9,          // a soft limit scaled by the best move's stability
 };
 
-constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step; }
+constexpr bool Has(Step step) {
+  return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0;
+}
 
 }  // namespace tolgar::modern
