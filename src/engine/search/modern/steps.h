@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 8
+#define TOLGAR_MODERN_STEPS 9
 #endif
 
 // Steps measured and found to gain nothing here, left out (bit k: step k).
 #ifndef TOLGAR_MODERN_LEFT_OUT
-#define TOLGAR_MODERN_LEFT_OUT 0
+#define TOLGAR_MODERN_LEFT_OUT (1 << 9)  // the stability-scaled soft limit: no gain
 #endif
 
 namespace tolgar::modern {
