@@ -65,7 +65,20 @@ build_all() {
 }
 
 # Each target runs from its seed corpus in the repository; what it finds goes
-# to a scratch corpus, and a crashing input to build-fuzz/artifacts/.
+# to a scratch corpus, and a crashing input to build-fuzz/artifacts/. The
+# targets run side by side, one to a processor: each still gets its seconds
+# of a whole processor.
+fuzz_target() {
+  local fuzz_build=$1 target=$2 seconds=$3 scratch status=0
+  scratch=$(mktemp -d)
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$fuzz_build/tests/fuzz/$target" \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$fuzz_build/artifacts/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" \
+    2>"$fuzz_build/$target.log" || status=$?
+  rm -rf "$scratch"
+  return "$status"
+}
+
 run_fuzz() {
   local seconds=$1 fuzz_build=${TOLGAR_FUZZ_BUILD_DIR:-$root/build-fuzz}
   install_missing clang libfuzzer-14-dev cmake make
@@ -73,22 +86,37 @@ run_fuzz() {
     -DTOLGAR_FUZZ=ON -DTOLGAR_TESTS=OFF >&2
   cmake --build "$fuzz_build" --target fuzz_targets -j"$(nproc)" >&2
   mkdir -p "$fuzz_build/artifacts"
-  local target scratch
-  for target in fuzz_position_text fuzz_interpreter fuzz_book fuzz_book_readers; do
-    scratch=$(mktemp -d)
+  local targets=(fuzz_position_text fuzz_interpreter fuzz_book fuzz_book_readers)
+  # `running` holds a process id and its target for each target running.
+  local target slots running=() failed=()
+  slots=$(nproc)
+  for target in "${targets[@]}"; do
+    # A free processor first: the oldest of those running is waited for.
+    if [ ${#running[@]} -ge $((2 * slots)) ]; then
+      wait "${running[0]}" || failed+=("${running[1]}")
+      running=("${running[@]:2}")
+    fi
     echo "== $target, $seconds s" >&2
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$fuzz_build/tests/fuzz/$target" \
-      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$fuzz_build/artifacts/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" \
-      2>"$fuzz_build/$target.log" || { tail -n 60 "$fuzz_build/$target.log" >&2; rm -rf "$scratch"; return 1; }
-    grep -E "^Done [0-9]+ runs" "$fuzz_build/$target.log" | sed "s/^/$target: /"
-    rm -rf "$scratch"
+    fuzz_target "$fuzz_build" "$target" "$seconds" &
+    running+=("$!" "$target")
   done
+  while [ ${#running[@]} -gt 0 ]; do
+    wait "${running[0]}" || failed+=("${running[1]}")
+    running=("${running[@]:2}")
+  done
+  for target in "${targets[@]}"; do
+    grep -E "^Done [0-9]+ runs" "$fuzz_build/$target.log" | sed "s/^/$target: /" || true
+  done
+  for target in "${failed[@]}"; do
+    echo "== $target failed:" >&2
+    tail -n 60 "$fuzz_build/$target.log" >&2
+  done
+  [ ${#failed[@]} -eq 0 ]
 }
 
 if [ "${1:-run}" = fuzz ]; then
   run_fuzz "${2:-60}"
-  exit 0
+  exit
 fi
 
 install_missing g++ cmake make libgtest-dev libgmock-dev python3 stockfish polyglot libfathom-dev fathom
@@ -106,7 +134,9 @@ case "${1:-run}" in
     ;;
   test)
     cd "$build"
-    ctest --output-on-failure -j"$(nproc)"
+    # TOLGAR_TEST_EXCLUDE (a CTest regular expression) leaves tests out, as
+    # CI's sanitizer run leaves out the longest searches the Release run holds.
+    ctest --output-on-failure -j"$(nproc)" ${TOLGAR_TEST_EXCLUDE:+-E "$TOLGAR_TEST_EXCLUDE"}
     ;;
   tsan)
     # Any report fails the run: the engine under test stops at the first.

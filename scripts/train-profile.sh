@@ -14,9 +14,18 @@ data=${2:?usage: $0 TRAIN_DIR DATA_DIR}
 cmake -S "$root" -B "$train" -DCMAKE_BUILD_TYPE=Release -DTOLGAR_TESTS=OFF -DTOLGAR_PGO=generate \
   -DTOLGAR_PGO_DIR="$data"
 cmake --build "$train" --target tolgar-tool -j"$(nproc)"
+# The runs are deterministic: a profile that this very counting build made
+# is made again only when the build has changed.
+stamp="$data/made-by-the-counting-build"
+if [ -f "$stamp" ] && [ "$stamp" -nt "$train/tolgar-tool" ]; then
+  echo "the profile of this counting build is there already" >&2
+  exit 0
+fi
 rm -rf "$data"
 echo "profiling the bench for the optimised build" >&2
 # The perft keeps the legality checks it walks from being laid out as cold code.
 "$train/tolgar-tool" bench --hash 0 >/dev/null
 "$train/tolgar-tool" bench >/dev/null
 "$train/tolgar-tool" perft startpos 4 >/dev/null
+mkdir -p "$data"
+touch "$stamp"

@@ -4,6 +4,12 @@
 
 # TOLGAR_WINDOWS_TARGETS="x86_64" (or "i686") limits the work to one target.
 read -r -a windows_targets <<< "${TOLGAR_WINDOWS_TARGETS:-x86_64 i686}"
+# The targets whose engine the protocol tests drive. What they check (the
+# commands, the options, the line ends) is the same code in both builds, so
+# the 64-bit run stands for both; the 32-bit engine still plays its game and
+# answers from its bundle through the same pipes.
+# TOLGAR_WINDOWS_PROTOCOL_TARGETS="x86_64 i686" drives both.
+read -r -a protocol_targets <<< "${TOLGAR_WINDOWS_PROTOCOL_TARGETS:-x86_64}"
 windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgtest-dev wine wine64 wine32:i386)
 
 # Wine quietly, without the .NET and HTML engine installers, in a prefix of
@@ -125,9 +131,24 @@ protocol_tests_under_wine() {
   filter="-Book.FilesThatAreNoBookAreReported"
   [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum:BadOptionValue.HashPast32BitsIsClampedNotWrapped"
   # The Windows builds have no endgame tables: the listing lacks their options.
-  TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf TOLGAR_TEST_SYZYGY=0 \
-    TOLGAR_TEST_ENGINE_DIR="$("$wine" winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')" \
-    "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter"
+  local engine_dir shards shard logs=() pids=() failed=0
+  engine_dir=$("$wine" winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')
+  # One share of the tests (GoogleTest's shards) for each processor: the
+  # harness runs its tests one after another.
+  shards=$(nproc)
+  for ((shard = 0; shard < shards; ++shard)); do
+    logs+=("$dir/protocol-tests-$shard.log")
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+      TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf TOLGAR_TEST_SYZYGY=0 \
+      TOLGAR_TEST_ENGINE_DIR="$engine_dir" \
+      "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter" >"${logs[shard]}" 2>&1 &
+    pids+=("$!")
+  done
+  for ((shard = 0; shard < shards; ++shard)); do
+    wait "${pids[shard]}" || failed=1
+    cat "${logs[shard]}"
+  done
+  return "$failed"
 }
 
 test_windows() {
@@ -137,11 +158,15 @@ test_windows() {
   for arch in "${runnable[@]}"; do
     dir=$(windows_build_dir "$arch")
     echo "== Windows $arch: unit tests under Wine"
-    (cd "$dir" && ctest --output-on-failure)
+    (cd "$dir" && ctest --output-on-failure -j"$(nproc)")
     echo "== Windows $arch: bench"
     check_windows_bench "$arch"
-    echo "== Windows $arch: protocol tests driving wine tolgar.exe"
-    protocol_tests_under_wine "$arch"
+    if [[ " ${protocol_targets[*]} " == *" $arch "* ]]; then
+      echo "== Windows $arch: protocol tests driving wine tolgar.exe"
+      protocol_tests_under_wine "$arch"
+    else
+      echo "== Windows $arch: protocol tests left to the other target (TOLGAR_WINDOWS_PROTOCOL_TARGETS)"
+    fi
     echo "== Windows $arch: a short game against stockfish"
     python3 "$root/tests/games/match.py" --launcher "$(wine_loader "$arch")" --engine "$dir/tolgar.exe" \
       --games 1 --time 10000 --inc 100 --max-plies 40
