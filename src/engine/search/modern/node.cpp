@@ -41,6 +41,10 @@ constexpr int32_t kFutilityDepth = 6;
 constexpr int32_t kFutilityBase = 100;
 constexpr int32_t kFutilityPerPly = 90;
 constexpr int32_t kMoveCountDepth = 8;
+// Exchange pruning at a depth of at most this.
+constexpr int32_t kExchangeDepth = 6;
+constexpr int32_t kNoisyExchangeMargin = 100;
+constexpr int32_t kQuietExchangeMargin = 30;
 // Null move: R = 3 + depth / 4 + margin over beta / 200, at most 3 more.
 constexpr int32_t kNullBase = 3;
 constexpr int32_t kNullDepthDivisor = 4;
@@ -455,6 +459,13 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
       skipQuiets = true;
       continue;
     }
+    // 9b. A move that loses more by exchange than the depth left can win
+    // back is not tried: a capture below -100 per ply, a quiet move below
+    // -30 per ply squared.
+    if (Has(kStepExchangePruning) && !pv && !inCheck && searched > 0 && best > -kMateBound &&
+        depth <= kExchangeDepth && !PromotionMove(*m) &&
+        !ExchangeAtLeast(w.pos.search, *m, quiet ? -kQuietExchangeMargin * depth * depth : -kNoisyExchangeMargin * depth))
+      continue;
     MakeSearchMove(w, ply, *m);
     if (MoveLeftKingAttacked(w, ply, *m)) {
       UnmakeSearchMove(w, ply);
@@ -474,7 +485,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
     } else if (searched == 1) {
       v = -Search(w, -beta, -alpha, newDepth, ply + 1, kind, !pv && !cutNode);
     } else {
-      // 9b. Late moves are searched shallower with a null window first;
+      // 9c. Late moves are searched shallower with a null window first;
       // one that beats alpha is searched again at full depth.
       int32_t r = 0;
       if (Has(kStepReductions) && depth >= 3 && searched > 1 + (pv ? 1 : 0) && (quiet || pick == Pick::kBadNoisy)) {

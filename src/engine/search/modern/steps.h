@@ -27,6 +27,8 @@ enum Step : int32_t {
   kStepExtensions = 7,    // check extension, internal reduction, mate-distance pruning
   kStepQuiescence = 8,    // losing captures skipped by exchange, delta pruning
   kStepTime = 9,          // a soft limit scaled by the best move's stability
+  kStepMoreTime = 10,     // the soft limit at 80 % of the average time, not 60 %
+  kStepExchangePruning = 11,  // moves that lose material by exchange pruned at low depth
 };
 
 constexpr bool Has(Step step) {
