@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 9
+#define TOLGAR_MODERN_STEPS 10
 #endif
 
 // Steps measured and found to gain nothing here, left out (bit k: step k).
