@@ -5,6 +5,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/rules/move_id.h"
 #include "engine/search/root.h"
 #include "engine/worker.h"
 
@@ -39,9 +40,9 @@ std::string LineText(Worker& w, int32_t entry) {
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
     // The current list start lies past the lists a running search uses.
     GenerateMoves(w.pos, w.gen, w.passes);
-    const uint16_t index = line.moves[k];
-    if (index >= w.gen.moveCount) break;
-    Move* move = w.pos.listStart + index;
+    const int32_t place = FindMoveId(w.pos.listStart, w.gen.moveCount, line.moves[k]);
+    if (place < 0) break;
+    Move* move = w.pos.listStart + place;
     const std::string moveText = MoveText(*move);
     w.pos.currentMove = move;
     if (!MakeIfLegal(w.pos, w.gen, w.passes)) break;

@@ -70,8 +70,8 @@ void FillScratchPath(Worker& w, PvLine& scratch, int32_t last) {
   scratch.moveCount = static_cast<int8_t>(count);
   if (count < 1) return;
   const int32_t rootIndex = s.line[1].chosenMove;
-  scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? w.legal.generatedIndex[rootIndex] : kNoMove;
-  for (int32_t k = 1; k < count; ++k) scratch.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
+  scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? MoveIdOf(w.pos.rootMoves[rootIndex]) : kNoMoveId;
+  for (int32_t k = 1; k < count; ++k) scratch.moves[k] = s.line[k + 1].chosenId;
 }
 
 // From the elapsed milliseconds whenever there is one: a search shorter than

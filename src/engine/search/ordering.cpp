@@ -215,7 +215,7 @@ void RememberChosenMoves(Worker& w, int32_t rootIndex) {
 void RememberBestLine(Worker& w, int32_t rootIndex) {
   const LineEntry& reply = w.search.line[2];
   const int32_t end = reply.lineEnd;
-  for (int32_t q = 2; q <= end; ++q) w.root.memory[rootIndex][q] = reply.row[q - 2];
+  for (int32_t q = 2; q <= end; ++q) w.root.memory[rootIndex][q] = reply.row[q - 2].place;
   SetMemory(w, rootIndex, std::max(2, end + 1), kLastPly, kNoMove);
 }
 

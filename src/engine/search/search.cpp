@@ -149,6 +149,7 @@ MoveLoop SearchChild(Worker& w, int32_t p, int32_t n, const LineEntry& node, Mov
 
 void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const NodeResult& child, MoveKind kind,
                   int32_t index, Frame& f) {
+  const MoveId id = kind == MoveKind::kNull ? kNoMoveId : MoveIdOf(f.list[index]);
   const int16_t v = Negate(child.value);
   if (v >= node.beta) {
     node.alpha = node.beta;
@@ -166,15 +167,15 @@ void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const NodeRe
   // Only the illegal move itself leads to a position whose king can be
   // taken, and that is seen sooner than a probe would find it.
   if (!KingCaptureLeaf(child.outcome, child.lineEnd, p))
-    StoreMoveResult(w, p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
+    StoreMoveResult(w, p, node.depth, id, v, child.outcome,
                     ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
   node.lineEnd = child.lineEnd;
-  node.row[0] = static_cast<uint16_t>(index);
+  node.row[0] = LineMove{static_cast<uint16_t>(index), id};
   const int32_t c = p + 1;
   if (child.lineEnd >= c)
-    std::memcpy(node.row + 1, child.line, sizeof(uint16_t) * static_cast<size_t>(child.lineEnd - c + 1));
+    std::memcpy(node.row + 1, child.line, sizeof(LineMove) * static_cast<size_t>(child.lineEnd - c + 1));
 }
 
 void Undo(Worker& w, const LineEntry& node, const Frame& f, Move* move) {
@@ -227,6 +228,7 @@ MoveLoop TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
   Move* move = kind == MoveKind::kNull ? nullptr : f.list + index;
   f.searched = false;
   node.chosenMove = index;
+  node.chosenId = move != nullptr ? MoveIdOf(*move) : kNoMoveId;
   node.choicePending = false;
   w.pos.currentMove = move;
   if (p == 1 && RootBeforeMove(w, n) == RootMove::kPass) return MoveLoop::kGoOn;
@@ -326,7 +328,7 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node, const Frame& f) {
   Search& s = w.search;
   const bool running = !Stopped();
   if (running && !f.cutOff && f.raised && p >= 2)
-    StoreNodeResult(w, p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome,
+    StoreNodeResult(w, p, node.depth, MoveIdOf(f.list[f.best]), node.alpha, node.outcome,
                     ResultKind(node.alpha, f.entryAlpha, node.beta));
   if (running) {
     if (p == 2) {

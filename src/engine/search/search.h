@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/game/board.h"
+#include "engine/rules/move_id.h"
 #include "engine/rules/generator.h"
 #include "engine/search/time.h"
 
@@ -81,6 +82,13 @@ struct NodeInput {
   uint16_t moveCount = 0;
 };
 
+// A move of a line: its place in its node's list, which the line memory
+// keeps, and its name, which the recorded lines keep.
+struct LineMove {
+  uint16_t place = 0;
+  MoveId id = kNoMoveId;
+};
+
 // What a node answers: its value from its own side's view, why it is what it
 // is, and its best line, the moves from the node's own on (`line`, a row of
 // the line table), which reaches ply `lineEnd`.
@@ -88,7 +96,7 @@ struct NodeResult {
   int16_t value = 0;
   uint8_t outcome = 0;
   uint8_t lineEnd = 0;
-  const uint16_t* line = nullptr;
+  const LineMove* line = nullptr;
 };
 
 // Whether a node's move loop goes on after a move.
@@ -103,6 +111,7 @@ struct LineEntry {
   uint16_t moveCount = 0;
   int32_t moveNumber = 0;
   int32_t chosenMove = 0;  // read through ChosenMove: it may be pending
+  MoveId chosenId = kNoMoveId;  // the move being tried, while it is tried
   bool choicePending = false;
   KeyPair savedKey = {};
   int16_t alpha = 0;
@@ -113,7 +122,7 @@ struct LineEntry {
   int32_t depth = 0;
   uint8_t outcome = 0;
   uint8_t lineEnd = 0;    // last ply the row reaches
-  uint16_t row[kLineRowLength] = {};
+  LineMove row[kLineRowLength] = {};
 };
 
 // What the reports read while a search runs.

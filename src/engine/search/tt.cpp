@@ -162,7 +162,7 @@ void ReportSize(uint32_t elapsed) {
   InfoString(text);
 }
 
-void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t state) {
+void Store(Worker& w, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome, uint8_t state) {
   TransTable& t = transTable;
   if (t.size == 0) return;
   if (outcome == kOutcomeOnLineRepetition || outcome == kOutcomeHalfmoveDraw) return;
@@ -263,11 +263,11 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   return ProbeResult{true, score, static_cast<uint8_t>(255 - entry.depth)};
 }
 
-void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind) {
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome, uint8_t kind) {
   Store(w, ply, depth, move, score, outcome, kind);
 }
 
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
   Store(w, ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/rules/move_id.h"
+
 namespace tolgar {
 
 struct Worker;
@@ -15,7 +17,9 @@ struct Worker;
 struct HashEntry {
   uint32_t checkKey;
   int16_t score;   // from side 0's view, mate-adjusted
-  uint16_t move;   // move index, 65535 none
+  // A node entry: the node's best move; a move entry: the move that led to
+  // the position. kNoMoveId for none.
+  MoveId move;
   uint8_t depth;   // whole plies
   uint8_t state;   // 0 empty, else the kind of the score and of the entry
 };
@@ -210,8 +214,8 @@ void MakeTableReady();
 ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int32_t beta);
 // outcome: the outcome code of the stored line (9 and 16 are never stored);
 // kind: kEntryExact, kEntryLower or kEntryUpper (ResultKind).
-void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind);
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome, uint8_t kind);
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
 // Entry of either kind for a key pair; false when there is none.
 bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry);
 // Filled slots per thousand slots, rounded; 0 without a table.

@@ -16,7 +16,7 @@ struct WalkCase {
   const char* name;
   const char* position;
   const char* rootMove;
-  const char* stored;  // the reply the table names; nullptr: index 300, which no list has
+  const char* stored;  // the reply the table names; nullptr: a name no list of the position has
   bool nodeEntry;      // false: a move entry of the same key
   const char* pv;
 };
@@ -48,15 +48,16 @@ TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
   GenerateMoves(w.pos, w.gen, w.passes);
   w.pos.currentMove = &w.pos.rootMoves[w.legal.generatedIndex[rootIndex]];
   MakeCurrentMove(w.pos);
-  uint16_t stored = 300;
+  // The root move's own name: its squares are empty or the opponent's by then.
+  MoveId stored = MoveIdOf(*w.pos.currentMove);
   if (c.stored != nullptr) {
     SwitchSide(w.pos);
     w.pos.listStart = w.pos.stack + w.root.moveCount;
     GenerateMoves(w.pos, w.gen, w.passes);
-    stored = kNoMove;
+    stored = kNoMoveId;
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
-      if (MoveText(w.pos.listStart[i]) == c.stored) stored = static_cast<uint16_t>(i);
-    ASSERT_NE(stored, kNoMove);
+      if (MoveText(w.pos.listStart[i]) == c.stored) stored = MoveIdOf(w.pos.listStart[i]);
+    ASSERT_NE(stored, kNoMoveId);
     SwitchSide(w.pos);
   }
   if (c.nodeEntry)
@@ -90,7 +91,7 @@ constexpr char kPinned[] = "4k3/4n2p/8/8/8/8/8/3RRK2 w - - 0 1";
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordLineTest,
     testing::Values(WalkCase{"LegalReplyIsKept", kPinned, "f1g1", "e8f8", true, "f1g1 e8f8 "},
-                    WalkCase{"IndexThePositionDoesNotHave", kPinned, "f1g1", nullptr, true, "f1g1 "},
+                    WalkCase{"NameThePositionDoesNotHave", kPinned, "f1g1", nullptr, true, "f1g1 "},
                     WalkCase{"MoveEntryOfTheSameKey", kPinned, "f1g1", "e8f8", false, "f1g1 "},
                     WalkCase{"PinnedPieceMoves", kPinned, "f1g1", "e7c6", true, "f1g1 "},
                     WalkCase{"CheckLeftUnanswered", kPinned, "d1d8", "h7h6", true, "d1d8 "},
