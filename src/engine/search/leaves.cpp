@@ -45,9 +45,8 @@ void WriteLeaf(LineEntry& child, int16_t score, uint8_t outcome, int32_t lineEnd
 bool RepeatedOnLine(Worker& w, int32_t p) {
   const PositionState& st = w.pos.search.st;
   for (int32_t q = 1; q < p; ++q) {
-    const KeyPair& saved = w.search.line[q].savedKey;
-    if ((saved.index ^ board.sideKey.index) == st.indexKey && (saved.check ^ board.sideKey.check) == st.checkKey)
-      return true;
+    const KeyPair& key = w.search.line[q].entryKey;
+    if (key.index == st.indexKey && key.check == st.checkKey) return true;
   }
   return false;
 }

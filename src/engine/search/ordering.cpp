@@ -172,7 +172,6 @@ int32_t ChosenMove(Worker& w, int32_t q) {
   CopyPosition(w.pos.search, saved);
   const Generator savedOutputs = w.gen;
   LoadSearchPosition(w.pos, pending.position);
-  w.pos.search.st.side = pending.mover;
   GenerateMoves(w.pos, w.gen, w.passes);
   node.chosenMove = LastInOrder(w.pos.listStart, pending.moveCount, pending.memoryMove);
   node.choicePending = false;

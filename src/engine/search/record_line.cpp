@@ -39,7 +39,7 @@ int32_t WalkTable(Worker& w, PvLine& line) {
     // The side is not switched yet: this is how node entries are keyed.
     const PositionState& st = w.pos.search.st;
     HashEntry entry;
-    if (!FindEntry(st.indexKey, st.checkKey, entry) || !IsNodeEntry(entry) || entry.move == kNoMoveId) break;
+    if (!FindEntry(st.indexKey, st.checkKey, entry) || !IsNodeResult(entry) || entry.move == kNoMoveId) break;
     SwitchSide(w.pos);
     GenerateMoves(w.pos, w.gen, w.passes);
     const int32_t place = FindMoveId(w.pos.listStart, w.gen.moveCount, entry.move);

@@ -37,9 +37,7 @@ constexpr int32_t kPrefetchAhead = 3;
 // What a node keeps for its own duration.
 struct Frame {
   Move* list = nullptr;
-  int32_t halfmoveClock = 0;
-  uint8_t epSquare = 0;
-  bool castling[4] = {};
+  MoveUndo undo = {};  // of the move being tried
   int32_t best = kNoMove;
   int16_t entryAlpha = 0;  // the window's lower edge as the parent set it
   bool raised = false;
@@ -86,17 +84,6 @@ void ReplyStatus(Worker& w, int32_t n, const Move* move) {
     RaiseEvent(w, kEventMoveScore);
   }
   RaiseEvent(w, kEventReply);
-}
-
-// Moves are made with the mover to move; the node otherwise holds its
-// children's side.
-void MakeRealMove(Worker& w, Move* move) {
-  PositionState& st = w.pos.search.st;
-  const int32_t childSide = st.side;
-  st.side = 1 - childSide;
-  w.pos.currentMove = move;
-  MakeCurrentMove(w.pos);
-  st.side = childSide;
 }
 
 // The child window of a null move or of a scout search: the value of the
@@ -178,17 +165,11 @@ void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const NodeRe
     std::memcpy(node.row + 1, child.line, sizeof(LineMove) * static_cast<size_t>(child.lineEnd - c + 1));
 }
 
-void Undo(Worker& w, const LineEntry& node, const Frame& f, Move* move) {
-  if (move != nullptr) {
-    w.pos.currentMove = move;
-    UnmakeCurrentMove(w.pos);
-  }
-  PositionState& st = w.pos.search.st;
-  st.indexKey = node.savedKey.index;
-  st.checkKey = node.savedKey.check;
-  st.halfmoveClock = f.halfmoveClock;
-  st.epSquare = f.epSquare;
-  std::memcpy(st.castling, f.castling, sizeof st.castling);
+void Undo(Worker& w, const Frame& f, const Move* move) {
+  if (move != nullptr)
+    UnmakeMove(w.pos.search, *move, f.undo);
+  else
+    UnmakeNullMove(w.pos.search, f.undo);
 }
 
 // Makes move n of the node and finds what its child is: true when the child
@@ -198,7 +179,8 @@ bool MakeAndJudge(Worker& w, int32_t p, LineEntry& node, LineEntry& child, MoveK
                   NodeInput& in) {
   uint8_t bestKey = 0;
   if (kind == MoveKind::kNull) {
-    MakeNullMove(w);
+    w.pos.currentMove = nullptr;
+    MakeNullMove(w.pos.search, f.undo);
     if (!GenerateChild(w, p, child)) return true;
   } else {
     Search& s = w.search;
@@ -207,10 +189,11 @@ bool MakeAndJudge(Worker& w, int32_t p, LineEntry& node, LineEntry& child, MoveK
     child.outcome = kOutcomeSearched;
     child.lineEnd = 0;
     if (!f.guarded) {
-      f.guard = GuardKing(w.pos.search, w.gen, w.passes, 1 - w.pos.search.st.side);
+      f.guard = GuardKing(w.pos.search, w.gen, w.passes, w.pos.search.st.side);
       f.guarded = true;
     }
-    MakeRealMove(w, move);
+    w.pos.currentMove = move;
+    MakeMove(w.pos.search, *move, f.undo);
     const bool leaf = LeafAfterMove(w, p, node, child, f.guard, *move);
     f.legalTried = f.legalTried || !leaf || !KingCaptureLeaf(child.outcome, child.lineEnd, p);
     if (leaf) return true;
@@ -256,7 +239,7 @@ MoveLoop TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
     else
       HandleResult(w, p, n, node, result, kind, index, f);
   }
-  Undo(w, node, f, move);
+  Undo(w, f, move);
   return f.cutOff ? MoveLoop::kEnd : loop;
 }
 
@@ -286,7 +269,6 @@ void PassUntriedMoves(Worker& w, int32_t p, LineEntry& node, Frame& f, int32_t l
   if (!f.partialList) return;
   PendingChoice& pending = w.search.pendingChoice[p];
   CopyPosition(w.pos.search, pending.position);
-  pending.mover = 1 - w.pos.search.st.side;
   pending.moveCount = node.moveCount;
   pending.memoryMove = f.memoryMove;
 }
@@ -298,12 +280,8 @@ bool NodeHasLegalMove(Worker& w) {
   // Without room for a list the answer is the usual one.
   const int32_t used = static_cast<int32_t>(w.pos.listStart - w.pos.stack);
   if (kMoveStackCapacity - used < kListRoom) return true;
-  PositionState& st = w.pos.search.st;
-  const int32_t childSide = st.side;
   const Generator saved = w.gen;
-  st.side = 1 - childSide;
   const bool any = AnyLegalMove(w.pos, w.gen, w.passes);
-  st.side = childSide;
   w.gen = saved;
   return any;
 }
@@ -340,30 +318,15 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node, const Frame& f) {
   }
   --s.ply;
   --s.childPly;
-  SwitchSide(w.pos);
   w.pos.listStart = f.list;
 }
 
 }  // namespace
 
-// The null move also takes the en-passant square away: the side that made the
-// double step must not capture behind its own pawn.
-void MakeNullMove(Worker& w) {
-  w.pos.currentMove = nullptr;
-  MakeCurrentMove(w.pos);
-  PositionState& st = w.pos.search.st;
-  if (st.epSquare != 0) {
-    st.indexKey ^= board.enPassantKey.index;
-    st.checkKey ^= board.enPassantKey.check;
-    st.epSquare = 0;
-  }
-}
-
 NodeResult SearchNode(Worker& w, const NodeInput& in) {
   Search& s = w.search;
   // The parent's generation of this node: is its side to move in check?
   const bool nodeInCheck = w.gen.inCheck[w.pos.search.st.side];
-  SwitchSide(w.pos);
   const int32_t p = ++s.ply;
   ++s.childPly;
   LineEntry& node = s.line[p];
@@ -388,10 +351,7 @@ NodeResult SearchNode(Worker& w, const NodeInput& in) {
   node.moveNumber = (p >= 2 && NullMoveAllowed(w, p, nodeInCheck)) ? kNullMoveNumber : 0;
   if (p == 2) EnterReplyNode(w, node);
   const PositionState& st = w.pos.search.st;
-  f.halfmoveClock = st.halfmoveClock;
-  f.epSquare = st.epSquare;
-  std::memcpy(f.castling, st.castling, sizeof f.castling);
-  node.savedKey = KeyPair{st.indexKey, st.checkKey};
+  node.entryKey = KeyPair{st.indexKey, st.checkKey};
   f.entryAlpha = node.alpha;
   PollClock(w);
   if (!Stopped()) {

@@ -70,8 +70,7 @@ struct Window {
 };
 
 // What the parent hands a node it searches. The node's moves are generated
-// at w.pos.listStart, and the search position holds the node's position
-// with the parent's side still to move.
+// at w.pos.listStart, and the search position holds the node's position.
 struct NodeInput {
   Window window;
   int32_t depth = 0;        // remaining depth in 1/256 ply
@@ -113,7 +112,7 @@ struct LineEntry {
   int32_t chosenMove = 0;  // read through ChosenMove: it may be pending
   MoveId chosenId = kNoMoveId;  // the move being tried, while it is tried
   bool choicePending = false;
-  KeyPair savedKey = {};
+  KeyPair entryKey = {};  // the node's position, for the repetitions on the line
   int16_t alpha = 0;
   int16_t beta = 0;
   int16_t staticScore = 0;
@@ -151,7 +150,6 @@ struct SearchStatus {
 // node keeps its position, and the move is found when it is asked for.
 struct PendingChoice {
   Position position;
-  int32_t mover = 0;
   int32_t moveCount = 0;
   int32_t memoryMove = -1;
 };
@@ -176,8 +174,5 @@ NodeResult SearchNode(Worker& w, const NodeInput& in);
 // The window a node's child is searched with: the node's, seen from the
 // other side.
 inline Window ChildWindow(const LineEntry& node) { return Window{Negate(node.beta), Negate(node.alpha)}; }
-// The search's null move: the halfmove clock advances and the en-passant
-// square is taken away.
-void MakeNullMove(Worker& w);
 
 }  // namespace tolgar

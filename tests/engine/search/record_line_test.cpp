@@ -42,28 +42,28 @@ TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
   for (int32_t j = 0; j < w.root.moveCount; ++j)
     if (MoveText(w.pos.rootMoves[j]) == c.rootMove) rootIndex = j;
   ASSERT_GE(rootIndex, 0);
-  // The position after the root move, keyed as node entries are.
+  // The position after the root move.
   LoadSearchPosition(w.pos, w.pos.root[0]);
   w.pos.listStart = w.pos.rootMoves;
   GenerateMoves(w.pos, w.gen, w.passes);
   w.pos.currentMove = &w.pos.rootMoves[w.legal.generatedIndex[rootIndex]];
-  MakeCurrentMove(w.pos);
+  MoveUndo undo;
+  MakeMove(w.pos.search, *w.pos.currentMove, undo);
   // The root move's own name: its squares are empty or the opponent's by then.
   MoveId stored = MoveIdOf(*w.pos.currentMove);
   if (c.stored != nullptr) {
-    SwitchSide(w.pos);
     w.pos.listStart = w.pos.stack + w.root.moveCount;
     GenerateMoves(w.pos, w.gen, w.passes);
     stored = kNoMoveId;
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
       if (MoveText(w.pos.listStart[i]) == c.stored) stored = MoveIdOf(w.pos.listStart[i]);
     ASSERT_NE(stored, kNoMoveId);
-    SwitchSide(w.pos);
   }
-  if (c.nodeEntry)
-    StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
-  else
-    StoreMoveResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+  // Either entry lies under the board with the other side to move: the
+  // node's result of this position, or a move's result leading there.
+  if (c.nodeEntry) StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+  SwitchSide(w.pos);
+  if (!c.nodeEntry) StoreMoveResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
   HashEntry entry;
   ASSERT_TRUE(FindEntry(w.pos.search.st.indexKey, w.pos.search.st.checkKey, entry));
   ASSERT_EQ(entry.move, stored);

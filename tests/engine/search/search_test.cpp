@@ -198,7 +198,6 @@ TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
     const int32_t expected = LastInOrder(w.pos.stack, count, c.memory);
     PendingChoice& pending = w.search.pendingChoice[kPly];
     CopyPosition(w.pos.search, pending.position);
-    pending.mover = w.pos.search.st.side;
     pending.moveCount = count;
     pending.memoryMove = c.memory;
     w.search.line[kPly].chosenMove = -1;
@@ -231,8 +230,8 @@ TEST_F(SearchNodeTest, NullMoveClearsTheEnPassantSquare) {
   LoadSearchPosition(w.pos, game.position);
   ASSERT_NE(w.pos.search.st.epSquare, 0);
   const int32_t halfmoves = w.pos.search.st.halfmoveClock;
-  SwitchSide(w.pos);  // a node holds its children's side to move
-  MakeNullMove(w);
+  MoveUndo undo;
+  MakeNullMove(w.pos.search, undo);
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   EXPECT_EQ(w.pos.search.st.halfmoveClock, halfmoves + 1);
   Position recomputed;

@@ -105,6 +105,11 @@ class TransTableTest : public ::testing::Test {
     w.pos.search.st.checkKey = checkKey;
     w.pos.search.st.side = side;
   }
+  // The node whose result lands where At(indexKey, checkKey, side) would
+  // probe: the same board with the other side to move.
+  static void AtNodeFor(uint32_t indexKey, uint32_t checkKey, int32_t side) {
+    At(indexKey ^ board.sideKey.index, checkKey ^ board.sideKey.check, 1 - side);
+  }
 
   FormatSettings savedSettings_;
   void (*savedSink_)(const char*, size_t) = nullptr;
@@ -369,9 +374,10 @@ TEST_F(TransTableTest, ScoresAreKeptFromSideZerosView) {
   Allocate(kHash1Request);
   for (const ScoreCase& c : cases) {
     SCOPED_TRACE(c.score);
-    At(11, 1100, c.storeSide);
+    AtNodeFor(11, 1100, c.storeSide);
     StoreNodeResult(w, c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
     EXPECT_EQ(SlotEntry(11).score, c.written);
+    At(11, 1100, c.storeSide);
     StoreMoveResult(w, c.storePly, 3 * kPly, 2, c.score, 0, kEntryExact);
     EXPECT_EQ(SlotEntry(11).score, c.written);
     At(11, 1100, c.probeSide);
@@ -477,6 +483,7 @@ TEST_F(TransTableTest, DeeperOrEqualStoreReplacesWhateverPositionHoldsTheSlot) {
   StoreMoveResult(w, 2, 2 * kPly + 255, 2, 20, 0, kEntryExact);  // two plies: dropped
   ASSERT_NE(Find(slot, 1), std::nullopt);
   EXPECT_EQ(Find(otherIndex, 2), std::nullopt);
+  AtNodeFor(otherIndex, 2, 1);
   StoreNodeResult(w, 2, 3 * kPly, 3, 30, 0, kEntryUpper);  // three plies: replaces
   EXPECT_EQ(Find(slot, 1), std::nullopt);
   const std::optional<HashEntry> entry = Find(otherIndex, 2);
@@ -492,8 +499,10 @@ TEST_F(TransTableTest, PathDependentOutcomesAreNeverStored) {
   Allocate(kHash1Request);
   At(3, 30, 1);
   StoreMoveResult(w, 2, kPly, 1, 0, 9, kEntryExact);
+  AtNodeFor(3, 30, 1);
   StoreNodeResult(w, 2, kPly, 1, 0, 16, kEntryExact);
   StoreNodeResult(w, 2, kPly, 1, 0, 9, kEntryExact);
+  At(3, 30, 1);
   StoreMoveResult(w, 2, kPly, 1, 0, 16, kEntryExact);
   EXPECT_EQ(Find(3, 30), std::nullopt);
   EXPECT_EQ(transTable.filled.load(), 0u);
@@ -613,22 +622,23 @@ TEST_F(TransTableTest, ProbeHitsOnlyWhenTheEntrySettlesTheWindow) {
   }
 }
 
-// Node entries share the key of the same board with the other side to move,
-// so their score must never be taken for that position's.
+// A node's result shares the key of the same board with the other side to
+// move, so its score must never be taken for that position's.
 TEST_F(TransTableTest, ProbeNeverTakesANodeEntry) {
   Worker& w = MainWorker();
   Allocate(kHash1Request);
-  At(12, 120, 0);
   for (uint8_t kind : {kEntryExact, kEntryLower, kEntryUpper}) {
     SCOPED_TRACE(static_cast<int>(kind));
+    AtNodeFor(12, 120, 0);
     StoreNodeResult(w, 3, 4 * kPly, 5, 0, 0, kind);
+    At(12, 120, 0);
     const std::optional<HashEntry> entry = Find(12, 120);
     ASSERT_NE(entry, std::nullopt);
-    EXPECT_TRUE(IsNodeEntry(*entry));
+    EXPECT_TRUE(IsNodeResult(*entry));
     EXPECT_FALSE(ProbeTable(w, 3, 0, -kWide, kWide).hit);
     EXPECT_FALSE(ProbeTable(w, 3, 0, kWide, -kWide).hit);  // a window every bound would settle
     StoreMoveResult(w, 3, 4 * kPly, 5, 0, 0, kind);
-    EXPECT_FALSE(IsNodeEntry(*Find(12, 120)));
+    EXPECT_FALSE(IsNodeResult(*Find(12, 120)));
     EXPECT_TRUE(ProbeTable(w, 3, 0, kWide, -kWide).hit);
   }
 }
