@@ -72,10 +72,11 @@ int32_t PlaceMemoryMove(Worker& w, int32_t p, int32_t count, int32_t& memoryMove
 // among equal keys, after the line memory's move when it names one of ours.
 // A counting sort: keys are bytes and a list holds only a dozen or so
 // distinct ones, so the occurring keys are walked through a bit set.
-void OrderMoves(Worker& w, int32_t p, const Move* list, int32_t count) {
+void OrderMoves(Worker& w, int32_t p, const Move* list, int32_t count, int32_t* memoryMove) {
   uint16_t* order = w.search.order[p];
   int32_t first = -1;
   int32_t filled = PlaceMemoryMove(w, p, count, first);
+  if (memoryMove != nullptr) *memoryMove = first;
   uint16_t next[kKeyValues];  // the moves of each key, then where they go
   uint64_t present[kKeyWords] = {};
   for (int32_t i = 0; i < count; ++i) {

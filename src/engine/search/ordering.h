@@ -27,8 +27,9 @@ void PlaceAmongSearched(Worker& w, int32_t n, int32_t rootIndex, int16_t v);
 
 // The order in which the node at ply p tries its moves: the line memory's
 // move first when it is one of the node's count moves, then falling
-// ordering key, generation order among equal keys.
-void OrderMoves(Worker& w, int32_t ply, const Move* list, int32_t count);
+// ordering key, generation order among equal keys. `memoryMove`, when
+// given, receives the line memory's move or -1.
+void OrderMoves(Worker& w, int32_t ply, const Move* list, int32_t count, int32_t* memoryMove = nullptr);
 // The part of that order a node whose threshold is above 0 tries: the line
 // memory's move if there is one, then the moves whose key reaches the
 // threshold. Answers the entries written; `last` receives the index that

@@ -12,6 +12,7 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/search/leaves.h"
+#include "engine/search/move_picker.h"
 #include "engine/search/ordering.h"
 #include "engine/search/root.h"
 #include "engine/search/root_steps.h"
@@ -50,13 +51,19 @@ struct Frame {
   // The list holds only the moves that may reach the threshold; the line
   // memory's move, if it named one, is kept for the order's last move.
   bool partialList = false;
-  int32_t memoryMove = -1;
   int32_t spanCount = 0;  // with a partial list: the places that may hold a move
   MoveSpan spans[kMaxMoveSpans];
   // Which moves leave the king attacked, worked out before the first is made.
   bool guarded = false;
   KingGuard guard;
+  MovePicker picker;
 };
+
+// Loads the child's table line of the move k places after the next one.
+inline void PrefetchAhead(Worker& w, const Frame& f, int32_t k) {
+  const int32_t index = f.picker.Ahead(k);
+  if (index >= 0) PrefetchChild(w, f.list[index]);
+}
 
 inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
 
@@ -202,12 +209,12 @@ bool MakeAndJudge(Worker& w, int32_t p, LineEntry& node, LineEntry& child, MoveK
   return !ChildNeedsSearch(w, p, node, child, kind, bestKey, in);
 }
 
-// One move number of the node; the move loop ends after a cut-off or a stop.
-MoveLoop TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
+// Move number n of the node, the move at `index` of its list (kNoMove for
+// the null move); the move loop ends after a cut-off or a stop.
+MoveLoop TryMove(Worker& w, int32_t p, int32_t n, int32_t index, LineEntry& node, Frame& f) {
   Search& s = w.search;
   LineEntry& child = s.line[p + 1];
   const MoveKind kind = n == kNullMoveNumber ? MoveKind::kNull : MoveKind::kListed;
-  const int32_t index = kind == MoveKind::kNull ? kNoMove : (p == 1 ? w.root.order[n] : s.order[p][n]);
   Move* move = kind == MoveKind::kNull ? nullptr : f.list + index;
   f.searched = false;
   node.chosenMove = index;
@@ -247,16 +254,40 @@ MoveLoop TryMove(Worker& w, int32_t p, int32_t n, LineEntry& node, Frame& f) {
 // threshold, and those come first in key order. Sorting just them saves most
 // of the work; the walk over the rest would only leave the last move of the
 // full order as the node's chosen move, which PassUntriedMoves sets directly.
-// Answers the move numbers to walk and the index of the last move in the full
-// order.
-int32_t OrderNodeMoves(Worker& w, int32_t p, const LineEntry& node, Frame& f, int32_t& last) {
-  const int32_t count = node.moveCount;
-  if (!ThresholdOrder(p, node.threshold)) {
-    OrderMoves(w, p, f.list, count);
-    return count;
+void StartPicker(Worker& w, int32_t p, const LineEntry& node, Frame& f) {
+  PickerList list;
+  list.moves = f.list;
+  list.count = node.moveCount;
+  list.threshold = node.threshold;
+  list.thresholdOrder = ThresholdOrder(p, node.threshold);
+  if (f.partialList) {
+    list.spans = f.spans;
+    list.spanCount = f.spanCount;
   }
-  if (f.partialList) return OrderTriedSpans(w, p, f.list, count, node.threshold, f.spans, f.spanCount, f.memoryMove);
-  return OrderTriedMoves(w, p, f.list, count, node.threshold, last, f.memoryMove);
+  f.picker.Start(w, p, list);
+}
+
+// The node's moves as the picker hands them out, after the null move when
+// the node tries it. Answers false when a cut-off or a stop ended the loop.
+// The child's table line is loaded a few moves ahead; the first loads
+// follow the ordering at once.
+bool RunMoveLoop(Worker& w, int32_t p, LineEntry& node, Frame& f) {
+  if (p == 1) f.picker.StartRoot(w, node.moveCount);
+  for (int32_t n = node.moveNumber;; ++n) {
+    int32_t index = kNoMove;
+    if (n >= 0) {
+      if (n == 0 && p >= 2) {
+        StartPicker(w, p, node, f);
+        for (int32_t k = 0; k < kPrefetchAhead; ++k) PrefetchAhead(w, f, k);
+      }
+      if (p >= 2) PrefetchAhead(w, f, kPrefetchAhead);
+      const PickedMove picked = f.picker.Next();
+      if (picked.index < 0) return true;
+      index = picked.index;
+    }
+    node.moveNumber = n;
+    if (TryMove(w, p, n, index, node, f) == MoveLoop::kEnd) return false;
+  }
 }
 
 // With a partial list the last move of the full order is left pending.
@@ -270,7 +301,7 @@ void PassUntriedMoves(Worker& w, int32_t p, LineEntry& node, Frame& f, int32_t l
   PendingChoice& pending = w.search.pendingChoice[p];
   CopyPosition(w.pos.search, pending.position);
   pending.moveCount = node.moveCount;
-  pending.memoryMove = f.memoryMove;
+  pending.memoryMove = f.picker.MemoryMove();
 }
 
 // Whether the side to move at the node has a legal move. The node's list
@@ -355,23 +386,10 @@ NodeResult SearchNode(Worker& w, const NodeInput& in) {
   f.entryAlpha = node.alpha;
   PollClock(w);
   if (!Stopped()) {
-    // Move numbers from `tried` on hold only moves below the threshold.
-    int32_t tried = node.moveCount;
-    int32_t last = 0;
-    bool completed = true;
-    for (int32_t n = node.moveNumber; n < tried; ++n) {
-      node.moveNumber = n;
-      if (n == 0 && p >= 2) {
-        tried = OrderNodeMoves(w, p, node, f, last);
-        for (int32_t k = 0; k < kPrefetchAhead && k < tried; ++k) PrefetchChild(w, f.list[s.order[p][k]]);
-      }
-      if (n >= 0 && n + kPrefetchAhead < tried && p >= 2) PrefetchChild(w, f.list[s.order[p][n + kPrefetchAhead]]);
-      if (TryMove(w, p, n, node, f) == MoveLoop::kEnd) {
-        completed = false;
-        break;
-      }
-    }
-    if (completed && tried < node.moveCount) PassUntriedMoves(w, p, node, f, last);
+    const bool completed = RunMoveLoop(w, p, node, f);
+    // Moves past those the picker handed out are all below the threshold.
+    const int32_t tried = f.picker.Count();
+    if (completed && tried < node.moveCount) PassUntriedMoves(w, p, node, f, f.picker.Last());
     const bool untriedMoves = f.skipped || f.partialList || tried < node.moveCount;
     if (completed && f.raised && node.threshold != 0 && (!f.legalTried || (untriedMoves && node.alpha <= -kMateScore)))
       StandPatWhenTriedMovesLose(w, p, node, f);
