@@ -96,7 +96,7 @@ bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
   return false;
 }
 
-bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
+bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const Move& move) {
   if (CountRepetitions(w.pos.search) >= 1) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
     return true;
@@ -117,7 +117,7 @@ bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child
   }
   // A move that leaves its king attacked ends here, most often without a
   // generation: nothing else of the child is read.
-  if (KingLeftAttacked(w.pos.search, w.gen, w.passes, guard, move)) {
+  if (KingLeftAttacked(w.pos.search, w.gen, w.passes, node.guard, move)) {
     WriteLeaf(child, KingCaptureScore(p), kOutcomeMate, p - 1);
     return true;
   }

@@ -31,10 +31,10 @@ inline bool KingCaptureLeaf(uint8_t outcome, int32_t lineEnd, int32_t p) {
 // whole list the child is a leaf scored statically (answers false): the
 // stack never overruns.
 bool GenerateChild(Worker& w, int32_t p, LineEntry& child);
-// The leaf tests made right after a real move of the node at ply p; true
-// when the child is a leaf, whose result is then in its line entry.
-bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard,
-                   const Move& move);
+// The leaf tests made right after a real move of the node at ply p (whose
+// king guard is worked out); true when the child is a leaf, whose result is
+// then in its line entry.
+bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const Move& move);
 // Depth, extensions and pruning of a child whose moves are generated; true
 // when it is to be searched by a call, with `in` its depth, threshold and
 // leaf score; false when it is a leaf, whose result is in its line entry.

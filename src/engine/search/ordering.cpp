@@ -171,13 +171,11 @@ int32_t ChosenMove(Worker& w, int32_t q) {
   const PendingChoice& pending = w.search.pendingChoice[q];
   Position saved;
   CopyPosition(w.pos.search, saved);
-  const Generator savedOutputs = w.gen;
   LoadSearchPosition(w.pos, pending.position);
   GenerateMoves(w.pos, w.gen, w.passes);
   node.chosenMove = LastInOrder(w.pos.listStart, pending.moveCount, pending.memoryMove);
   node.choicePending = false;
   LoadSearchPosition(w.pos, saved);
-  w.gen = savedOutputs;
   return node.chosenMove;
 }
 

@@ -44,8 +44,9 @@ int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count,
 // equals, or the line memory's move `first` when it is the only one.
 int32_t LastInOrder(const Move* list, int32_t count, int32_t first);
 // The chosen move of the node at ply q, worked out first if it is pending.
-// It generates the pending node's moves behind board.listStart, so it is
-// called only where no generation awaits completion: between root moves.
+// It generates the pending node's moves at board.listStart and overwrites
+// the generator's outputs, so it is called only where no generation awaits
+// completion: between root moves. The search position is kept.
 int32_t ChosenMove(Worker& w, int32_t q);
 
 // The line memory starts empty for every search.

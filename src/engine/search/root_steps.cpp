@@ -155,7 +155,9 @@ MoveLoop RootAfterMove(Worker& w, int32_t n, bool searched) {
       SetWindow(top, -kScoreBound, Wrap(v - 1));
     // The move's child again, as it was searched, in the wider window.
     const LineEntry& reply = w.search.line[2];
-    SearchNode(w, NodeInput{ChildWindow(top), reply.depth, reply.threshold, reply.leafScore, reply.moveCount});
+    NodeInput in{ChildWindow(top), reply.depth, reply.threshold, reply.leafScore, reply.moveCount};
+    TakeGeneration(in, w.gen, w.pos.search.st.side);
+    SearchNode(w, in);
     if (control.stopFlag.load() != kStopNone) return MoveLoop::kEnd;
     research = true;
   }

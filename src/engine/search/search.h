@@ -7,6 +7,8 @@
 #include "engine/game/board.h"
 #include "engine/rules/move_id.h"
 #include "engine/rules/generator.h"
+#include "engine/rules/make.h"
+#include "engine/search/move_picker.h"
 #include "engine/search/time.h"
 
 namespace tolgar {
@@ -71,6 +73,8 @@ struct Window {
 
 // What the parent hands a node it searches. The node's moves are generated
 // at w.pos.listStart, and the search position holds the node's position.
+// Everything the node knows of that generation is here: it reads none of
+// the generator's outputs.
 struct NodeInput {
   Window window;
   int32_t depth = 0;        // remaining depth in 1/256 ply
@@ -79,7 +83,18 @@ struct NodeInput {
   // draw value of a recognised drawn material balance.
   int16_t leafScore = 0;
   uint16_t moveCount = 0;
+  bool inCheck = false;     // the node's side to move
+  // The list holds moves only within these spans (a partial list, which a
+  // node ordered by its threshold takes as such); null for a whole list.
+  // Read at the node's entry only: they lie in the generator's outputs,
+  // which the node's descendants overwrite.
+  const MoveSpan* spans = nullptr;
+  int32_t spanCount = 0;
 };
+
+// The input's parts that the generation of the node's moves tells: its side
+// to move's check and, for a partial list, where the moves lie.
+void TakeGeneration(NodeInput& in, const Generator& gen, int32_t side);
 
 // A move of a line: its place in its node's list, which the line memory
 // keeps, and its name, which the recorded lines keep.
@@ -103,9 +118,10 @@ enum class MoveLoop : uint8_t { kGoOn, kEnd };
 // The move a node tries: one of its list, or the null move.
 enum class MoveKind : uint8_t { kListed, kNull };
 
-// One ply of the line table: the node's input and result as it is
-// searched (the fields of NodeInput and NodeResult), and what the node keeps
-// for its children and the reports.
+// One ply of the line table, the node record: the node's input and result
+// as it is searched (the fields of NodeInput and NodeResult), what it keeps
+// for its children and the reports, and what it keeps for its own duration.
+// The node hands it by reference to each of its steps.
 struct LineEntry {
   uint16_t moveCount = 0;
   int32_t moveNumber = 0;
@@ -122,6 +138,29 @@ struct LineEntry {
   uint8_t outcome = 0;
   uint8_t lineEnd = 0;    // last ply the row reaches
   LineMove row[kLineRowLength] = {};
+
+  // For the node's own duration, set afresh at its entry.
+  Move* list = nullptr;
+  MoveUndo undo = {};      // of the move being tried
+  int32_t best = kNoMove;
+  int16_t entryAlpha = 0;  // the window's lower edge as the parent set it
+  bool inCheck = false;
+  bool raised = false;
+  bool cutOff = false;
+  bool searched = false;
+  // A tried move kept the mover's king safe.
+  bool legalTried = false;
+  // A move was passed over for a key below the threshold.
+  bool skipped = false;
+  // The list holds only the moves that may reach the threshold; the line
+  // memory's move, if it named one, is kept for the order's last move.
+  bool partialList = false;
+  int32_t spanCount = 0;  // with a partial list: the places that may hold a move
+  MoveSpan spans[kMaxMoveSpans];
+  // Which moves leave the king attacked, worked out before the first is made.
+  bool guarded = false;
+  KingGuard guard;
+  MovePicker picker;
 };
 
 // What the reports read while a search runs.
