@@ -1,6 +1,10 @@
-// What a move's child is: a leaf, scored where it stands (a repetition, a
-// table hit, a mate, a draw, a position pruned or beyond the horizon), or a
-// node to search, with the depth and threshold it is searched with.
+// A node's judgement of itself on arrival, the first step SearchNode takes
+// right after the parent's move: a leaf, scored where it stands (a
+// repetition, a table hit, a mate, a draw, a position pruned or beyond the
+// horizon), or a node to search, with the depth and threshold it is
+// searched with. Each step is handed the parent's ply p, from which the
+// leaf scores count, the parent's record (`node`), whose depth and window
+// judge the move, and the node's own record (`child`).
 #pragma once
 
 #include <cstdint>

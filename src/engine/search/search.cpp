@@ -76,9 +76,9 @@ void ReplyStatus(Worker& w, int32_t n, const Move* move) {
 inline Window ChildWindowAtBeta(const LineEntry& node) { return Window{Negate(node.beta), Wrap(1 - node.beta)}; }
 inline Window ChildWindowAtAlpha(const LineEntry& node) { return Window{Wrap(-node.alpha - 1), Negate(node.alpha)}; }
 
-// The result a child that was never called left in its line entry.
-inline NodeResult LeafResult(const LineEntry& child) {
-  return NodeResult{child.alpha, child.outcome, child.lineEnd, child.row};
+// The result of a node that was a leaf, as it wrote it into its record.
+inline NodeResult LeafResult(const LineEntry& node) {
+  return NodeResult{node.alpha, node.outcome, node.lineEnd, node.row, false};
 }
 
 // Whether the node at ply p tries only the moves whose key reaches its
@@ -89,38 +89,42 @@ bool ThresholdOrder(int32_t p, uint8_t threshold) { return threshold != 0 && p !
 // Whether the move the node tries is the null move.
 inline bool TriesNullMove(const LineEntry& node) { return node.moveNumber == kNullMoveNumber; }
 
-// Calls SearchNode for the child of the move the node tries, whose result
-// it answers in `result`: the node chooses the child's window and completes
-// its list. Ends the move loop when the search was stopped.
-MoveLoop SearchChild(Worker& w, int32_t p, LineEntry& node, NodeInput& in, NodeResult& result) {
-  node.searched = true;
-  // A node that tries only the moves reaching its threshold needs no others.
-  CompleteMoves(w.pos.search, w.gen, w.passes, ThresholdOrder(p + 1, in.threshold) ? in.threshold : 0);
-  in.moveCount = static_cast<uint16_t>(w.gen.moveCount);
-  TakeGeneration(in, w.gen, w.pos.search.st.side);
-  if (p == 1) RootWindow(w, node.moveNumber);
-  if (TriesNullMove(node)) {
-    in.window = ChildWindowAtBeta(node);
-    result = SearchNode(w, in);
-  } else if (p == 1 || options.Value(kAspirationWindow) == 0 || !node.raised) {
-    in.window = ChildWindow(node);
-    result = SearchNode(w, in);
+// Makes the move (nullptr: the null move), chooses the child's window,
+// calls the child, and calls it again when a scout search lands inside the
+// node's window. Answers the child's result in `result`; ends the move loop
+// when the search was stopped.
+MoveLoop SearchChild(Worker& w, int32_t p, LineEntry& node, Move* move, NodeResult& result) {
+  const bool null = move == nullptr;
+  w.pos.currentMove = move;
+  if (null) {
+    MakeNullMove(w.pos.search, node.undo);
   } else {
-    in.window = ChildWindowAtAlpha(node);
-    result = SearchNode(w, in);
-    if (Stopped()) return MoveLoop::kEnd;
+    if (!node.guarded) {
+      node.guard = GuardKing(w.pos.search, w.gen, w.passes, w.pos.search.st.side);
+      node.guarded = true;
+    }
+    MakeMove(w.pos.search, *move, node.undo);
+  }
+  // At ply 1 the reply takes the root window once it is known to be searched.
+  const bool scout = !null && p != 1 && options.Value(kAspirationWindow) != 0 && node.raised;
+  NodeInput in;
+  in.arrival = Arrival::kAfterMove;
+  in.move = move;
+  in.window = null ? ChildWindowAtBeta(node) : (scout ? ChildWindowAtAlpha(node) : ChildWindow(node));
+  result = SearchNode(w, in);
+  if (!null) node.legalTried = node.legalTried || result.searched || !KingCaptureLeaf(result.outcome, result.lineEnd, p);
+  if (!result.searched) return MoveLoop::kGoOn;
+  node.searched = true;
+  if (Stopped()) return MoveLoop::kEnd;
+  if (scout) {
     const int16_t v = Negate(result.value);
     if (v > node.alpha && v < node.beta) {
-      // The child again. The spans its input named lie in the generator's
-      // outputs, which the first search's descendants overwrote: the list
-      // is generated again, whole, as the re-search always took it.
-      GenerateMoves(w.pos, w.gen, w.passes);
-      TakeGeneration(in, w.gen, w.pos.search.st.side);
+      in.arrival = Arrival::kAgain;
       in.window = ChildWindow(node);
       result = SearchNode(w, in);
+      if (Stopped()) return MoveLoop::kEnd;
     }
   }
-  if (Stopped()) return MoveLoop::kEnd;
   if (result.value == kNoScore) node.searched = false;
   return MoveLoop::kGoOn;
 }
@@ -166,41 +170,9 @@ void Undo(Worker& w, const LineEntry& node, const Move* move) {
     UnmakeNullMove(w.pos.search, node.undo);
 }
 
-// Makes the move (nullptr: the null move) and finds what its child is: true
-// when the child is a leaf, whose result WriteLeaf or the table wrote into
-// its line entry. `in` receives the input of a child still to search.
-bool MakeAndJudge(Worker& w, int32_t p, LineEntry& node, LineEntry& child, Move* move, NodeInput& in) {
-  const MoveKind kind = move == nullptr ? MoveKind::kNull : MoveKind::kListed;
-  uint8_t bestKey = 0;
-  if (kind == MoveKind::kNull) {
-    w.pos.currentMove = nullptr;
-    MakeNullMove(w.pos.search, node.undo);
-    if (!GenerateChild(w, p, child)) return true;
-  } else {
-    Search& s = w.search;
-    ++s.status.nodes;
-    w.nodes.store(s.status.nodes, std::memory_order_relaxed);
-    child.outcome = kOutcomeSearched;
-    child.lineEnd = 0;
-    if (!node.guarded) {
-      node.guard = GuardKing(w.pos.search, w.gen, w.passes, w.pos.search.st.side);
-      node.guarded = true;
-    }
-    w.pos.currentMove = move;
-    MakeMove(w.pos.search, *move, node.undo);
-    const bool leaf = LeafAfterMove(w, p, node, child, *move);
-    node.legalTried = node.legalTried || !leaf || !KingCaptureLeaf(child.outcome, child.lineEnd, p);
-    if (leaf) return true;
-    bestKey = w.gen.bestKey;
-  }
-  return !ChildNeedsSearch(w, p, node, child, kind, bestKey, in);
-}
-
 // Move number n of the node, the move at `index` of its list (kNoMove for
 // the null move); the move loop ends after a cut-off or a stop.
 MoveLoop TryMove(Worker& w, int32_t p, int32_t n, int32_t index, LineEntry& node) {
-  Search& s = w.search;
-  LineEntry& child = s.line[p + 1];
   const MoveKind kind = n == kNullMoveNumber ? MoveKind::kNull : MoveKind::kListed;
   Move* move = kind == MoveKind::kNull ? nullptr : node.list + index;
   node.searched = false;
@@ -220,13 +192,8 @@ MoveLoop TryMove(Worker& w, int32_t p, int32_t n, int32_t index, LineEntry& node
       return MoveLoop::kEnd;
     }
   }
-  NodeInput in;
   NodeResult result;
-  MoveLoop loop = MoveLoop::kGoOn;
-  if (MakeAndJudge(w, p, node, child, move, in))
-    result = LeafResult(child);
-  else
-    loop = SearchChild(w, p, node, in, result);
+  MoveLoop loop = SearchChild(w, p, node, move, result);
   if (loop == MoveLoop::kGoOn) {
     if (p == 1)
       loop = RootAfterMove(w, n, node.searched);
@@ -381,6 +348,54 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node) {
   w.pos.listStart = node.list;
 }
 
+// The node's own first steps after its parent's move; false when it is a
+// leaf, its result then in its record. Their order is what fixes the node
+// counts: the leaf tests right after the move (counted from the parent's
+// ply, and judged by the parent's depth and window), then the depth and the
+// pruning, then the node's own moves; at ply 2 the root window for the move
+// only once the reply is known to be searched, so that a root move whose
+// reply is a leaf keeps the window, ply limit and mate mode the last left.
+bool JudgeArrival(Worker& w, int32_t p, LineEntry& node, NodeInput& in) {
+  const int32_t q = p - 1;
+  LineEntry& parent = w.search.line[q];
+  const MoveKind kind = in.move == nullptr ? MoveKind::kNull : MoveKind::kListed;
+  uint8_t bestKey = 0;
+  if (kind == MoveKind::kNull) {
+    if (!GenerateChild(w, q, node)) return false;
+  } else {
+    Search& s = w.search;
+    ++s.status.nodes;
+    w.nodes.store(s.status.nodes, std::memory_order_relaxed);
+    node.outcome = kOutcomeSearched;
+    node.lineEnd = 0;
+    if (LeafAfterMove(w, q, parent, node, *in.move)) return false;
+    bestKey = w.gen.bestKey;
+  }
+  if (!ChildNeedsSearch(w, q, parent, node, kind, bestKey, in)) return false;
+  // A node that tries only the moves reaching its threshold needs no others.
+  CompleteMoves(w.pos.search, w.gen, w.passes, ThresholdOrder(p, in.threshold) ? in.threshold : 0);
+  in.moveCount = static_cast<uint16_t>(w.gen.moveCount);
+  TakeGeneration(in, w.gen, w.pos.search.st.side);
+  if (q == 1) {
+    RootWindow(w, parent.moveNumber);
+    in.window = ChildWindow(parent);
+  }
+  return true;
+}
+
+// A node searched again takes what its first entry found. The spans of its
+// first list lay in the generator's outputs, which that search's
+// descendants overwrote: the list is generated again, whole, as the
+// re-search always took it.
+void ArriveAgain(Worker& w, const LineEntry& node, NodeInput& in) {
+  in.depth = node.depth;
+  in.threshold = node.threshold;
+  in.leafScore = node.leafScore;
+  in.moveCount = node.moveCount;
+  GenerateMoves(w.pos, w.gen, w.passes);
+  TakeGeneration(in, w.gen, w.pos.search.st.side);
+}
+
 }  // namespace
 
 void TakeGeneration(NodeInput& in, const Generator& gen, int32_t side) {
@@ -389,10 +404,14 @@ void TakeGeneration(NodeInput& in, const Generator& gen, int32_t side) {
   in.spanCount = gen.listPartial ? gen.triedSpanCount : 0;
 }
 
-NodeResult SearchNode(Worker& w, const NodeInput& in) {
-  const int32_t p = ++w.search.ply;
-  ++w.search.childPly;
+NodeResult SearchNode(Worker& w, const NodeInput& given) {
+  const int32_t p = w.search.ply + 1;
   LineEntry& node = w.search.line[p];
+  NodeInput in = given;
+  if (in.arrival == Arrival::kAfterMove && !JudgeArrival(w, p, node, in)) return LeafResult(node);
+  if (in.arrival == Arrival::kAgain) ArriveAgain(w, node, in);
+  ++w.search.ply;
+  ++w.search.childPly;
   EnterNode(w, p, node, in);
   PollClock(w);
   if (!Stopped()) {

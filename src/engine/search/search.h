@@ -71,11 +71,32 @@ struct Window {
   int16_t beta = 0;
 };
 
-// What the parent hands a node it searches. The node's moves are generated
-// at w.pos.listStart, and the search position holds the node's position.
-// Everything the node knows of that generation is here: it reads none of
-// the generator's outputs.
+// How a node comes to be searched, which decides what it takes from its
+// input.
+enum class Arrival : uint8_t {
+  // The caller generated the node's moves at w.pos.listStart and hands it
+  // the whole input (the root, a test).
+  kGiven,
+  // The parent has just made `move` (nullptr: the null move) and chosen the
+  // window: the node judges itself first (repetitions, the table, a king
+  // left attacked, its static score, every kind of leaf), then finds its
+  // depth, threshold and leaf score and generates its own moves.
+  kAfterMove,
+  // Searched once more, in another window: the node takes the depth,
+  // threshold, leaf score and move count its first entry found, and
+  // generates its list again, whole.
+  kAgain,
+};
+
+// What a node is handed. The search position holds the node's position.
+// The parent sets the arrival, the move and the window (at ply 2 the node
+// takes the root's window itself, once it knows it is searched); the rest is
+// the caller's only with kGiven, and the node fills it in otherwise.
+// Everything the node knows of its moves' generation is here: it reads none
+// of the generator's outputs later.
 struct NodeInput {
+  Arrival arrival = Arrival::kGiven;
+  const Move* move = nullptr;  // kAfterMove: the move that led here
   Window window;
   int32_t depth = 0;        // remaining depth in 1/256 ply
   uint8_t threshold = 0;    // moves with a lower ordering key are not tried
@@ -111,6 +132,9 @@ struct NodeResult {
   uint8_t outcome = 0;
   uint8_t lineEnd = 0;
   const LineMove* line = nullptr;
+  // False when the node was a leaf: it judged itself on arrival and tried
+  // no move.
+  bool searched = true;
 };
 
 // Whether a node's move loop goes on after a move.
