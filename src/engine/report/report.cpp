@@ -71,7 +71,7 @@ void FillScratchPath(Worker& w, PvLine& scratch, int32_t last) {
   if (count < 1) return;
   const int32_t rootIndex = s.line[1].chosenMove;
   scratch.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? MoveIdOf(w.pos.rootMoves[rootIndex]) : kNoMoveId;
-  for (int32_t k = 1; k < count; ++k) scratch.moves[k] = s.line[k + 1].chosenId;
+  for (int32_t k = 1; k < count; ++k) scratch.moves[k] = TriedMoveId(s.line[k + 1]);
 }
 
 // From the elapsed milliseconds whenever there is one: a search shorter than

@@ -134,7 +134,6 @@ MoveLoop SearchChild(Worker& w, int32_t p, LineEntry& node, Move* move, NodeResu
 void HandleResult(Worker& w, int32_t p, LineEntry& node, const NodeResult& child) {
   const int32_t index = node.chosenMove;
   const bool null = TriesNullMove(node);
-  const MoveId id = null ? kNoMoveId : MoveIdOf(node.list[index]);
   const int16_t v = Negate(child.value);
   if (v >= node.beta) {
     node.alpha = node.beta;
@@ -147,6 +146,7 @@ void HandleResult(Worker& w, int32_t p, LineEntry& node, const NodeResult& child
     return;
   }
   if (null || !(v > node.alpha || node.moveNumber == 0)) return;
+  const MoveId id = MoveIdOf(node.list[index]);
   node.best = index;
   node.raised = true;
   // Only the illegal move itself leads to a position whose king can be
@@ -177,7 +177,6 @@ MoveLoop TryMove(Worker& w, int32_t p, int32_t n, int32_t index, LineEntry& node
   Move* move = kind == MoveKind::kNull ? nullptr : node.list + index;
   node.searched = false;
   node.chosenMove = index;
-  node.chosenId = move != nullptr ? MoveIdOf(*move) : kNoMoveId;
   node.choicePending = false;
   w.pos.currentMove = move;
   if (p == 1 && RootBeforeMove(w, n) == RootMove::kPass) return MoveLoop::kGoOn;
@@ -355,7 +354,9 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node) {
 // pruning, then the node's own moves; at ply 2 the root window for the move
 // only once the reply is known to be searched, so that a root move whose
 // reply is a leaf keeps the window, ply limit and mate mode the last left.
-bool JudgeArrival(Worker& w, int32_t p, LineEntry& node, NodeInput& in) {
+// Inlined into SearchNode: most nodes are leaves, which then cost no second
+// call.
+[[gnu::always_inline]] inline bool JudgeArrival(Worker& w, int32_t p, LineEntry& node, NodeInput& in) {
   const int32_t q = p - 1;
   LineEntry& parent = w.search.line[q];
   const MoveKind kind = in.move == nullptr ? MoveKind::kNull : MoveKind::kListed;

@@ -150,7 +150,6 @@ struct LineEntry {
   uint16_t moveCount = 0;
   int32_t moveNumber = 0;
   int32_t chosenMove = 0;  // read through ChosenMove: it may be pending
-  MoveId chosenId = kNoMoveId;  // the move being tried, while it is tried
   bool choicePending = false;
   KeyPair entryKey = {};  // the node's position, for the repetitions on the line
   int16_t alpha = 0;
@@ -186,6 +185,13 @@ struct LineEntry {
   KingGuard guard;
   MovePicker picker;
 };
+
+// The name of the move the node tries, while it tries it; kNoMoveId for the
+// null move.
+inline MoveId TriedMoveId(const LineEntry& node) {
+  if (node.moveNumber == kNullMoveNumber || node.chosenMove < 0 || node.chosenMove >= node.moveCount) return kNoMoveId;
+  return MoveIdOf(node.list[node.chosenMove]);
+}
 
 // What the reports read while a search runs.
 struct SearchStatus {
