@@ -449,7 +449,7 @@ bool RunSearch() {
   Worker& w = MainWorker();
   LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
-  kRulesTable[kChessGame].generate(w.pos, w.gen, w.passes);
+  GenerateMoves(w.pos, w.gen, w.passes);
   FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
   if (w.legal.rootMoveCount < 1) return false;
   KeepSearchMoves();

@@ -40,25 +40,20 @@ static Move* ChildListStart(Move* list, int32_t count) {
 // Makes list[i] on the search position for the lifetime of the object.
 class MadeMove {
  public:
-  MadeMove(Move* list, int32_t count, int32_t i) : saved_(w.pos.search.st), list_(list), move_(list + i) {
-    w.pos.currentMove = move_;
-    MakeCurrentMove(w.pos);
-    SwitchSide(w.pos);
+  MadeMove(Move* list, int32_t count, int32_t i) : list_(list), move_(list + i) {
+    MakeMove(w.pos.search, *move_, undo_);
     w.pos.listStart = ChildListStart(list, count);
   }
   ~MadeMove() {
     w.pos.listStart = list_;
-    w.pos.currentMove = move_;
-    UnmakeCurrentMove(w.pos);
-    SwitchSide(w.pos);  // brings back the direction table; the state copy does the rest
-    w.pos.search.st = saved_;
+    UnmakeMove(w.pos.search, *move_, undo_);
   }
   MadeMove(const MadeMove&) = delete;
   MadeMove& operator=(const MadeMove&) = delete;
 
  private:
   Worker& w = MainWorker();
-  PositionState saved_;
+  MoveUndo undo_;
   Move* list_;
   Move* move_;
 };

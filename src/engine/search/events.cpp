@@ -65,8 +65,8 @@ void TellPath(Worker& w, EventHandler handler, int32_t last) {
   path.moveCount = static_cast<int8_t>(std::max(count, 0));
   if (count >= 1) {
     const int32_t rootIndex = s.line[1].chosenMove;
-    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? w.legal.generatedIndex[rootIndex] : kNoMove;
-    for (int32_t k = 1; k < count; ++k) path.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
+    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? MoveIdOf(w.pos.rootMoves[rootIndex]) : kNoMoveId;
+    for (int32_t k = 1; k < count; ++k) path.moves[k] = TriedMoveId(s.line[k + 1]);
   }
   LineInfo info;
   FillStatus(w, info);

@@ -173,7 +173,11 @@ void RunIterations(Worker& w) {
     RaiseEvent(w, kEventSelDepth);
     CarryRankedLines(w);
     // The root tries every move, so its leaf score is never read.
-    SearchNode(w, NodeInput{Window{top.alpha, top.beta}, top.depth, 0, 0, static_cast<uint16_t>(r.moveCount)});
+    NodeInput in;
+    in.window = Window{top.alpha, top.beta};
+    in.depth = top.depth;
+    in.moveCount = static_cast<uint16_t>(r.moveCount);
+    SearchNode(w, in);
     top.chosenMove = -1;
     if (!w.IsMain()) {
       if (control.stopFlag.load() != kStopNone || r.stopRequest != kRequestNone) return;

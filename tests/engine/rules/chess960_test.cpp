@@ -83,8 +83,8 @@ TEST_F(Chess960Test, MakeUnmakeKeysAndTheCapturedRook) {
     std::vector<Move> moves = Generate();
     auto castling = std::find_if(moves.begin(), moves.end(), IsCastlingMove);
     ASSERT_NE(castling, moves.end()) << text;
-    const PositionState saved = w.pos.search.st;
-    MakeMove(w.pos.search, *castling);
+    MoveUndo undo;
+    MakeMove(w.pos.search, *castling, undo);
     const Position after = w.pos.search;
     Position recomputed = after;
     ComputeKeys(recomputed);
@@ -92,8 +92,7 @@ TEST_F(Chess960Test, MakeUnmakeKeysAndTheCapturedRook) {
     EXPECT_EQ(after.board[castling->to], kKing) << text;
     EXPECT_EQ(after.board[castling->to - 1 + 2 * (castling->type == kCastleQueenSide)], kRook) << text;
     EXPECT_FALSE(after.st.castling[0] || after.st.castling[1]) << text;
-    UnmakeMove(w.pos.search, *castling);
-    w.pos.search.st = saved;
+    UnmakeMove(w.pos.search, *castling, undo);
     EXPECT_TRUE(SamePosition(w.pos.search, before)) << text;
   }
   Load("1r2k3/8/8/8/8/8/8/1R2K2R b BHb - 0 1");

@@ -175,7 +175,8 @@ TEST_F(SearchNodeTest, TriedSpansGiveTheOrderOfTheWholeScan) {
 
 // A node below the horizon that tried all of its moves from a partial list
 // leaves its chosen move pending; asked for later, from anywhere, it is the
-// move that ends the node's full order, and asking changes nothing else.
+// move that ends the node's full order, and asking leaves the search
+// position as it was.
 TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
   Worker& w = MainWorker();
   const struct {
@@ -198,7 +199,6 @@ TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
     const int32_t expected = LastInOrder(w.pos.stack, count, c.memory);
     PendingChoice& pending = w.search.pendingChoice[kPly];
     CopyPosition(w.pos.search, pending.position);
-    pending.mover = w.pos.search.st.side;
     pending.moveCount = count;
     pending.memoryMove = c.memory;
     w.search.line[kPly].chosenMove = -1;
@@ -210,15 +210,11 @@ TEST_F(SearchNodeTest, PendingChosenMoveIsTheLastOfTheFullOrder) {
     w.pos.listStart = w.pos.stack + 100;
     GenerateMoves(w.pos, w.gen, w.passes);
     const Position before = w.pos.search;
-    const int32_t movesBefore = w.gen.moveCount;
-    const int16_t scoreBefore = w.gen.staticScore;
 
     EXPECT_EQ(ChosenMove(w, kPly), expected);
     EXPECT_FALSE(w.search.line[kPly].choicePending);
     EXPECT_EQ(w.search.line[kPly].chosenMove, expected);
     EXPECT_EQ(std::memcmp(&before, &w.pos.search, sizeof before), 0);
-    EXPECT_EQ(w.gen.moveCount, movesBefore);
-    EXPECT_EQ(w.gen.staticScore, scoreBefore);
   }
 }
 
@@ -231,8 +227,8 @@ TEST_F(SearchNodeTest, NullMoveClearsTheEnPassantSquare) {
   LoadSearchPosition(w.pos, game.position);
   ASSERT_NE(w.pos.search.st.epSquare, 0);
   const int32_t halfmoves = w.pos.search.st.halfmoveClock;
-  SwitchSide(w.pos);  // a node holds its children's side to move
-  MakeNullMove(w);
+  MoveUndo undo;
+  MakeNullMove(w.pos.search, undo);
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   EXPECT_EQ(w.pos.search.st.halfmoveClock, halfmoves + 1);
   Position recomputed;

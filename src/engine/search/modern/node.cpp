@@ -221,28 +221,18 @@ int32_t DrawValue(const Settings& settings, int32_t ply) {
 
 void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
   Ply& node = StateOf(w).ply[ply];
-  node.undo.st = w.pos.search.st;
   node.move = move;
-  if (move.piece == kEmpty) {
-    // The null move: only the side to move changes, and no pawn may take en
-    // passant behind the pawn that just made its double step.
-    PositionState& ps = w.pos.search.st;
-    if (ps.epSquare != 0) {
-      ps.indexKey ^= board.enPassantKey.index;
-      ps.checkKey ^= board.enPassantKey.check;
-      ps.epSquare = 0;
-    }
-    ++ps.halfmoveClock;
-  } else {
-    MakeMove(w.pos.search, move);
-  }
-  SwitchSide(w.pos);
+  if (move.piece == kEmpty) MakeNullMove(w.pos.search, node.undo);
+  else MakeMove(w.pos.search, move, node.undo);
+  // Making a move hands the position to the other side but leaves the
+  // board's direction table, which belongs to the side to move.
+  RestoreDirections(w.pos);
 }
 
 void UnmakeSearchMove(Worker& w, int32_t ply) {
   Ply& node = StateOf(w).ply[ply];
-  if (node.move.piece != kEmpty) UnmakeMove(w.pos.search, node.move);
-  w.pos.search.st = node.undo.st;
+  if (node.move.piece == kEmpty) UnmakeNullMove(w.pos.search, node.undo);
+  else UnmakeMove(w.pos.search, node.move, node.undo);
   RestoreDirections(w.pos);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/game/board.h"
 #include "engine/game/types.h"
 #include "engine/rules/generator.h"
+#include "engine/rules/make.h"
 #include "engine/rules/move_id.h"
 
 namespace tolgar::modern {
@@ -35,16 +36,10 @@ inline bool IsDistanceScore(int32_t v) { return v > kTableWinBound || v < -kTabl
 constexpr int32_t kHistoryMax = 16384;
 constexpr int32_t kHistoryCells = 128;
 
-// The state a move changes besides the board, kept so that unmaking is the
-// exact mirror of making.
-struct Undo {
-  PositionState st;
-};
-
 struct Ply {
   Generator gen;         // this node's own generation: never another's
   KingGuard guard;       // which of its moves leave the king attacked
-  Undo undo;             // of the move made from this node
+  MoveUndo undo;         // of the move made from this node
   Move move = {};        // the move made from this node (piece 0: the null move)
   MoveId killers[2] = {};
   int32_t staticEval = kNoValue;
