@@ -12,9 +12,57 @@
 namespace tolgar::search_test {
 namespace {
 
-using MovePickerTest = SearchTest;
-
 constexpr char kKiwipete[] = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+constexpr int32_t kRootIndex = 1;
+constexpr int32_t kPly = 3;
+
+struct PickCase {
+  const char* position;
+  uint8_t threshold;
+  bool thresholdOrder;
+  bool partial;
+  uint16_t memory;
+};
+
+class MovePickerTest : public SearchTest {
+ protected:
+  static void GenerateCase(const PickCase& c);
+};
+
+// The case's list generated at the stack's start, partial when asked; the
+// line memory set for the ply.
+void MovePickerTest::GenerateCase(const PickCase& c) {
+  Worker& w = MainWorker();
+  SetPosition(c.position);
+  LoadSearchPosition(w.pos, game.position);
+  w.pos.listStart = w.pos.stack;
+  if (c.partial) {
+    GenerateSummary(w.pos, w.gen, w.passes);
+    CompleteMoves(w.pos.search, w.gen, w.passes, c.threshold);
+  } else {
+    GenerateMoves(w.pos, w.gen, w.passes);
+  }
+  w.search.line[1].chosenMove = kRootIndex;
+  w.root.memory[kRootIndex][kPly] = c.memory;
+}
+
+// The picker over the case's list, started as a node starts it.
+MovePicker StartCase(const PickCase& c) {
+  Worker& w = MainWorker();
+  PickerList list;
+  list.moves = w.pos.stack;
+  list.count = w.gen.moveCount;
+  list.threshold = c.threshold;
+  list.thresholdOrder = c.thresholdOrder;
+  if (c.partial) {
+    list.spans = w.gen.triedSpans;
+    list.spanCount = w.gen.triedSpanCount;
+  }
+  MovePicker picker;
+  picker.Start(w, kPly, list);
+  return picker;
+}
 
 // The picker hands out the order the sorts write, the line memory's move
 // first in a stage of its own, then the keyed moves with their keys as
@@ -22,15 +70,7 @@ constexpr char kKiwipete[] = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/
 // later. With a partial list it orders only the spans, to the same effect.
 TEST_F(MovePickerTest, StagesFollowTheOrderWithScoresOfTheirOwn) {
   Worker& w = MainWorker();
-  const int32_t kRootIndex = 1;
-  const int32_t kPly = 3;
-  const struct {
-    const char* position;
-    uint8_t threshold;
-    bool thresholdOrder;
-    bool partial;
-    uint16_t memory;
-  } cases[] = {
+  const PickCase cases[] = {
       {kKiwipete, 0, false, false, kNoMove},
       {kKiwipete, 0, false, false, 7},
       {kKiwipete, 130, false, false, 7},  // the reply node walks every move
@@ -40,24 +80,14 @@ TEST_F(MovePickerTest, StagesFollowTheOrderWithScoresOfTheirOwn) {
       {kKiwipete, 140, true, true, 1},
       {"startpos", 129, true, false, 19},
   };
-  for (const auto& c : cases) {
+  for (const PickCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.position << " threshold " << int{c.threshold} << " memory " << c.memory
                                       << (c.partial ? " partial" : ""));
-    SetPosition(c.position);
-    LoadSearchPosition(w.pos, game.position);
-    w.pos.listStart = w.pos.stack;
-    if (c.partial) {
-      GenerateSummary(w.pos, w.gen, w.passes);
-      CompleteMoves(w.pos.search, w.gen, w.passes, c.threshold);
-      ASSERT_TRUE(w.gen.listPartial);
-    } else {
-      GenerateMoves(w.pos, w.gen, w.passes);
-    }
+    GenerateCase(c);
+    ASSERT_EQ(w.gen.listPartial, c.partial);
     const int32_t count = w.gen.moveCount;
     const Move* list = w.pos.stack;
-    w.search.line[1].chosenMove = kRootIndex;
     // The order the sorts write, which the picker must follow.
-    w.root.memory[kRootIndex][kPly] = c.memory;
     int32_t tried = count, last = -1, memoryMove = -1;
     if (!c.thresholdOrder)
       OrderMoves(w, kPly, list, count, &memoryMove);
@@ -66,17 +96,7 @@ TEST_F(MovePickerTest, StagesFollowTheOrderWithScoresOfTheirOwn) {
     const std::vector<uint16_t> expected(w.search.order[kPly], w.search.order[kPly] + tried);
 
     w.root.memory[kRootIndex][kPly] = c.memory;
-    PickerList pickerList;
-    pickerList.moves = list;
-    pickerList.count = count;
-    pickerList.threshold = c.threshold;
-    pickerList.thresholdOrder = c.thresholdOrder;
-    if (c.partial) {
-      pickerList.spans = w.gen.triedSpans;
-      pickerList.spanCount = w.gen.triedSpanCount;
-    }
-    MovePicker picker;
-    picker.Start(w, kPly, pickerList);
+    MovePicker picker = StartCase(c);
     EXPECT_EQ(picker.Count(), tried);
     EXPECT_EQ(picker.MemoryMove(), memoryMove);
     if (c.thresholdOrder && !c.partial) {
@@ -88,9 +108,7 @@ TEST_F(MovePickerTest, StagesFollowTheOrderWithScoresOfTheirOwn) {
     int32_t lastKeyScore = 1 << 30;
     for (PickedMove m = picker.Next(); m.index >= 0; m = picker.Next()) {
       const size_t place = got.size();
-      if (place < ahead.size()) {
-        EXPECT_EQ(m.index, ahead[place]) << place;
-      }
+      EXPECT_EQ(m.index, ahead[place]) << place;
       ahead.push_back(picker.Ahead(2));
       if (place == 0 && memoryMove >= 0) {
         EXPECT_EQ(m.stage, PickStage::kMemory);
