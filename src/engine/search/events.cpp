@@ -96,7 +96,11 @@ void Tell(Worker& w, uint32_t event, EventHandler handler) {
       return;
     case kEventLineAtItsDepth:
       if (r.lineCount >= 1)
-        TellStoredLine(w, handler, r.lineCount - 1, ranks ? 0 : -1, r.lines[static_cast<size_t>(r.lineCount - 1)].depth);
+        TellStoredLine(w,
+                       handler,
+                       r.lineCount - 1,
+                       ranks ? 0 : -1,
+                       r.lines[static_cast<size_t>(r.lineCount - 1)].depth);
       return;
     case kEventRankedLines:
       TellRankedLines(w, handler);

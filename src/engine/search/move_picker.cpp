@@ -34,9 +34,7 @@ void MovePicker::Start(Worker& w, int32_t p, const PickerList& list) {
   }
 }
 
-int32_t MovePicker::IndexAt(int32_t place) const {
-  return rootOrder_ != nullptr ? rootOrder_[place] : order_[place];
-}
+int32_t MovePicker::IndexAt(int32_t place) const { return rootOrder_ != nullptr ? rootOrder_[place] : order_[place]; }
 
 PickedMove MovePicker::Next() {
   if (next_ >= count_) return PickedMove{};

@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "engine/game/notation.h"
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/rules/move_id.h"
+#include "engine/search/events.h"
 #include "engine/search/line_moves.h"
 #include "engine/search/root.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
-#include "lib/mem.h"
 #include "engine/worker.h"
+#include "lib/mem.h"
 
 namespace tolgar {
 

@@ -6,10 +6,10 @@
 #include "engine/control.h"
 #include "engine/game/types.h"
 #include "engine/rules/draw.h"
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/search/events.h"
 #include "engine/search/leaves.h"
 #include "engine/search/move_picker.h"
 #include "engine/search/ordering.h"
@@ -44,8 +44,8 @@ inline void PrefetchAhead(Worker& w, const LineEntry& node, int32_t k) {
 inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
 
 bool NullMoveAllowed(Worker& w, int32_t p, bool nodeInCheck) {
-  return w.params.nullMove && w.search.line[p - 1].moveNumber != kNullMoveNumber &&
-         !nodeInCheck && w.search.line[p].threshold == 0;
+  return w.params.nullMove && w.search.line[p - 1].moveNumber != kNullMoveNumber && !nodeInCheck &&
+         w.search.line[p].threshold == 0;
 }
 
 void EnterReplyNode(Worker& w, const LineEntry& node) {
@@ -111,7 +111,8 @@ MoveLoop SearchChild(Worker& w, int32_t p, LineEntry& node, Move* move, NodeResu
   in.move = move;
   in.window = null ? ChildWindowAtBeta(node) : (scout ? ChildWindowAtAlpha(node) : ChildWindow(node));
   result = SearchNode(w, in);
-  if (!null) node.legalTried = node.legalTried || result.searched || !KingCaptureLeaf(result.outcome, result.lineEnd, p);
+  if (!null)
+    node.legalTried = node.legalTried || result.searched || !KingCaptureLeaf(result.outcome, result.lineEnd, p);
   if (!result.searched) return MoveLoop::kGoOn;
   node.searched = true;
   if (Stopped()) return MoveLoop::kEnd;
@@ -151,8 +152,7 @@ void HandleResult(Worker& w, int32_t p, LineEntry& node, const NodeResult& child
   // Only the illegal move itself leads to a position whose king can be
   // taken, and that is seen sooner than a probe would find it.
   if (!KingCaptureLeaf(child.outcome, child.lineEnd, p))
-    StoreMoveResult(w, p, node.depth, id, v, child.outcome,
-                    ResultKind(v, node.alpha, node.beta));
+    StoreMoveResult(w, p, node.depth, id, v, child.outcome, ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
   node.lineEnd = child.lineEnd;
@@ -331,7 +331,12 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node) {
   Search& s = w.search;
   const bool running = !Stopped();
   if (running && !node.cutOff && node.raised && p >= 2)
-    StoreNodeResult(w, p, node.depth, MoveIdOf(node.list[node.best]), node.alpha, node.outcome,
+    StoreNodeResult(w,
+                    p,
+                    node.depth,
+                    MoveIdOf(node.list[node.best]),
+                    node.alpha,
+                    node.outcome,
                     ResultKind(node.alpha, node.entryAlpha, node.beta));
   if (running) {
     if (p == 2) {

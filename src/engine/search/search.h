@@ -6,8 +6,8 @@
 
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
-#include "engine/rules/move_id.h"
 #include "engine/rules/make.h"
+#include "engine/rules/move_id.h"
 #include "engine/search/move_picker.h"
 #include "engine/search/score.h"
 #include "engine/search/time.h"
@@ -23,8 +23,8 @@ constexpr int32_t kLineRowLength = 65;
 
 // Scores, 16-bit from the view of the side to move where they are held: the
 // scale is in score.h.
-constexpr int32_t kMateBase = 32766;      // mate scores count down from this by one per move
-constexpr int32_t kPlyUnits = 256;        // remaining depth counts 1/256 ply
+constexpr int32_t kMateBase = 32766;  // mate scores count down from this by one per move
+constexpr int32_t kPlyUnits = 256;    // remaining depth counts 1/256 ply
 
 // Scores are held in 16 bits and wrap there, as negation of -32768 does.
 inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
@@ -97,13 +97,13 @@ struct NodeInput {
   Arrival arrival = Arrival::kGiven;
   const Move* move = nullptr;  // kAfterMove: the move that led here
   Window window;
-  int32_t depth = 0;        // remaining depth in 1/256 ply
-  uint8_t threshold = 0;    // moves with a lower ordering key are not tried
+  int32_t depth = 0;      // remaining depth in 1/256 ply
+  uint8_t threshold = 0;  // moves with a lower ordering key are not tried
   // What the node is worth when it tries nothing: the static score, or the
   // draw value of a recognised drawn material balance.
   int16_t leafScore = 0;
   uint16_t moveCount = 0;
-  bool inCheck = false;     // the node's side to move
+  bool inCheck = false;  // the node's side to move
   // The list holds moves only within these spans (a partial list, which a
   // node ordered by its threshold takes as such); null for a whole list.
   // Read at the node's entry only: they lie in the generator's outputs,
@@ -158,12 +158,12 @@ struct LineEntry {
   uint8_t threshold = 0;
   int32_t depth = 0;
   uint8_t outcome = 0;
-  uint8_t lineEnd = 0;    // last ply the row reaches
+  uint8_t lineEnd = 0;  // last ply the row reaches
   LineMove row[kLineRowLength] = {};
 
   // For the node's own duration, set afresh at its entry.
   Move* list = nullptr;
-  MoveUndo undo = {};      // of the move being tried
+  MoveUndo undo = {};  // of the move being tried
   int32_t best = kNoMove;
   int16_t entryAlpha = 0;  // the window's lower edge as the parent set it
   bool inCheck = false;
@@ -203,7 +203,7 @@ struct SearchStatus {
   int16_t moveNumber[2] = {-1, -1};  // at ply 1 and ply 2
   int16_t rootMoveCount = 0;
   int16_t replyCount = -1;
-  Move move[2] = {};                  // the move tried at ply 1 and ply 2
+  Move move[2] = {};  // the move tried at ply 1 and ply 2
   uint32_t elapsed = 0;
   uint64_t nodes = 0;
   uint64_t nodesSinceReport = 0;
@@ -225,7 +225,7 @@ struct Search {
   uint16_t order[kLinePlies][kRootMoveCapacity] = {};
   SearchStatus status;
   PollState poll;
-  int32_t ply = 0;       // the node being searched
+  int32_t ply = 0;  // the node being searched
   int32_t childPly = 1;
   int32_t maxPly = kLastPly;
   uint8_t mateMode = 0;  // 0 none, 1 a mate for the root side is known, 2 against it

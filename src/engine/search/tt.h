@@ -16,12 +16,12 @@ struct Worker;
 #pragma pack(push, 1)
 struct HashEntry {
   uint32_t checkKey;
-  int16_t score;   // from side 0's view, mate-adjusted
+  int16_t score;  // from side 0's view, mate-adjusted
   // A node entry: the node's best move; a move entry: the move that led to
   // the position. kNoMoveId for none.
   MoveId move;
-  uint8_t depth;   // whole plies
-  uint8_t state;   // 0 empty, else the kind of the score and of the entry
+  uint8_t depth;  // whole plies
+  uint8_t state;  // 0 empty, else the kind of the score and of the entry
 };
 #pragma pack(pop)
 static_assert(sizeof(HashEntry) == 10, "a table entry is ten bytes");
@@ -69,7 +69,7 @@ static_assert(kLineEntries * sizeof(HashEntry) + sizeof(uint32_t) == kLineBytes,
 struct TransTable {
   TableLine* lines = nullptr;  // the first line boundary inside the block
   void* block = nullptr;       // what the allocator handed out
-  uint32_t size = 0;   // n: 0 or a power of two
+  uint32_t size = 0;           // n: 0 or a power of two
   uint32_t mask = 0;
   uint32_t limit = 0;
   // Slots written since the clear; every search thread counts its own
@@ -105,8 +105,10 @@ inline EntryBits PackEntry(const HashEntry& entry) {
 }
 
 inline HashEntry UnpackEntry(EntryBits bits) {
-  return HashEntry{static_cast<uint32_t>(bits.low), static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
-                   static_cast<uint16_t>(bits.low >> 48), static_cast<uint8_t>(bits.high),
+  return HashEntry{static_cast<uint32_t>(bits.low),
+                   static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
+                   static_cast<uint16_t>(bits.low >> 48),
+                   static_cast<uint8_t>(bits.high),
                    static_cast<uint8_t>(bits.high >> 8)};
 }
 
@@ -157,7 +159,8 @@ inline void WriteBits(const SlotPlace& at, EntryBits bits) {
   const uint64_t keptFirst = first & ~(~uint64_t{0} << at.shift);
   const uint64_t ownSecond = ~uint64_t{0} >> (48 - at.shift);  // the entry's bits of the second word
   StoreWord(*at.line, at.word, keptFirst | bits.low << at.shift);
-  StoreWord(*at.line, at.word + 1,
+  StoreWord(*at.line,
+            at.word + 1,
             (second & ~ownSecond) | bits.low >> (63 - at.shift) >> 1 | uint64_t{bits.high} << at.shift);
 }
 
@@ -223,7 +226,8 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
 void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome, uint8_t kind);
 // A node's result: the search position is the node's, `alpha` its side to
 // move's score, `bestMove` its best move.
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int16_t alpha, uint8_t outcome,
+                     uint8_t kind);
 // Entry of either kind for a key pair; false when there is none.
 bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry);
 // Filled slots per thousand slots, rounded; 0 without a table.

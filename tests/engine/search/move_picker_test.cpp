@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/ordering.h"
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {

@@ -15,19 +15,19 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game/board.h"
 #include "engine/console.h"
+#include "engine/game/board.h"
 #include "engine/search/tt.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 namespace tolgar::tt_test {
 
 constexpr uint32_t kHash1Request = 104857;    // "Hash" 1 in entries
 constexpr uint32_t kHash16Request = 1677721;  // "Hash" 16 in entries
 constexpr uint32_t kRoomyLimit = 4194304;
-constexpr int32_t kPly = 256;                 // one ply in depth units
+constexpr int32_t kPly = 256;  // one ply in depth units
 // A window every score lies inside: only an exact entry decides for it.
 constexpr int32_t kWide = 40000;
 

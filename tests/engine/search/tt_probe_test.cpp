@@ -70,10 +70,14 @@ struct RoundTripCase {
 TEST_F(TransTableTest, MateScoresComeBackAsTheirDistanceFromTheProbingNode) {
   Worker& w = MainWorker();
   const RoundTripCase cases[] = {
-      {"mate in one exact", 1, kEntryExact},      {"mate in three exact", 5, kEntryExact},
-      {"mate in one lower", 1, kEntryLower},      {"mate in six upper", 11, kEntryUpper},
-      {"mated at once exact", 2, kEntryExact},    {"mated in two exact", 4, kEntryExact},
-      {"mated in three upper", 6, kEntryUpper},   {"mated in one lower", 2, kEntryLower},
+      {"mate in one exact", 1, kEntryExact},
+      {"mate in three exact", 5, kEntryExact},
+      {"mate in one lower", 1, kEntryLower},
+      {"mate in six upper", 11, kEntryUpper},
+      {"mated at once exact", 2, kEntryExact},
+      {"mated in two exact", 4, kEntryExact},
+      {"mated in three upper", 6, kEntryUpper},
+      {"mated in one lower", 2, kEntryLower},
   };
   Allocate(kHash1Request);
   for (const RoundTripCase& c : cases) {
@@ -182,9 +186,14 @@ struct DepthCase {
 TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
   Worker& w = MainWorker();
   const DepthCase cases[] = {
-      {2 * kPly, 2 * kPly, true},   {2 * kPly, 3 * kPly - 1, true}, {2 * kPly, 3 * kPly, false},
-      {2 * kPly, 0, true},          {2 * kPly, -5 * kPly, true},    {-kPly, -kPly, true},
-      {-kPly, kPly - 1, true},      {-kPly, kPly, false},
+      {2 * kPly, 2 * kPly, true},
+      {2 * kPly, 3 * kPly - 1, true},
+      {2 * kPly, 3 * kPly, false},
+      {2 * kPly, 0, true},
+      {2 * kPly, -5 * kPly, true},
+      {-kPly, -kPly, true},
+      {-kPly, kPly - 1, true},
+      {-kPly, kPly, false},
   };
   Allocate(kHash1Request);
   for (const DepthCase& c : cases) {
@@ -225,8 +234,14 @@ struct KindCase {
 // The mover's result against the window it was searched with.
 TEST_F(TransTableTest, ResultKindFollowsTheWindow) {
   const KindCase cases[] = {
-      {10, 0, 20, kEntryExact},  {1, 0, 2, kEntryExact},   {0, 0, 20, kEntryUpper},   {-50, 0, 20, kEntryUpper},
-      {20, 0, 20, kEntryLower},  {90, 0, 20, kEntryLower}, {5, 4, 5, kEntryLower},    {4, 4, 5, kEntryUpper},
+      {10, 0, 20, kEntryExact},
+      {1, 0, 2, kEntryExact},
+      {0, 0, 20, kEntryUpper},
+      {-50, 0, 20, kEntryUpper},
+      {20, 0, 20, kEntryLower},
+      {90, 0, 20, kEntryLower},
+      {5, 4, 5, kEntryLower},
+      {4, 4, 5, kEntryUpper},
       {32766, -32767, 32767, kEntryExact},
   };
   for (const KindCase& c : cases) {
@@ -316,7 +331,13 @@ TEST_F(TransTableTest, HashFullRoundsFilledPerThousandWithoutOverflow) {
   Allocate(8388608);  // 2r div 3 + 1 = 5,592,406: 8,388,608 entries
   ASSERT_EQ(transTable.size, 8388608u);
   const FillCase cases[] = {
-      {0, 0}, {4194304, 500}, {8388608, 1000}, {4194, 0}, {4195, 1}, {8384413, 999}, {8384414, 1000},
+      {0, 0},
+      {4194304, 500},
+      {8388608, 1000},
+      {4194, 0},
+      {4195, 1},
+      {8384413, 999},
+      {8384414, 1000},
   };
   for (const FillCase& c : cases) {
     transTable.filled = c.filled;

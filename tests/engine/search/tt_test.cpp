@@ -1,7 +1,7 @@
 #include "engine/search/tt.h"
 
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game/board.h"
 #include "engine/console.h"
+#include "engine/game/board.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 #include "tt_fixture.h"
 
@@ -34,13 +34,13 @@ struct SizeCase {
 
 TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedInAlignedLines) {
   const SizeCase cases[] = {
-      {kHash1Request, kRoomyLimit, 131072, 1398208},    // 2r div 3 + 1 = 69,905; 21,846 lines
+      {kHash1Request, kRoomyLimit, 131072, 1398208},     // 2r div 3 + 1 = 69,905; 21,846 lines
       {kHash16Request, kRoomyLimit, 2097152, 22369728},  // Hash 16: 349,526 lines
       {131072, 100000, 65536, 699136},                   // 131,072 halved to fit
       {1, kRoomyLimit, 1, 128},
-      {3, kRoomyLimit, 4, 128},                          // 2r div 3 + 1 = 3
-      {0x80000000u, kRoomyLimit, 1, 128},                // 2r wraps to 0 in 32 bits
-      {kHash1Request, 0, 0, 0},                          // no memory: the table is freed
+      {3, kRoomyLimit, 4, 128},            // 2r div 3 + 1 = 3
+      {0x80000000u, kRoomyLimit, 1, 128},  // 2r wraps to 0 in 32 bits
+      {kHash1Request, 0, 0, 0},            // no memory: the table is freed
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.request);
@@ -183,8 +183,13 @@ TEST_F(TransTableTest, EveryPlaceOfALineKeepsItsOwnEntry) {
   constexpr uint32_t kFirstSlot = kLineEntries;  // the second line
   for (uint32_t place = 0; place < kLineEntries; ++place) {
     At(kFirstSlot + place, 0xA5A5A500u + place, 1);
-    StoreMoveResult(w, 0, static_cast<int32_t>(place + 1) * kPly, static_cast<uint16_t>(0xFFF0 + place),
-                    static_cast<int16_t>(-1000 - static_cast<int32_t>(place)), 0, kEntryExact);
+    StoreMoveResult(w,
+                    0,
+                    static_cast<int32_t>(place + 1) * kPly,
+                    static_cast<uint16_t>(0xFFF0 + place),
+                    static_cast<int16_t>(-1000 - static_cast<int32_t>(place)),
+                    0,
+                    kEntryExact);
   }
   for (uint32_t place = 0; place < kLineEntries; ++place) {
     SCOPED_TRACE(place);
