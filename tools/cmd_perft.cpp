@@ -11,9 +11,9 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/worker.h"
 #include "platform/platform.h"
 #include "position_arg.h"
-#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -40,25 +40,20 @@ static Move* ChildListStart(Move* list, int32_t count) {
 // Makes list[i] on the search position for the lifetime of the object.
 class MadeMove {
  public:
-  MadeMove(Move* list, int32_t count, int32_t i) : saved_(w.pos.search.st), list_(list), move_(list + i) {
-    w.pos.currentMove = move_;
-    MakeCurrentMove(w.pos);
-    SwitchSide(w.pos);
+  MadeMove(Move* list, int32_t count, int32_t i) : list_(list), move_(list + i) {
+    MakeMove(w.pos.search, *move_, undo_);
     w.pos.listStart = ChildListStart(list, count);
   }
   ~MadeMove() {
     w.pos.listStart = list_;
-    w.pos.currentMove = move_;
-    UnmakeCurrentMove(w.pos);
-    SwitchSide(w.pos);  // brings back the direction table; the state copy does the rest
-    w.pos.search.st = saved_;
+    UnmakeMove(w.pos.search, *move_, undo_);
   }
   MadeMove(const MadeMove&) = delete;
   MadeMove& operator=(const MadeMove&) = delete;
 
  private:
   Worker& w = MainWorker();
-  PositionState saved_;
+  MoveUndo undo_;
   Move* list_;
   Move* move_;
 };
@@ -112,7 +107,9 @@ static int Run(int argc, char** argv) {
   }
   const uint32_t ms = platform::TickCount() - start;
   const uint64_t nps = nodes * 1000 / (ms > 0 ? ms : 1);
-  std::printf("nodes %llu time %u nps %llu\n", static_cast<unsigned long long>(nodes), ms,
+  std::printf("nodes %llu time %u nps %llu\n",
+              static_cast<unsigned long long>(nodes),
+              ms,
               static_cast<unsigned long long>(nps));
   return 0;
 }

@@ -28,20 +28,20 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/pass_state.h"
+#include "engine/search/modern/state.h"
 #include "engine/search/params.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
-#include "engine/search/modern/state.h"
 
 namespace tolgar {
 
 struct Worker {
-  SearchBoard pos;    // the search position, its move stack and the root moves
-  Generator gen;      // outputs of the last generation
+  SearchBoard pos;                       // the search position, its move stack and the root moves
+  Generator gen;                         // outputs of the last generation
   generation::StandardPassState passes;  // the standard passes' pieces, kept between calls
-  LegalFilter legal;  // the legal root moves
-  Search search;      // the line table, the order of each ply, the status
-  RootDriver root;    // iterative deepening, root results, line memory
+  LegalFilter legal;                     // the legal root moves
+  Search search;                         // the line table, the order of each ply, the status
+  RootDriver root;                       // iterative deepening, root results, line memory
   // The modern search's plies, histories and root moves, made when a
   // search of that style first runs on this thread.
   std::unique_ptr<modern::State> modern;

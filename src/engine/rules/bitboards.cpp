@@ -15,16 +15,14 @@ namespace {
 constexpr uint64_t kFactorSeed = 0x5eed0f7a3c4b2d19ull;
 constexpr uint8_t kSquareSeeds[2][kSquares] = {  // straight lines, diagonals
     {
-     158,  78, 117,  18, 184, 180, 121, 117, 224, 194,  66,   3,   3, 148, 197,  34,
-      38, 199, 255, 202, 195,  60,  24, 169,  73, 157,  44, 235, 144,  55, 193, 189,
-     195,  42, 248, 201,  74,  57, 134, 228,  96,  80, 164,  65, 229,  75, 152, 185,
-     231, 102,  64, 159, 255, 173,  83,  83,  44, 191,  44, 192,  56, 118, 138, 239,
+        158, 78,  117, 18,  184, 180, 121, 117, 224, 194, 66,  3,  3,   148, 197, 34,  38,  199, 255, 202, 195, 60,
+        24,  169, 73,  157, 44,  235, 144, 55,  193, 189, 195, 42, 248, 201, 74,  57,  134, 228, 96,  80,  164, 65,
+        229, 75,  152, 185, 231, 102, 64,  159, 255, 173, 83,  83, 44,  191, 44,  192, 56,  118, 138, 239,
     },
     {
-     236, 151,  74,  18, 207, 141, 222, 252, 108,  45, 193, 209, 180,  16, 162, 115,
-      65, 150, 152,   1, 136,  66, 213, 156,  11, 188, 103,  74,   1, 190, 136, 106,
-     131, 222,   5, 168,   1, 148,  56, 255,  61, 149, 104, 249, 230,  41, 253, 211,
-     205, 202, 246, 120, 171, 159, 247, 191,  99, 246, 151, 178,  27, 161, 102, 123,
+        236, 151, 74,  18,  207, 141, 222, 252, 108, 45,  193, 209, 180, 16,  162, 115, 65, 150, 152, 1,   136, 66,
+        213, 156, 11,  188, 103, 74,  1,   190, 136, 106, 131, 222, 5,   168, 1,   148, 56, 255, 61,  149, 104, 249,
+        230, 41,  253, 211, 205, 202, 246, 120, 171, 159, 247, 191, 99,  246, 151, 178, 27, 161, 102, 123,
     }};
 
 struct FactorSource {
@@ -108,8 +106,10 @@ uint32_t FillSquare(int family, const int (&lines)[4], int sq, uint32_t offset, 
 SliderTables::SliderTables() {
   Scratch scratch;
   uint32_t offset = 0;
-  for (int sq = 0; sq < kSquares; ++sq) offset = FillSquare(0, kStraightLines, sq, offset, straight[sq], reach, scratch);
-  for (int sq = 0; sq < kSquares; ++sq) offset = FillSquare(1, kDiagonalLines, sq, offset, diagonal[sq], reach, scratch);
+  for (int sq = 0; sq < kSquares; ++sq)
+    offset = FillSquare(0, kStraightLines, sq, offset, straight[sq], reach, scratch);
+  for (int sq = 0; sq < kSquares; ++sq)
+    offset = FillSquare(1, kDiagonalLines, sq, offset, diagonal[sq], reach, scratch);
 }
 
 const SliderTables sliderTables;

@@ -1,22 +1,10 @@
-// Making and unmaking moves on the search position. Keys follow every change
-// incrementally; UnmakeMove restores only board and hands, the callers keep
-// the rest of the state part themselves.
+// Making and unmaking moves. Keys follow every change incrementally; the
+// undo record holds what the move record cannot tell back.
 #include "engine/rules/make.h"
 
-#include "engine/rules/generator.h"
-#include "engine/rules/pass_state.h"
+#include <cstring>
 
 namespace tolgar {
-
-const RulesEntry kRulesTable[kGameCount] = {
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {&GenerateMoves, &UnmakeMove, &MakeMove},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-};
 
 namespace {
 
@@ -50,8 +38,10 @@ inline int Kind(int code) { return code < 0 ? -code : code; }
 
 // A move onto a rook home square of the other side takes that side's right away.
 inline void ClearRightsAt(PositionState& st, int opponent, int to) {
-  if (to == board.rookHome[opponent][kKingSide]) ClearRight(st, opponent, kKingSide);
-  else if (to == board.rookHome[opponent][kQueenSide]) ClearRight(st, opponent, kQueenSide);
+  if (to == board.rookHome[opponent][kKingSide])
+    ClearRight(st, opponent, kKingSide);
+  else if (to == board.rookHome[opponent][kQueenSide])
+    ClearRight(st, opponent, kQueenSide);
 }
 
 void MakeOrdinary(Position& p, int from, int to, int piece, int s) {
@@ -140,7 +130,7 @@ void MovePieceKeyed(Position& p, int from, int to) {
 
 uint32_t IndexKeyAfter(const Position& position, const Move& move) {
   const PositionState& st = position.st;
-  uint32_t key = st.indexKey;
+  uint32_t key = st.indexKey ^ board.sideKey.index;
   if (st.epSquare != 0) key ^= board.enPassantKey.index;
   const int piece = move.piece;
   int arrived = piece;
@@ -151,7 +141,7 @@ uint32_t IndexKeyAfter(const Position& position, const Move& move) {
   return key;
 }
 
-void MakeMove(Position& p, const Move& move) {
+void MovePieces(Position& p, const Move& move) {
   PositionState& st = p.st;
   int from = move.from, to = move.to, piece = move.piece, captured = move.captured;
   int s = piece < 0 ? 1 : 0;
@@ -164,23 +154,37 @@ void MakeMove(Position& p, const Move& move) {
     ++st.Hand(Demote(captured));
   }
   switch (move.type) {
-    case kOrdinary: MakeOrdinary(p, from, to, piece, s); break;
-    case kDoubleStep: MakeDoubleStep(p, from, to, piece, s); break;
+    case kOrdinary:
+      MakeOrdinary(p, from, to, piece, s);
+      break;
+    case kDoubleStep:
+      MakeDoubleStep(p, from, to, piece, s);
+      break;
     case kDrop:
       Key(st, piece, to);
       p.board[to] = static_cast<PieceCode>(piece);
       --st.Hand(-piece);
       break;
-    case kCastleKingSide: MakeCastling(p, from, to, piece, s, kKingSide); break;
-    case kCastleQueenSide: MakeCastling(p, from, to, piece, s, kQueenSide); break;
-    case kEnPassant: MakeEnPassant(p, from, to, piece); break;
-    default: MakePromotion(p, from, to, piece, s, move.type); break;
+    case kCastleKingSide:
+      MakeCastling(p, from, to, piece, s, kKingSide);
+      break;
+    case kCastleQueenSide:
+      MakeCastling(p, from, to, piece, s, kQueenSide);
+      break;
+    case kEnPassant:
+      MakeEnPassant(p, from, to, piece);
+      break;
+    default:
+      MakePromotion(p, from, to, piece, s, move.type);
+      break;
   }
-  if (Kind(piece) == kPawn || captured != kEmpty) st.halfmoveClock = 0;
-  else ++st.halfmoveClock;
+  if (Kind(piece) == kPawn || captured != kEmpty)
+    st.halfmoveClock = 0;
+  else
+    ++st.halfmoveClock;
 }
 
-void UnmakeMove(Position& p, const Move& move) {
+void UnmovePieces(Position& p, const Move& move) {
   PositionState& st = p.st;
   int from = move.from, to = move.to, piece = move.piece, captured = move.captured;
   switch (move.type) {
@@ -221,12 +225,68 @@ void UnmakeMove(Position& p, const Move& move) {
 }
 
 void MakeCurrentMove(SearchBoard& pos) {
-  if (pos.currentMove != nullptr) kRulesTable[kChessGame].make(pos.search, *pos.currentMove);
-  else ++pos.search.st.halfmoveClock;
+  if (pos.currentMove != nullptr)
+    MovePieces(pos.search, *pos.currentMove);
+  else
+    ++pos.search.st.halfmoveClock;
 }
 
 void UnmakeCurrentMove(SearchBoard& pos) {
-  if (pos.currentMove != nullptr) kRulesTable[kChessGame].unmake(pos.search, *pos.currentMove);
+  if (pos.currentMove != nullptr) UnmovePieces(pos.search, *pos.currentMove);
+}
+
+namespace {
+
+void Save(const PositionState& st, MoveUndo& undo) {
+  undo.key = KeyPair{st.indexKey, st.checkKey};
+  undo.halfmoveClock = st.halfmoveClock;
+  undo.epSquare = st.epSquare;
+  std::memcpy(undo.castling, st.castling, sizeof undo.castling);
+}
+
+void Restore(PositionState& st, const MoveUndo& undo) {
+  st.indexKey = undo.key.index;
+  st.checkKey = undo.key.check;
+  st.halfmoveClock = undo.halfmoveClock;
+  st.epSquare = undo.epSquare;
+  std::memcpy(st.castling, undo.castling, sizeof st.castling);
+}
+
+// The side flag and its key; the direction table of a SearchBoard is no
+// part of the position.
+inline void PassTurn(PositionState& st) {
+  st.side ^= 1;
+  XorKey(st, board.sideKey);
+}
+
+}  // namespace
+
+void MakeMove(Position& position, const Move& move, MoveUndo& undo) {
+  Save(position.st, undo);
+  MovePieces(position, move);
+  PassTurn(position.st);
+}
+
+void UnmakeMove(Position& position, const Move& move, const MoveUndo& undo) {
+  UnmovePieces(position, move);
+  position.st.side ^= 1;
+  Restore(position.st, undo);
+}
+
+void MakeNullMove(Position& position, MoveUndo& undo) {
+  PositionState& st = position.st;
+  Save(st, undo);
+  ++st.halfmoveClock;
+  if (st.epSquare != 0) {
+    XorKey(st, board.enPassantKey);
+    st.epSquare = 0;
+  }
+  PassTurn(st);
+}
+
+void UnmakeNullMove(Position& position, const MoveUndo& undo) {
+  position.st.side ^= 1;
+  Restore(position.st, undo);
 }
 
 // The positions of the game: slot from the index key, confirmation by the

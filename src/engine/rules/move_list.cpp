@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/console.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
-#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
-#include "lib/strings.h"
 #include "engine/worker.h"
+#include "lib/strings.h"
 
 namespace tolgar {
 
@@ -25,7 +25,8 @@ constexpr size_t kPlainMoveLength = 4;
 constexpr size_t kPromotionMoveLength = 5;
 constexpr int32_t kPromotionLetterPos = 5;
 
-bool IsPromotion(const Move& move) { return move.type >= 1 && move.type <= kMaxKind; }
+// Any kind a piece may turn into, the other games' too.
+bool TurnsIntoKind(const Move& move) { return move.type >= 1 && move.type <= kMaxKind; }
 
 // Castling is read in the form it is written, and as the king taking its
 // own rook also where the king's squares are written: some clients send
@@ -39,7 +40,7 @@ bool CastlingNamed(const Move& move, int to) {
 bool Names(const Move& move, int from, int to, int kind) {
   if (move.from != from) return false;
   if (IsCastlingMove(move) ? !CastlingNamed(move, to) : move.to != to) return false;
-  return !IsPromotion(move) || move.type == kind;
+  return !TurnsIntoKind(move) || move.type == kind;
 }
 
 // The squares and the promotion kind a word names; false when it is no move word.

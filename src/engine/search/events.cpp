@@ -65,8 +65,8 @@ void TellPath(Worker& w, EventHandler handler, int32_t last) {
   path.moveCount = static_cast<int8_t>(std::max(count, 0));
   if (count >= 1) {
     const int32_t rootIndex = s.line[1].chosenMove;
-    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? w.legal.generatedIndex[rootIndex] : kNoMove;
-    for (int32_t k = 1; k < count; ++k) path.moves[k] = static_cast<uint16_t>(s.line[k + 1].chosenMove);
+    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? MoveIdOf(w.pos.rootMoves[rootIndex]) : kNoMoveId;
+    for (int32_t k = 1; k < count; ++k) path.moves[k] = TriedMoveId(s.line[k + 1]);
   }
   LineInfo info;
   FillStatus(w, info);
@@ -96,7 +96,11 @@ void Tell(Worker& w, uint32_t event, EventHandler handler) {
       return;
     case kEventLineAtItsDepth:
       if (r.lineCount >= 1)
-        TellStoredLine(w, handler, r.lineCount - 1, ranks ? 0 : -1, r.lines[static_cast<size_t>(r.lineCount - 1)].depth);
+        TellStoredLine(w,
+                       handler,
+                       r.lineCount - 1,
+                       ranks ? 0 : -1,
+                       r.lines[static_cast<size_t>(r.lineCount - 1)].depth);
       return;
     case kEventRankedLines:
       TellRankedLines(w, handler);

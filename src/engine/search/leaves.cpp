@@ -44,9 +44,8 @@ void WriteLeaf(LineEntry& child, int16_t score, uint8_t outcome, int32_t lineEnd
 bool RepeatedOnLine(Worker& w, int32_t p) {
   const PositionState& st = w.pos.search.st;
   for (int32_t q = 1; q < p; ++q) {
-    const KeyPair& saved = w.search.line[q].savedKey;
-    if ((saved.index ^ board.sideKey.index) == st.indexKey && (saved.check ^ board.sideKey.check) == st.checkKey)
-      return true;
+    const KeyPair& key = w.search.line[q].entryKey;
+    if (key.index == st.indexKey && key.check == st.checkKey) return true;
   }
   return false;
 }
@@ -96,7 +95,7 @@ bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
   return false;
 }
 
-bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
+bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const Move& move) {
   if (CountRepetitions(w.pos.search) >= 1) {
     WriteLeaf(child, DrawLeafScore(w, p), kOutcomeGameRepetition, p);
     return true;
@@ -117,7 +116,7 @@ bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child
   }
   // A move that leaves its king attacked ends here, most often without a
   // generation: nothing else of the child is read.
-  if (KingLeftAttacked(w.pos.search, w.gen, w.passes, guard, move)) {
+  if (KingLeftAttacked(w.pos.search, w.gen, w.passes, node.guard, move)) {
     WriteLeaf(child, KingCaptureScore(p), kOutcomeMate, p - 1);
     return true;
   }

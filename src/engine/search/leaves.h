@@ -1,6 +1,10 @@
-// What a move's child is: a leaf, scored where it stands (a repetition, a
-// table hit, a mate, a draw, a position pruned or beyond the horizon), or a
-// node to search, with the depth and threshold it is searched with.
+// A node's judgement of itself on arrival, the first step SearchNode takes
+// right after the parent's move: a leaf, scored where it stands (a
+// repetition, a table hit, a mate, a draw, a position pruned or beyond the
+// horizon), or a node to search, with the depth and threshold it is
+// searched with. Each step is handed the parent's ply p, from which the
+// leaf scores count, the parent's record (`node`), whose depth and window
+// judge the move, and the node's own record (`child`).
 #pragma once
 
 #include <cstdint>
@@ -31,10 +35,10 @@ inline bool KingCaptureLeaf(uint8_t outcome, int32_t lineEnd, int32_t p) {
 // whole list the child is a leaf scored statically (answers false): the
 // stack never overruns.
 bool GenerateChild(Worker& w, int32_t p, LineEntry& child);
-// The leaf tests made right after a real move of the node at ply p; true
-// when the child is a leaf, whose result is then in its line entry.
-bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard,
-                   const Move& move);
+// The leaf tests made right after a real move of the node at ply p (whose
+// king guard is worked out); true when the child is a leaf, whose result is
+// then in its line entry.
+bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const Move& move);
 // Depth, extensions and pruning of a child whose moves are generated; true
 // when it is to be searched by a call, with `in` its depth, threshold and
 // leaf score; false when it is a leaf, whose result is in its line entry.

@@ -4,6 +4,7 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/rules/move_id.h"
 #include "engine/search/line_info.h"
 #include "engine/search/root.h"
 #include "engine/worker.h"
@@ -39,9 +40,9 @@ void ReplayLine(Worker& w, const PvLine& line, LineInfo& info) {
   KeyPair reached[kPvMoves];
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
     GenerateMoves(w.pos, w.gen, w.passes);
-    const uint16_t index = line.moves[k];
-    if (index >= w.gen.moveCount) break;
-    Move* move = w.pos.listStart + index;
+    const int32_t place = FindMoveId(w.pos.listStart, w.gen.moveCount, line.moves[k]);
+    if (place < 0) break;
+    Move* move = w.pos.listStart + place;
     // Taken first: the test of the king may generate the replies over the list.
     const Move played = *move;
     w.pos.currentMove = move;

@@ -10,8 +10,8 @@
 #include "engine/game/types.h"
 #include "engine/rules/generator.h"
 #include "engine/search/root.h"
-#include "lib/sorts.h"
 #include "engine/worker.h"
+#include "lib/sorts.h"
 
 namespace tolgar {
 
@@ -72,10 +72,11 @@ int32_t PlaceMemoryMove(Worker& w, int32_t p, int32_t count, int32_t& memoryMove
 // among equal keys, after the line memory's move when it names one of ours.
 // A counting sort: keys are bytes and a list holds only a dozen or so
 // distinct ones, so the occurring keys are walked through a bit set.
-void OrderMoves(Worker& w, int32_t p, const Move* list, int32_t count) {
+void OrderMoves(Worker& w, int32_t p, const Move* list, int32_t count, int32_t* memoryMove) {
   uint16_t* order = w.search.order[p];
   int32_t first = -1;
   int32_t filled = PlaceMemoryMove(w, p, count, first);
+  if (memoryMove != nullptr) *memoryMove = first;
   uint16_t next[kKeyValues];  // the moves of each key, then where they go
   uint64_t present[kKeyWords] = {};
   for (int32_t i = 0; i < count; ++i) {
@@ -170,14 +171,11 @@ int32_t ChosenMove(Worker& w, int32_t q) {
   const PendingChoice& pending = w.search.pendingChoice[q];
   Position saved;
   CopyPosition(w.pos.search, saved);
-  const Generator savedOutputs = w.gen;
   LoadSearchPosition(w.pos, pending.position);
-  w.pos.search.st.side = pending.mover;
   GenerateMoves(w.pos, w.gen, w.passes);
   node.chosenMove = LastInOrder(w.pos.listStart, pending.moveCount, pending.memoryMove);
   node.choicePending = false;
   LoadSearchPosition(w.pos, saved);
-  w.gen = savedOutputs;
   return node.chosenMove;
 }
 
@@ -201,9 +199,7 @@ void BuildRootOrder(Worker& w) {
   }
 }
 
-void ClearLineMemory(Worker& w) {
-  std::memset(w.root.memory, 0xFF, sizeof w.root.memory);
-}
+void ClearLineMemory(Worker& w) { std::memset(w.root.memory, 0xFF, sizeof w.root.memory); }
 
 void RememberChosenMoves(Worker& w, int32_t rootIndex) {
   const int32_t depth = w.search.status.iterationDepth;
@@ -215,7 +211,7 @@ void RememberChosenMoves(Worker& w, int32_t rootIndex) {
 void RememberBestLine(Worker& w, int32_t rootIndex) {
   const LineEntry& reply = w.search.line[2];
   const int32_t end = reply.lineEnd;
-  for (int32_t q = 2; q <= end; ++q) w.root.memory[rootIndex][q] = reply.row[q - 2];
+  for (int32_t q = 2; q <= end; ++q) w.root.memory[rootIndex][q] = reply.row[q - 2].place;
   SetMemory(w, rootIndex, std::max(2, end + 1), kLastPly, kNoMove);
 }
 

@@ -27,8 +27,9 @@ void PlaceAmongSearched(Worker& w, int32_t n, int32_t rootIndex, int16_t v);
 
 // The order in which the node at ply p tries its moves: the line memory's
 // move first when it is one of the node's count moves, then falling
-// ordering key, generation order among equal keys.
-void OrderMoves(Worker& w, int32_t ply, const Move* list, int32_t count);
+// ordering key, generation order among equal keys. `memoryMove`, when
+// given, receives the line memory's move or -1.
+void OrderMoves(Worker& w, int32_t ply, const Move* list, int32_t count, int32_t* memoryMove = nullptr);
 // The part of that order a node whose threshold is above 0 tries: the line
 // memory's move if there is one, then the moves whose key reaches the
 // threshold. Answers the entries written; `last` receives the index that
@@ -37,14 +38,15 @@ int32_t OrderTriedMoves(Worker& w, int32_t ply, const Move* list, int32_t count,
                         int32_t& memoryMove);
 // OrderTriedMoves for a list that holds moves only within the spans, in
 // list order (a partial list); the rest are places below the threshold.
-int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
-                        int32_t spanCount, int32_t& memoryMove);
+int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold,
+                        const MoveSpan* spans, int32_t spanCount, int32_t& memoryMove);
 // The index that ends the full order: the lowest key, generated last among
 // equals, or the line memory's move `first` when it is the only one.
 int32_t LastInOrder(const Move* list, int32_t count, int32_t first);
 // The chosen move of the node at ply q, worked out first if it is pending.
-// It generates the pending node's moves behind board.listStart, so it is
-// called only where no generation awaits completion: between root moves.
+// It generates the pending node's moves at board.listStart and overwrites
+// the generator's outputs, so it is called only where no generation awaits
+// completion: between root moves. The search position is kept.
 int32_t ChosenMove(Worker& w, int32_t q);
 
 // The line memory starts empty for every search.

@@ -83,15 +83,14 @@ void WriteBlock(Worker& w) {
 
 // A poll comes at a node's entry, between generations. Replaying the lines
 // generates behind the lists in use, which needs room for one list, and
-// overwrites the generator's outputs and the standard passes' pieces, which
-// the node still reads: those are kept.
+// overwrites the standard passes' pieces, which the node still reads when it
+// guards its king: those are kept. The generator's outputs the node took
+// into its input before.
 void WriteBlockWithinSearch(Worker& w) {
   const int64_t room = (w.pos.stack + kMoveStackCapacity) - w.pos.listStart;
   if (room < kRootMoveCapacity) return;  // a later poll, nearer the root, writes it
-  const Generator outputs = w.gen;
   const generation::StandardPassState pieces = w.passes;
   WriteBlock(w);
-  w.gen = outputs;
   w.passes = pieces;
 }
 

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "engine/game/notation.h"
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/rules/move_id.h"
+#include "engine/search/events.h"
 #include "engine/search/line_moves.h"
 #include "engine/search/root.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
-#include "lib/mem.h"
 #include "engine/worker.h"
+#include "lib/mem.h"
 
 namespace tolgar {
 
@@ -28,21 +29,26 @@ int32_t WalkTable(Worker& w, PvLine& line) {
   CopyPosition(w.pos.search, saved);
   LoadSearchPosition(w.pos, w.pos.root[0]);
   GenerateMoves(w.pos, w.gen, w.passes);
-  w.pos.currentMove = w.pos.listStart + line.moves[0];
+  const int32_t first = FindMoveId(w.pos.listStart, w.gen.moveCount, line.moves[0]);
+  if (first < 0) {
+    LoadSearchPosition(w.pos, saved);
+    return 0;
+  }
+  w.pos.currentMove = w.pos.listStart + first;
   MakeCurrentMove(w.pos);
   int32_t count = 1;
   for (;;) {
     // The side is not switched yet: this is how node entries are keyed.
     const PositionState& st = w.pos.search.st;
     HashEntry entry;
-    if (!FindEntry(st.indexKey, st.checkKey, entry) || !IsNodeEntry(entry) || entry.move == kNoMove) break;
-    const uint16_t move = entry.move;
+    if (!FindEntry(st.indexKey, st.checkKey, entry) || !IsNodeResult(entry) || entry.move == kNoMoveId) break;
     SwitchSide(w.pos);
     GenerateMoves(w.pos, w.gen, w.passes);
-    if (move >= w.gen.moveCount) break;
-    w.pos.currentMove = w.pos.listStart + move;
+    const int32_t place = FindMoveId(w.pos.listStart, w.gen.moveCount, entry.move);
+    if (place < 0) break;
+    w.pos.currentMove = w.pos.listStart + place;
     if (!MakeIfLegal(w.pos, w.gen, w.passes)) break;
-    line.moves[count++] = move;
+    line.moves[count++] = entry.move;
     if (count == kPvMoves) break;
   }
   LoadSearchPosition(w.pos, saved);
@@ -88,11 +94,11 @@ void RecordLine(Worker& w, uint8_t bound) {
   line.selectiveDepth = s.status.selectiveDepth;
   line.time = s.status.elapsed;
   line.nodes = static_cast<uint32_t>(SearchNodes(w));
-  line.moves[0] = w.legal.generatedIndex[s.line[1].chosenMove];
+  line.moves[0] = MoveIdOf(w.pos.rootMoves[s.line[1].chosenMove]);
   if (transTable.size > 0) {
     count = WalkTable(w, line);
   } else {
-    for (int32_t k = 1; k < count; ++k) line.moves[k] = reply.row[k - 1];
+    for (int32_t k = 1; k < count; ++k) line.moves[k] = reply.row[k - 1].id;
   }
   line.moveCount = static_cast<int8_t>(count);
   line.moveCountAgain = static_cast<uint8_t>(count);
@@ -155,7 +161,7 @@ void ShowLineOfBestMove(Worker& w, bool book) {
   }
   PvLine line = known ? r.lines[static_cast<size_t>(r.lineOf[best])] : PvLine{};
   if (!known) {
-    line.moves[0] = w.legal.generatedIndex[best];
+    line.moves[0] = MoveIdOf(w.pos.rootMoves[best]);
     line.moveCount = 1;
     line.moveCountAgain = 1;
     line.score = book ? kNoScore : RootStaticScore(w);

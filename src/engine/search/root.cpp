@@ -8,20 +8,20 @@
 #include "engine/control.h"
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
+#include "engine/rules/legal.h"
 #include "engine/search/events.h"
 #include "engine/search/modern/root.h"
-#include "engine/rules/legal.h"
 #include "engine/search/ordering.h"
 #include "engine/search/ponder.h"
-#include "engine/search/strength.h"
 #include "engine/search/ranked_lines.h"
 #include "engine/search/record_line.h"
+#include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
-#include "lib/math.h"
 #include "engine/worker.h"
+#include "lib/math.h"
 
 namespace tolgar {
 
@@ -124,8 +124,17 @@ bool PrepareSearch(Worker& w) {
   if (!w.IsMain()) return true;
   MoveClock(kMoveClockSearching);
   s.searchStart = timeManager.moveStart;
-  for (uint8_t event : {kEventDepth, kEventPeriodic, kEventSelDepth, kEventCurrentMove, kEventStart,
-                        kEventMoveScore, kEventReply, kEventReplyCount, kEventWindow, kEventStatus, kEventLine,
+  for (uint8_t event : {kEventDepth,
+                        kEventPeriodic,
+                        kEventSelDepth,
+                        kEventCurrentMove,
+                        kEventStart,
+                        kEventMoveScore,
+                        kEventReply,
+                        kEventReplyCount,
+                        kEventWindow,
+                        kEventStatus,
+                        kEventLine,
                         kEventRootRecord})
     RaiseEvent(w, event);
   return true;
@@ -173,7 +182,11 @@ void RunIterations(Worker& w) {
     RaiseEvent(w, kEventSelDepth);
     CarryRankedLines(w);
     // The root tries every move, so its leaf score is never read.
-    SearchNode(w, NodeInput{Window{top.alpha, top.beta}, top.depth, 0, 0, static_cast<uint16_t>(r.moveCount)});
+    NodeInput in;
+    in.window = Window{top.alpha, top.beta};
+    in.depth = top.depth;
+    in.moveCount = static_cast<uint16_t>(r.moveCount);
+    SearchNode(w, in);
     top.chosenMove = -1;
     if (!w.IsMain()) {
       if (control.stopFlag.load() != kStopNone || r.stopRequest != kRequestNone) return;
@@ -213,8 +226,7 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
   if (limits.Mode == kModeClock) {
     // After one iteration, so that the move is shown with a score.
     if (r.moveCount == 1 && d >= 1) return request(kRequestSingleMove);
-    if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
-      return request(kRequestMateKnown);
+    if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore) return request(kRequestMateKnown);
     if (w.search.mateMode != 0) return request(kRequestMateKnown);
     if (SoftLimitReached(w)) return request(kRequestLimit);
     return false;
@@ -281,8 +293,7 @@ void SearchRoot(Worker& w) {
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {
     MoveClock(kMoveClockStopped);
-  } else if ((stop == kStopBySearch || stop == kStopBeforeSearch) &&
-             control.searchState.load() != kSearchRequested) {
+  } else if ((stop == kStopBySearch || stop == kStopBeforeSearch) && control.searchState.load() != kSearchRequested) {
     MoveClock(kMoveClockStopped);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "engine/control.h"
 #include "engine/game/board.h"
+#include "engine/rules/move_id.h"
 #include "engine/search/search.h"
 
 namespace tolgar {
@@ -45,9 +46,8 @@ struct PvLine {
   uint8_t depth;
   uint8_t selectiveDepth;
   uint8_t moveCountAgain;
-  // Move 0 indexes the unfiltered root list; move k the list generated after
-  // moves 0 .. k-1.
-  uint16_t moves[kPvMoves];
+  // The moves by name, from the root move on.
+  MoveId moves[kPvMoves];
 };
 static_assert(sizeof(PvLine) == 128, "a recorded line is 128 bytes");
 
@@ -59,7 +59,11 @@ struct RootDriver {
   uint8_t outcome[kRootMoveCapacity] = {};
   int32_t order[kRootMoveCapacity] = {};
   int32_t moveCount = 0;
-  // Per root move and ply, the move tried first at that ply next time.
+  // Per root move and ply, the move tried first at that ply next time, as a
+  // place in the list: the first node to order its moves at that ply spends
+  // it, and that is often another position than the one it was found in
+  // (the null move's child, a sibling after a leaf). There a place names some
+  // move where a name would name none, and the node counts rest on that.
   uint16_t memory[kRootMoveCapacity][kLinePlies] = {};
   // The line store: entry 0 is the cleared line a search starts with, and
   // an index of 0 names no line.

@@ -5,8 +5,8 @@
 
 #include "engine/control.h"
 #include "engine/game/types.h"
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
+#include "engine/search/events.h"
 #include "engine/search/ordering.h"
 #include "engine/search/record_line.h"
 #include "engine/search/root.h"
@@ -148,14 +148,15 @@ MoveLoop RootAfterMove(Worker& w, int32_t n, bool searched) {
       WindowForNextMove(w, n, v);
       return MoveLoop::kGoOn;
     }
-    GenerateMoves(w.pos, w.gen, w.passes);
     if (bound == kLowerBound)
       SetWindow(top, v, kScoreBound);
     else
       SetWindow(top, -kScoreBound, Wrap(v - 1));
     // The move's child again, as it was searched, in the wider window.
-    const LineEntry& reply = w.search.line[2];
-    SearchNode(w, NodeInput{ChildWindow(top), reply.depth, reply.threshold, reply.leafScore, reply.moveCount});
+    NodeInput again;
+    again.arrival = Arrival::kAgain;
+    again.window = ChildWindow(top);
+    SearchNode(w, again);
     if (control.stopFlag.load() != kStopNone) return MoveLoop::kEnd;
     research = true;
   }

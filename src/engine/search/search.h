@@ -6,6 +6,9 @@
 
 #include "engine/game/board.h"
 #include "engine/rules/generator.h"
+#include "engine/rules/make.h"
+#include "engine/rules/move_id.h"
+#include "engine/search/move_picker.h"
 #include "engine/search/score.h"
 #include "engine/search/time.h"
 
@@ -20,8 +23,8 @@ constexpr int32_t kLineRowLength = 65;
 
 // Scores, 16-bit from the view of the side to move where they are held: the
 // scale is in score.h.
-constexpr int32_t kMateBase = 32766;      // mate scores count down from this by one per move
-constexpr int32_t kPlyUnits = 256;        // remaining depth counts 1/256 ply
+constexpr int32_t kMateBase = 32766;  // mate scores count down from this by one per move
+constexpr int32_t kPlyUnits = 256;    // remaining depth counts 1/256 ply
 
 // Scores are held in 16 bits and wrap there, as negation of -32768 does.
 inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
@@ -67,17 +70,57 @@ struct Window {
   int16_t beta = 0;
 };
 
-// What the parent hands a node it searches. The node's moves are generated
-// at w.pos.listStart, and the search position holds the node's position
-// with the parent's side still to move.
+// How a node comes to be searched, which decides what it takes from its
+// input.
+enum class Arrival : uint8_t {
+  // The caller generated the node's moves at w.pos.listStart and hands it
+  // the whole input (the root, a test).
+  kGiven,
+  // The parent has just made `move` (nullptr: the null move) and chosen the
+  // window: the node judges itself first (repetitions, the table, a king
+  // left attacked, its static score, every kind of leaf), then finds its
+  // depth, threshold and leaf score and generates its own moves.
+  kAfterMove,
+  // Searched once more, in another window: the node takes the depth,
+  // threshold, leaf score and move count its first entry found, and
+  // generates its list again, whole.
+  kAgain,
+};
+
+// What a node is handed. The search position holds the node's position.
+// The parent sets the arrival, the move and the window (at ply 2 the node
+// takes the root's window itself, once it knows it is searched); the rest is
+// the caller's only with kGiven, and the node fills it in otherwise.
+// Everything the node knows of its moves' generation is here: it reads none
+// of the generator's outputs later.
 struct NodeInput {
+  Arrival arrival = Arrival::kGiven;
+  const Move* move = nullptr;  // kAfterMove: the move that led here
   Window window;
-  int32_t depth = 0;        // remaining depth in 1/256 ply
-  uint8_t threshold = 0;    // moves with a lower ordering key are not tried
+  int32_t depth = 0;      // remaining depth in 1/256 ply
+  uint8_t threshold = 0;  // moves with a lower ordering key are not tried
   // What the node is worth when it tries nothing: the static score, or the
   // draw value of a recognised drawn material balance.
   int16_t leafScore = 0;
   uint16_t moveCount = 0;
+  bool inCheck = false;  // the node's side to move
+  // The list holds moves only within these spans (a partial list, which a
+  // node ordered by its threshold takes as such); null for a whole list.
+  // Read at the node's entry only: they lie in the generator's outputs,
+  // which the node's descendants overwrite.
+  const MoveSpan* spans = nullptr;
+  int32_t spanCount = 0;
+};
+
+// The input's parts that the generation of the node's moves tells: its side
+// to move's check and, for a partial list, where the moves lie.
+void TakeGeneration(NodeInput& in, const Generator& gen, int32_t side);
+
+// A move of a line: its place in its node's list, which the line memory
+// keeps, and its name, which the recorded lines keep.
+struct LineMove {
+  uint16_t place = 0;
+  MoveId id = kNoMoveId;
 };
 
 // What a node answers: its value from its own side's view, why it is what it
@@ -87,7 +130,10 @@ struct NodeResult {
   int16_t value = 0;
   uint8_t outcome = 0;
   uint8_t lineEnd = 0;
-  const uint16_t* line = nullptr;
+  const LineMove* line = nullptr;
+  // False when the node was a leaf: it judged itself on arrival and tried
+  // no move.
+  bool searched = true;
 };
 
 // Whether a node's move loop goes on after a move.
@@ -95,15 +141,16 @@ enum class MoveLoop : uint8_t { kGoOn, kEnd };
 // The move a node tries: one of its list, or the null move.
 enum class MoveKind : uint8_t { kListed, kNull };
 
-// One ply of the line table: the node's input and result as it is
-// searched (the fields of NodeInput and NodeResult), and what the node keeps
-// for its children and the reports.
+// One ply of the line table, the node record: the node's input and result
+// as it is searched (the fields of NodeInput and NodeResult), what it keeps
+// for its children and the reports, and what it keeps for its own duration.
+// The node hands it by reference to each of its steps.
 struct LineEntry {
   uint16_t moveCount = 0;
   int32_t moveNumber = 0;
   int32_t chosenMove = 0;  // read through ChosenMove: it may be pending
   bool choicePending = false;
-  KeyPair savedKey = {};
+  KeyPair entryKey = {};  // the node's position, for the repetitions on the line
   int16_t alpha = 0;
   int16_t beta = 0;
   int16_t staticScore = 0;
@@ -111,9 +158,39 @@ struct LineEntry {
   uint8_t threshold = 0;
   int32_t depth = 0;
   uint8_t outcome = 0;
-  uint8_t lineEnd = 0;    // last ply the row reaches
-  uint16_t row[kLineRowLength] = {};
+  uint8_t lineEnd = 0;  // last ply the row reaches
+  LineMove row[kLineRowLength] = {};
+
+  // For the node's own duration, set afresh at its entry.
+  Move* list = nullptr;
+  MoveUndo undo = {};  // of the move being tried
+  int32_t best = kNoMove;
+  int16_t entryAlpha = 0;  // the window's lower edge as the parent set it
+  bool inCheck = false;
+  bool raised = false;
+  bool cutOff = false;
+  bool searched = false;
+  // A tried move kept the mover's king safe.
+  bool legalTried = false;
+  // A move was passed over for a key below the threshold.
+  bool skipped = false;
+  // The list holds only the moves that may reach the threshold; the line
+  // memory's move, if it named one, is kept for the order's last move.
+  bool partialList = false;
+  int32_t spanCount = 0;  // with a partial list: the places that may hold a move
+  MoveSpan spans[kMaxMoveSpans];
+  // Which moves leave the king attacked, worked out before the first is made.
+  bool guarded = false;
+  KingGuard guard;
+  MovePicker picker;
 };
+
+// The name of the move the node tries, while it tries it; kNoMoveId for the
+// null move.
+inline MoveId TriedMoveId(const LineEntry& node) {
+  if (node.moveNumber == kNullMoveNumber || node.chosenMove < 0 || node.chosenMove >= node.moveCount) return kNoMoveId;
+  return MoveIdOf(node.list[node.chosenMove]);
+}
 
 // What the events' records are built from while a search runs.
 struct SearchStatus {
@@ -126,7 +203,7 @@ struct SearchStatus {
   int16_t moveNumber[2] = {-1, -1};  // at ply 1 and ply 2
   int16_t rootMoveCount = 0;
   int16_t replyCount = -1;
-  Move move[2] = {};                  // the move tried at ply 1 and ply 2
+  Move move[2] = {};  // the move tried at ply 1 and ply 2
   uint32_t elapsed = 0;
   uint64_t nodes = 0;
   uint64_t nodesSinceReport = 0;
@@ -138,7 +215,6 @@ struct SearchStatus {
 // node keeps its position, and the move is found when it is asked for.
 struct PendingChoice {
   Position position;
-  int32_t mover = 0;
   int32_t moveCount = 0;
   int32_t memoryMove = -1;
 };
@@ -149,7 +225,7 @@ struct Search {
   uint16_t order[kLinePlies][kRootMoveCapacity] = {};
   SearchStatus status;
   PollState poll;
-  int32_t ply = 0;       // the node being searched
+  int32_t ply = 0;  // the node being searched
   int32_t childPly = 1;
   int32_t maxPly = kLastPly;
   uint8_t mateMode = 0;  // 0 none, 1 a mate for the root side is known, 2 against it
@@ -163,8 +239,5 @@ NodeResult SearchNode(Worker& w, const NodeInput& in);
 // The window a node's child is searched with: the node's, seen from the
 // other side.
 inline Window ChildWindow(const LineEntry& node) { return Window{Negate(node.beta), Negate(node.alpha)}; }
-// The search's null move: the halfmove clock advances and the en-passant
-// square is taken away.
-void MakeNullMove(Worker& w);
 
 }  // namespace tolgar

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/console.h"
 #include "engine/control.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/search/events.h"
 #include "engine/search/ponder.h"
 #include "engine/search/ranked_lines.h"
 #include "engine/search/root.h"
 #include "engine/search/threads.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -201,9 +201,10 @@ void PollClock(Worker& w) {
   if (gap == 0)
     poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
   else
-    poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
-                                                              static_cast<uint32_t>(poll.period)),
-                                         static_cast<int32_t>(gap)));
+    poll.interval = std::max(1,
+                             RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
+                                                           static_cast<uint32_t>(poll.period)),
+                                      static_cast<int32_t>(gap)));
   poll.countdown = poll.interval;
   s.status.elapsed = now - s.searchStart;
   poll.lastPoll = now;
@@ -237,7 +238,8 @@ uint64_t EstimateNextIteration(Worker& w) {
   if (previous == 0) return 3 * last;
   // An offset of 100 ms here made every estimate at least about 100 ms, and
   // at a fast clock no iteration followed the third.
-  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
+  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) *
+                                                        (last + kIterationGrowthOffset)),
                                    static_cast<int64_t>(previous + kIterationGrowthOffset));
   return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }

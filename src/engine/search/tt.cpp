@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-#include "engine/game/board.h"
 #include "engine/console.h"
+#include "engine/game/board.h"
+#include "engine/search/search.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
-#include "engine/search/search.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -31,9 +31,7 @@ constexpr const char* kClearedText = "Hash cleared at ";
 
 std::string Count(uint32_t value) { return FormatCount(value, 0, true); }
 
-std::string Duration(uint32_t ms) {
-  return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false);
-}
+std::string Duration(uint32_t ms) { return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false); }
 
 // Whole plies of a remaining depth; quiescence depths count as 0.
 int32_t WholePlies(int32_t depth) {
@@ -139,7 +137,8 @@ bool Reallocate(uint32_t count) {
   if (block == nullptr) return false;
   t.ready = false;
   if (t.size > 0 && TableMayHoldEntries())
-    std::memcpy(static_cast<void*>(FirstLine(block)), static_cast<const void*>(t.lines),
+    std::memcpy(static_cast<void*>(FirstLine(block)),
+                static_cast<const void*>(t.lines),
                 static_cast<size_t>(LineCount(t.size) * kLineBytes));
   std::free(t.block);
   t.block = block;
@@ -162,12 +161,13 @@ void ReportSize(uint32_t elapsed) {
   InfoString(text);
 }
 
-void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t state) {
+// `scorer` is the side whose view `score` is; entries hold side 0's.
+void Store(KeyPair key, int32_t scorer, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome,
+           uint8_t state) {
   TransTable& t = transTable;
   if (t.size == 0) return;
   if (outcome == kOutcomeOnLineRepetition || outcome == kOutcomeHalfmoveDraw) return;
-  const PositionState& st = w.pos.search.st;
-  const SlotPlace at = PlaceOf(st.indexKey & t.mask);
+  const SlotPlace at = PlaceOf(key.index & t.mask);
   const uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
   // Only the depth and the state are read, and neither is mixed.
   const HashEntry old = LineCurrent(at) ? UnpackEntry(ReadBits(at)) : HashEntry{};
@@ -177,10 +177,8 @@ void Store(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, 
     t.filled.store(t.filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   int16_t stored = MateToTable(score, ply);
-  // The score is the storing node's; the search position holds its children's
-  // side to move, so side 0 there means the score is side 1's and is turned.
-  if (st.side == 0) stored = static_cast<int16_t>(-stored);
-  WriteEntry(at, HashEntry{st.checkKey, stored, move, plies, MateKind(score, state)});
+  if (scorer == 1) stored = static_cast<int16_t>(-stored);
+  WriteEntry(at, HashEntry{key.check, stored, move, plies, MateKind(score, state)});
 }
 
 }  // namespace
@@ -221,7 +219,8 @@ void ClearTable() {
     const uint32_t start = platform::TickCount();
     // A new epoch empties every line at once; only when the count wraps
     // could an old line pass for a current one, so then the lines are zeroed.
-    if (++t.epoch == 0) std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
+    if (++t.epoch == 0)
+      std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
     elapsed = platform::TickCount() - start;
   }
   t.filled = 0;
@@ -248,10 +247,10 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   // The key is unmixed only for an entry that could be taken.
   const EntryBits bits = ReadBits(at);
   HashEntry entry = UnpackEntry(bits);
-  if (entry.state == 0 || IsNodeEntry(entry) || (entry.checkKey ^ EntryCheck(bits)) != st.checkKey) return miss;
+  if (entry.state == 0 || IsNodeResult(entry) || (entry.checkKey ^ EntryCheck(bits)) != st.checkKey) return miss;
   if (entry.depth < WholePlies(depth)) return miss;
-  // The entry holds the probing node's view from side 0's: the mover is side 0
-  // when the children's side is 1.
+  // The entry holds the mover's view from side 0's: the mover is side 0 when
+  // the position it led to has side 1 to move.
   int16_t stored = entry.score;
   if (st.side == 0) stored = static_cast<int16_t>(-stored);
   const int32_t moverScore = MateFromTable(stored, ply);
@@ -263,12 +262,16 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   return ProbeResult{true, score, static_cast<uint8_t>(255 - entry.depth)};
 }
 
-void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind) {
-  Store(w, ply, depth, move, score, outcome, kind);
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome, uint8_t kind) {
+  const PositionState& st = w.pos.search.st;
+  Store(KeyPair{st.indexKey, st.checkKey}, 1 - st.side, ply, depth, move, score, outcome, kind);
 }
 
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
-  Store(w, ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int16_t alpha, uint8_t outcome,
+                     uint8_t kind) {
+  const PositionState& st = w.pos.search.st;
+  const KeyPair otherSide{st.indexKey ^ board.sideKey.index, st.checkKey ^ board.sideKey.check};
+  Store(otherSide, st.side, ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
 }
 
 bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry) {

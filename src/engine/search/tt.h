@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/rules/move_id.h"
+
 namespace tolgar {
 
 struct Worker;
@@ -14,10 +16,12 @@ struct Worker;
 #pragma pack(push, 1)
 struct HashEntry {
   uint32_t checkKey;
-  int16_t score;   // from side 0's view, mate-adjusted
-  uint16_t move;   // move index, 65535 none
-  uint8_t depth;   // whole plies
-  uint8_t state;   // 0 empty, else the kind of the score and of the entry
+  int16_t score;  // from side 0's view, mate-adjusted
+  // A node entry: the node's best move; a move entry: the move that led to
+  // the position. kNoMoveId for none.
+  MoveId move;
+  uint8_t depth;  // whole plies
+  uint8_t state;  // 0 empty, else the kind of the score and of the entry
 };
 #pragma pack(pop)
 static_assert(sizeof(HashEntry) == 10, "a table entry is ten bytes");
@@ -29,9 +33,13 @@ constexpr uint8_t kEntryUpper = 1;
 constexpr uint8_t kEntryLower = 2;
 constexpr uint8_t kEntryExact = 3;
 constexpr uint8_t kEntryKindMask = 3;
-// Set in the entries nodes store for the line walk. Their key is that of the
-// same board with the other side to move, so a probe must never take their
-// score, and the walk must never take a move entry's move.
+// The table holds two kinds of entry. A move's result is stored by the node
+// that made the move, under the position the move led to: the probes take
+// its score. A node's result, its best move for the line walk, is stored
+// under the node's board with the other side to move, so that it never
+// takes the slot of the move result that leads to the node (the node counts
+// rest on the two lying apart): a probe must never take its score, and the
+// walk must never take a move result's move. This bit marks a node's result.
 constexpr uint8_t kEntryNode = 4;
 
 inline uint8_t ResultKind(int32_t result, int32_t alpha, int32_t beta) {
@@ -39,7 +47,7 @@ inline uint8_t ResultKind(int32_t result, int32_t alpha, int32_t beta) {
   if (result <= alpha) return kEntryUpper;
   return kEntryExact;
 }
-inline bool IsNodeEntry(const HashEntry& entry) { return (entry.state & kEntryNode) != 0; }
+inline bool IsNodeResult(const HashEntry& entry) { return (entry.state & kEntryNode) != 0; }
 
 // Slot i is place i % 6 of line i / 6: a key finds the slot it always had,
 // only the address of the slot moved.
@@ -61,7 +69,7 @@ static_assert(kLineEntries * sizeof(HashEntry) + sizeof(uint32_t) == kLineBytes,
 struct TransTable {
   TableLine* lines = nullptr;  // the first line boundary inside the block
   void* block = nullptr;       // what the allocator handed out
-  uint32_t size = 0;   // n: 0 or a power of two
+  uint32_t size = 0;           // n: 0 or a power of two
   uint32_t mask = 0;
   uint32_t limit = 0;
   // Slots written since the clear; every search thread counts its own
@@ -97,8 +105,10 @@ inline EntryBits PackEntry(const HashEntry& entry) {
 }
 
 inline HashEntry UnpackEntry(EntryBits bits) {
-  return HashEntry{static_cast<uint32_t>(bits.low), static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
-                   static_cast<uint16_t>(bits.low >> 48), static_cast<uint8_t>(bits.high),
+  return HashEntry{static_cast<uint32_t>(bits.low),
+                   static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
+                   static_cast<uint16_t>(bits.low >> 48),
+                   static_cast<uint8_t>(bits.high),
                    static_cast<uint8_t>(bits.high >> 8)};
 }
 
@@ -149,7 +159,8 @@ inline void WriteBits(const SlotPlace& at, EntryBits bits) {
   const uint64_t keptFirst = first & ~(~uint64_t{0} << at.shift);
   const uint64_t ownSecond = ~uint64_t{0} >> (48 - at.shift);  // the entry's bits of the second word
   StoreWord(*at.line, at.word, keptFirst | bits.low << at.shift);
-  StoreWord(*at.line, at.word + 1,
+  StoreWord(*at.line,
+            at.word + 1,
             (second & ~ownSecond) | bits.low >> (63 - at.shift) >> 1 | uint64_t{bits.high} << at.shift);
 }
 
@@ -210,8 +221,13 @@ void MakeTableReady();
 ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int32_t beta);
 // outcome: the outcome code of the stored line (9 and 16 are never stored);
 // kind: kEntryExact, kEntryLower or kEntryUpper (ResultKind).
-void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind);
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
+// A move's result: the search position is the one the move led to, `score`
+// the mover's, `move` the move made.
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, MoveId move, int16_t score, uint8_t outcome, uint8_t kind);
+// A node's result: the search position is the node's, `alpha` its side to
+// move's score, `bestMove` its best move.
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int16_t alpha, uint8_t outcome,
+                     uint8_t kind);
 // Entry of either kind for a key pair; false when there is none.
 bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry);
 // Filled slots per thousand slots, rounded; 0 without a table.

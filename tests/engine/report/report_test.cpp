@@ -20,7 +20,9 @@ namespace {
 
 using ReportTest = SearchTest;
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // With refutations on, every root move after the first is followed by a line
 // that starts with that move; with the current line on, every status line
@@ -128,8 +130,9 @@ TEST_F(ReportTest, LineRecordWritesItsMovesInItsForm) {
     line.blankAfterEachMove = c.blankAfterEachMove;
     Captured().clear();
     RaiseLineInfo(w, line);
-    EXPECT_EQ(Captured(), "info depth 3 seldepth 5 time 40 nodes 2000 nps 50000 score cp 17 lowerbound" +
-                              c.pv + std::string(platform::kLineEnd));
+    EXPECT_EQ(Captured(),
+              "info depth 3 seldepth 5 time 40 nodes 2000 nps 50000 score cp 17 lowerbound" + c.pv +
+                  std::string(platform::kLineEnd));
   }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rules_fixture.h"
 #include "engine/worker.h"
+#include "rules_fixture.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -23,8 +23,14 @@ class MakeTest : public RulesTest {
   static Move MakeRecord(const char* from, const char* to, int type = kOrdinary) {
     Worker& w = MainWorker();
     const Position& p = w.pos.search;
-    return Move{0, static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)), p.board[Sq(from)],
-                p.board[Sq(to)], static_cast<int8_t>(type), 0, 0};
+    return Move{0,
+                static_cast<uint8_t>(Sq(from)),
+                static_cast<uint8_t>(Sq(to)),
+                p.board[Sq(from)],
+                p.board[Sq(to)],
+                static_cast<int8_t>(type),
+                0,
+                0};
   }
 
   static void ExpectKeysFresh(const std::string& context) {
@@ -56,8 +62,9 @@ class MakeTest : public RulesTest {
   }
 
   // Makes and unmakes every generated move of the search position: the
-  // incremental keys match a fresh computation, and the board and hands come
-  // back exactly. Recurses `depth` plies into the pseudo-legal tree.
+  // incremental keys, the side to move's included, match a fresh
+  // computation, and unmaking with the undo record brings the whole
+  // position back. Recurses `depth` plies into the pseudo-legal tree.
   static void CheckEveryMove(int depth, const std::string& context) {
     Worker& w = MainWorker();
     Move* list = w.pos.listStart;
@@ -66,22 +73,18 @@ class MakeTest : public RulesTest {
     for (int32_t i = 0; i < count; ++i) {
       const Position before = w.pos.search;
       const Move move = list[i];
-      w.pos.currentMove = list + i;
-      MakeCurrentMove(w.pos);
+      MoveUndo undo;
+      MakeMove(w.pos.search, move, undo);
       const std::string here = context + " " + MoveText(move);
+      EXPECT_EQ(w.pos.search.st.side, 1 - before.st.side) << here;
       ExpectKeysFresh(here);
       if (depth > 1) {
-        SwitchSide(w.pos);
         w.pos.listStart = list + count;
         CheckEveryMove(depth - 1, here);
         w.pos.listStart = list;
-        SwitchSide(w.pos);
       }
-      w.pos.currentMove = list + i;
-      UnmakeCurrentMove(w.pos);
-      ASSERT_EQ(std::memcmp(before.board, w.pos.search.board, sizeof before.board), 0) << here;
-      ASSERT_EQ(std::memcmp(before.st.hand, w.pos.search.st.hand, sizeof before.st.hand), 0) << here;
-      w.pos.search.st = before.st;
+      UnmakeMove(w.pos.search, move, undo);
+      ASSERT_TRUE(SamePosition(before, w.pos.search)) << here;
     }
   }
 };
@@ -115,15 +118,15 @@ TEST_F(MakeTest, EnPassantKeys) {
       {"f7", "f5", kDoubleStep, 0xDD0FF346u, 0x6A4BD347u, "f6"},
   };
   for (const Step& s : steps) {
-    MakeMove(w.pos.search, MakeRecord(s.from, s.to, s.type));
-    SwitchSide(w.pos);
+    MoveUndo undo;
+    MakeMove(w.pos.search, MakeRecord(s.from, s.to, s.type), undo);
     EXPECT_EQ(w.pos.search.st.indexKey, s.index) << s.to;
     EXPECT_EQ(w.pos.search.st.checkKey, s.check) << s.to;
     EXPECT_EQ(w.pos.search.st.epSquare, s.ep ? Sq(s.ep) : 0) << s.to;
   }
   EXPECT_EQ(w.pos.search.st.epSquare, 76);
   // The next move removes the square and its key pair.
-  MakeMove(w.pos.search, MakeRecord("g1", "f3"));
+  MovePieces(w.pos.search, MakeRecord("g1", "f3"));
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   ExpectKeysFresh("g1f3");
 }
@@ -140,10 +143,10 @@ TEST_F(MakeTest, CastlingRights) {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a2", kOrdinary, "Kkq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1", "h2", kOrdinary, "Qkq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "e2", kOrdinary, "kq"},
-      {"r3k2r/8/8/8/8/8/4K3/R6R w - - 0 1", "e2", "e3", kOrdinary, "KQkq"},  // not from home
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", kOrdinary, "Kk"},    // both sides
-      {"r3k2r/8/8/8/8/8/8/N3K2R w - - 0 1", "a1", "b3", kOrdinary, "Kkq"},   // any piece from a1
-      {"r3k2r/8/8/8/8/8/8/R3K2N w - - 0 1", "h1", "g3", kOrdinary, "KQkq"},  // only a rook from h1
+      {"r3k2r/8/8/8/8/8/4K3/R6R w - - 0 1", "e2", "e3", kOrdinary, "KQkq"},   // not from home
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", kOrdinary, "Kk"},  // both sides
+      {"r3k2r/8/8/8/8/8/8/N3K2R w - - 0 1", "a1", "b3", kOrdinary, "Kkq"},    // any piece from a1
+      {"r3k2r/8/8/8/8/8/8/R3K2N w - - 0 1", "h1", "g3", kOrdinary, "KQkq"},   // only a rook from h1
       {"r3k2r/6P1/8/8/8/8/8/R3K2R w KQkq - 0 1", "g7", "h8", kQueen, "KQq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "g1", kCastleKingSide, "kq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "c8", kCastleQueenSide, "KQ"},
@@ -151,17 +154,17 @@ TEST_F(MakeTest, CastlingRights) {
   };
   for (const Case& c : cases) {
     LoadWithRights(c.text, "KQkq");
-    MakeMove(w.pos.search, MakeRecord(c.from, c.to, c.type));
+    MovePieces(w.pos.search, MakeRecord(c.from, c.to, c.type));
     EXPECT_EQ(Rights(), c.rights) << c.text << " " << c.from << c.to;
     ExpectKeysFresh(std::string(c.from) + c.to);
   }
   // The rooks land beside the king.
   Load(cases[8].text);
-  MakeMove(w.pos.search, MakeRecord("e1", "g1", kCastleKingSide));
+  MovePieces(w.pos.search, MakeRecord("e1", "g1", kCastleKingSide));
   EXPECT_EQ(w.pos.search.board[Sq("f1")], kRook);
   EXPECT_EQ(w.pos.search.board[Sq("h1")], kEmpty);
   Load(cases[9].text);
-  MakeMove(w.pos.search, MakeRecord("e8", "c8", kCastleQueenSide));
+  MovePieces(w.pos.search, MakeRecord("e8", "c8", kCastleQueenSide));
   EXPECT_EQ(w.pos.search.board[Sq("d8")], -kRook);
   EXPECT_EQ(w.pos.search.board[Sq("a8")], kEmpty);
 }
@@ -171,7 +174,7 @@ TEST_F(MakeTest, EnPassantCapture) {
   Load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 5 1");
   const Position before = w.pos.search;
   const Move move = MakeRecord("e5", "d6", kEnPassant);
-  MakeMove(w.pos.search, move);
+  MovePieces(w.pos.search, move);
   EXPECT_EQ(w.pos.search.board[Sq("d5")], kEmpty);
   EXPECT_EQ(w.pos.search.board[Sq("d6")], kPawn);
   EXPECT_EQ(w.pos.search.board[Sq("e5")], kEmpty);
@@ -179,7 +182,7 @@ TEST_F(MakeTest, EnPassantCapture) {
   EXPECT_EQ(w.pos.search.st.halfmoveClock, 0);
   EXPECT_EQ(w.pos.search.st.epSquare, 0);
   ExpectKeysFresh("e5d6");
-  UnmakeMove(w.pos.search, move);
+  UnmovePieces(w.pos.search, move);
   EXPECT_EQ(std::memcmp(before.board, w.pos.search.board, sizeof before.board), 0);
   EXPECT_EQ(w.pos.search.st.Hand(-kPawn), 0);
 }
@@ -190,10 +193,10 @@ TEST_F(MakeTest, CapturedPiecesAreDemotedInHand) {
   Load("4k3/8/8/3r4/8/8/8/3RK3 w - - 0 1");
   w.pos.search.board[Sq("d5")] = -17;
   const Move move = MakeRecord("d1", "d5");
-  MakeMove(w.pos.search, move);
+  MovePieces(w.pos.search, move);
   EXPECT_EQ(w.pos.search.st.Hand(-kRook), 1);
   EXPECT_EQ(w.pos.search.st.Hand(-17), 0);
-  UnmakeMove(w.pos.search, move);
+  UnmovePieces(w.pos.search, move);
   EXPECT_EQ(w.pos.search.st.Hand(-kRook), 0);
   EXPECT_EQ(w.pos.search.board[Sq("d5")], -17);
 }
@@ -202,7 +205,8 @@ TEST_F(MakeTest, HalfmoveClock) {
   Worker& w = MainWorker();
   Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
   const Move castle = MakeRecord("e1", "g1", kCastleKingSide);
-  const Move knightDrop = Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kKnight, 0, kDrop, 0, 0};
+  const Move knightDrop =
+      Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kKnight, 0, kDrop, 0, 0};
   const Move pawnDrop = Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kPawn, 0, kDrop, 0, 0};
   const Move capture = MakeRecord("a1", "a8");
   struct Case {
@@ -212,16 +216,16 @@ TEST_F(MakeTest, HalfmoveClock) {
   for (const Case& c : cases) {
     Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
     w.pos.search.st.Hand(-c.move.piece) = 1;
-    MakeMove(w.pos.search, c.move);
+    MovePieces(w.pos.search, c.move);
     EXPECT_EQ(w.pos.search.st.halfmoveClock, c.clock) << MoveText(c.move);
   }
   // A drop takes the piece from the hand and puts it back on unmaking.
   Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
   w.pos.search.st.Hand(-kKnight) = 1;
-  MakeMove(w.pos.search, knightDrop);
+  MovePieces(w.pos.search, knightDrop);
   EXPECT_EQ(w.pos.search.st.Hand(-kKnight), 0);
   EXPECT_EQ(w.pos.search.board[Sq("d4")], kKnight);
-  UnmakeMove(w.pos.search, knightDrop);
+  UnmovePieces(w.pos.search, knightDrop);
   EXPECT_EQ(w.pos.search.st.Hand(-kKnight), 1);
   EXPECT_EQ(w.pos.search.board[Sq("d4")], kEmpty);
 }
@@ -239,10 +243,22 @@ TEST_F(MakeTest, NullMoveCountsOnlyTheClock) {
   EXPECT_TRUE(SamePosition(before, w.pos.search));
 }
 
-TEST_F(MakeTest, RulesTableDispatchesChess) {
-  EXPECT_EQ(kRulesTable[kChessGame].generate, &GenerateMoves);
-  EXPECT_EQ(kRulesTable[kChessGame].make, &MakeMove);
-  EXPECT_EQ(kRulesTable[kChessGame].unmake, &UnmakeMove);
+// The search's null move passes the turn, takes the en-passant square away
+// with its key, and comes back whole.
+TEST_F(MakeTest, NullMovePassesTheTurnAndIsUndone) {
+  Worker& w = MainWorker();
+  for (const char* text : {kKiwipete, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 5 1"}) {
+    Load(text);
+    const Position before = w.pos.search;
+    MoveUndo undo;
+    MakeNullMove(w.pos.search, undo);
+    EXPECT_EQ(w.pos.search.st.halfmoveClock, before.st.halfmoveClock + 1) << text;
+    EXPECT_EQ(w.pos.search.st.side, 1 - before.st.side) << text;
+    EXPECT_EQ(w.pos.search.st.epSquare, 0) << text;
+    ExpectKeysFresh(text);
+    UnmakeNullMove(w.pos.search, undo);
+    EXPECT_TRUE(SamePosition(before, w.pos.search)) << text;
+  }
 }
 
 TEST_F(MakeTest, RepetitionCounts) {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/line_info.h"
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -26,9 +26,9 @@ std::string ReplayedText(Worker& w) {
   return text;
 }
 
-// Indexes replayed from the root position: each move is an index into the
-// list generated after the moves before it.
-TEST_F(LineMovesTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
+// Moves named from the root position on: each is found in the list
+// generated after the moves before it.
+TEST_F(LineMovesTest, ReplaysNamesAndStopsAtOneThePositionDoesNotHave) {
   Worker& w = MainWorker();
   SetPosition("startpos");
   GoDepth(1);  // takes the root copy and creates the line store
@@ -44,8 +44,9 @@ TEST_F(LineMovesTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
   LoadSearchPosition(w.pos, w.pos.root[0]);
   const char* const moves[] = {"e2e4", "e7e5", "g1f3"};
   for (int k = 0; k < 3; ++k) {
-    line.moves[k] = indexOf(moves[k]);
-    w.pos.currentMove = w.pos.stack + line.moves[k];
+    const uint16_t index = indexOf(moves[k]);
+    line.moves[k] = MoveIdOf(w.pos.stack[index]);
+    w.pos.currentMove = w.pos.stack + index;
     MakeCurrentMove(w.pos);
     SwitchSide(w.pos);
   }
@@ -54,15 +55,15 @@ TEST_F(LineMovesTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
   const uint32_t key = w.pos.search.st.indexKey;
   const struct {
     int8_t count;
-    uint16_t last;  // replaces the third move
+    MoveId last;  // replaces the third move
     const char* text;
   } cases[] = {
       {3, line.moves[2], "e2e4 e7e5 g1f3 "},
       {2, line.moves[2], "e2e4 e7e5 "},
       {0, line.moves[2], ""},
       {-1, line.moves[2], ""},
-      {3, 29, "e2e4 e7e5 "},
-      {3, kNoMove, "e2e4 e7e5 "},
+      {3, line.moves[0], "e2e4 e7e5 "},  // e2 is empty by then
+      {3, kNoMoveId, "e2e4 e7e5 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -73,7 +74,7 @@ TEST_F(LineMovesTest, ReplaysIndexesAndStopsAtOneThePositionDoesNotHave) {
   }
 }
 
-// Lines are built from pseudo-legal move lists, so an index can name a move
+// Lines are built from pseudo-legal move lists, so a name can name a move
 // the position may not play: the line ends before it.
 TEST_F(LineMovesTest, StopsAtAMoveThePositionMayNotPlay) {
   Worker& w = MainWorker();
@@ -100,11 +101,12 @@ TEST_F(LineMovesTest, StopsAtAMoveThePositionMayNotPlay) {
     for (int k = 0; k < 3; ++k) {
       w.pos.listStart = w.pos.stack;
       GenerateMoves(w.pos, w.gen, w.passes);
-      line.moves[k] = kNoMove;
+      int32_t index = -1;
       for (int32_t i = 0; i < w.gen.moveCount; ++i)
-        if (MoveText(w.pos.stack[i]) == c.moves[k]) line.moves[k] = static_cast<uint16_t>(i);
-      ASSERT_NE(line.moves[k], kNoMove) << c.moves[k] << " is not generated";
-      w.pos.currentMove = w.pos.stack + line.moves[k];
+        if (MoveText(w.pos.stack[i]) == c.moves[k]) index = i;
+      ASSERT_GE(index, 0) << c.moves[k] << " is not generated";
+      line.moves[k] = MoveIdOf(w.pos.stack[index]);
+      w.pos.currentMove = w.pos.stack + index;
       MakeCurrentMove(w.pos);
       SwitchSide(w.pos);
     }
@@ -116,7 +118,7 @@ TEST_F(LineMovesTest, StopsAtAMoveThePositionMayNotPlay) {
 
 
 // Line 0 of the store set to `moves`, replayed from the root to find each
-// move's index in the list generated before it.
+// move in the list generated before it.
 void SetLine(const std::string& moves) {
   Worker& w = MainWorker();
   PvLine& line = w.root.lines[0];
@@ -131,7 +133,7 @@ void SetLine(const std::string& moves) {
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
       if (MoveText(w.pos.stack[i]) == word) index = static_cast<uint16_t>(i);
     ASSERT_NE(index, kNoMove) << word << " is not generated";
-    line.moves[count++] = index;
+    line.moves[count++] = MoveIdOf(w.pos.stack[index]);
     w.pos.currentMove = w.pos.stack + index;
     MakeCurrentMove(w.pos);
     SwitchSide(w.pos);
@@ -174,18 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Twice round the cycle on the line alone: the tenth move brings the
         // position after the second for the third time.
-        RepetitionCase{"OnTheLineAlone", "", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8",
+        RepetitionCase{"OnTheLineAlone",
+                       "",
+                       "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8",
                        "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 "},
         // Positions seen once before the root count once more.
-        RepetitionCase{"GameSeenOnce", "e3g5 g8f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
+        RepetitionCase{"GameSeenOnce",
+                       "e3g5 g8f8 g5d8 f8g7",
+                       "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
                        "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 "},
-        RepetitionCase{"GameSeenTwice", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7",
-                       "d8g5 g7f8 "},
+        RepetitionCase{"GameSeenTwice", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 "},
         // The root move itself makes the third occurrence.
-        RepetitionCase{"FirstMove", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
-                       "d8g5 g7f8", "d8g5 "},
+        RepetitionCase{"FirstMove",
+                       "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
+                       "d8g5 g7f8",
+                       "d8g5 "},
         // Every position of the line stands twice: no draw yet.
-        RepetitionCase{"TwiceIsNoEnd", "e3g5 g8f8 g5d8 f8g7", "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6",
+        RepetitionCase{"TwiceIsNoEnd",
+                       "e3g5 g8f8 g5d8 f8g7",
+                       "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6",
                        "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6 "}),
     [](const testing::TestParamInfo<RepetitionCase>& info) { return std::string(info.param.name); });
 

@@ -1,13 +1,13 @@
 #include <cstdint>
-#include <utility>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "engine/search/record_line.h"
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -16,7 +16,7 @@ struct WalkCase {
   const char* name;
   const char* position;
   const char* rootMove;
-  const char* stored;  // the reply the table names; nullptr: index 300, which no list has
+  const char* stored;  // the reply the table names; nullptr: a name no list of the position has
   bool nodeEntry;      // false: a move entry of the same key
   const char* pv;
 };
@@ -42,27 +42,28 @@ TEST_P(RecordLineTest, WalkKeepsOnlyLegalMovesOfNodeEntries) {
   for (int32_t j = 0; j < w.root.moveCount; ++j)
     if (MoveText(w.pos.rootMoves[j]) == c.rootMove) rootIndex = j;
   ASSERT_GE(rootIndex, 0);
-  // The position after the root move, keyed as node entries are.
+  // The position after the root move.
   LoadSearchPosition(w.pos, w.pos.root[0]);
   w.pos.listStart = w.pos.rootMoves;
   GenerateMoves(w.pos, w.gen, w.passes);
   w.pos.currentMove = &w.pos.rootMoves[w.legal.generatedIndex[rootIndex]];
-  MakeCurrentMove(w.pos);
-  uint16_t stored = 300;
+  MoveUndo undo;
+  MakeMove(w.pos.search, *w.pos.currentMove, undo);
+  // The root move's own name: its squares are empty or the opponent's by then.
+  MoveId stored = MoveIdOf(*w.pos.currentMove);
   if (c.stored != nullptr) {
-    SwitchSide(w.pos);
     w.pos.listStart = w.pos.stack + w.root.moveCount;
     GenerateMoves(w.pos, w.gen, w.passes);
-    stored = kNoMove;
+    stored = kNoMoveId;
     for (int32_t i = 0; i < w.gen.moveCount; ++i)
-      if (MoveText(w.pos.listStart[i]) == c.stored) stored = static_cast<uint16_t>(i);
-    ASSERT_NE(stored, kNoMove);
-    SwitchSide(w.pos);
+      if (MoveText(w.pos.listStart[i]) == c.stored) stored = MoveIdOf(w.pos.listStart[i]);
+    ASSERT_NE(stored, kNoMoveId);
   }
-  if (c.nodeEntry)
-    StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
-  else
-    StoreMoveResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+  // Either entry lies under the board with the other side to move: the
+  // node's result of this position, or a move's result leading there.
+  if (c.nodeEntry) StoreNodeResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
+  SwitchSide(w.pos);
+  if (!c.nodeEntry) StoreMoveResult(w, 2, 4 * kPlyUnits, stored, 0, kOutcomeSearched, kEntryExact);
   HashEntry entry;
   ASSERT_TRUE(FindEntry(w.pos.search.st.indexKey, w.pos.search.st.checkKey, entry));
   ASSERT_EQ(entry.move, stored);
@@ -90,7 +91,7 @@ constexpr char kPinned[] = "4k3/4n2p/8/8/8/8/8/3RRK2 w - - 0 1";
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordLineTest,
     testing::Values(WalkCase{"LegalReplyIsKept", kPinned, "f1g1", "e8f8", true, "f1g1 e8f8 "},
-                    WalkCase{"IndexThePositionDoesNotHave", kPinned, "f1g1", nullptr, true, "f1g1 "},
+                    WalkCase{"NameThePositionDoesNotHave", kPinned, "f1g1", nullptr, true, "f1g1 "},
                     WalkCase{"MoveEntryOfTheSameKey", kPinned, "f1g1", "e8f8", false, "f1g1 "},
                     WalkCase{"PinnedPieceMoves", kPinned, "f1g1", "e7c6", true, "f1g1 "},
                     WalkCase{"CheckLeftUnanswered", kPinned, "d1d8", "h7h6", true, "d1d8 "},

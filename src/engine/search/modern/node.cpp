@@ -221,28 +221,22 @@ int32_t DrawValue(const Settings& settings, int32_t ply) {
 
 void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
   Ply& node = StateOf(w).ply[ply];
-  node.undo.st = w.pos.search.st;
   node.move = move;
-  if (move.piece == kEmpty) {
-    // The null move: only the side to move changes, and no pawn may take en
-    // passant behind the pawn that just made its double step.
-    PositionState& ps = w.pos.search.st;
-    if (ps.epSquare != 0) {
-      ps.indexKey ^= board.enPassantKey.index;
-      ps.checkKey ^= board.enPassantKey.check;
-      ps.epSquare = 0;
-    }
-    ++ps.halfmoveClock;
-  } else {
-    MakeMove(w.pos.search, move);
-  }
-  SwitchSide(w.pos);
+  if (move.piece == kEmpty)
+    MakeNullMove(w.pos.search, node.undo);
+  else
+    MakeMove(w.pos.search, move, node.undo);
+  // Making a move hands the position to the other side but leaves the
+  // board's direction table, which belongs to the side to move.
+  RestoreDirections(w.pos);
 }
 
 void UnmakeSearchMove(Worker& w, int32_t ply) {
   Ply& node = StateOf(w).ply[ply];
-  if (node.move.piece != kEmpty) UnmakeMove(w.pos.search, node.move);
-  w.pos.search.st = node.undo.st;
+  if (node.move.piece == kEmpty)
+    UnmakeNullMove(w.pos.search, node.undo);
+  else
+    UnmakeMove(w.pos.search, node.move, node.undo);
   RestoreDirections(w.pos);
 }
 
@@ -349,8 +343,8 @@ int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind
   if (inCheck && legal == 0) return MatedIn(ply);
   if (Has(kStepTableMove)) {
     const uint8_t bound = best >= beta ? kBoundLower : (best > entryAlpha ? kBoundExact : kBoundUpper);
-    StoreEntry(node.indexKey, node.checkKey, ply, bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId, best, -1,
-               bound);
+    StoreEntry(
+        node.indexKey, node.checkKey, ply, bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId, best, -1, bound);
   }
   return best;
 }
@@ -417,8 +411,8 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   // will too; never on the main line, twice in a row, or with pawns alone
   // (zugzwang).
   const bool afterNull = ply > 0 && st.ply[ply - 1].move.piece == kEmpty;
-  if (Has(kStepNullMove) && !pv && !inCheck && !afterNull && depth >= 2 && eval >= beta &&
-      node.excluded == kNoMoveId && std::abs(beta) < kMateBound && HasNonPawnMaterial(w, side)) {
+  if (Has(kStepNullMove) && !pv && !inCheck && !afterNull && depth >= 2 && eval >= beta && node.excluded == kNoMoveId &&
+      std::abs(beta) < kMateBound && HasNonPawnMaterial(w, side)) {
     const int32_t r = kNullBase + depth / kNullDepthDivisor + std::min(3, (eval - beta) / kNullMarginDivisor);
     w.pos.listStart = list + g.moveCount;
     MakeSearchMove(w, ply, Move{});
@@ -462,9 +456,11 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
     // 9b. A move that loses more by exchange than the depth left can win
     // back is not tried: a capture below -100 per ply, a quiet move below
     // -30 per ply squared.
-    if (Has(kStepExchangePruning) && !pv && !inCheck && searched > 0 && best > -kMateBound &&
-        depth <= kExchangeDepth && !PromotionMove(*m) &&
-        !ExchangeAtLeast(w.pos.search, *m, quiet ? -kQuietExchangeMargin * depth * depth : -kNoisyExchangeMargin * depth))
+    if (Has(kStepExchangePruning) && !pv && !inCheck && searched > 0 && best > -kMateBound && depth <= kExchangeDepth &&
+        !PromotionMove(*m) &&
+        !ExchangeAtLeast(w.pos.search,
+                         *m,
+                         quiet ? -kQuietExchangeMargin * depth * depth : -kNoisyExchangeMargin * depth))
       continue;
     MakeSearchMove(w, ply, *m);
     if (MoveLeftKingAttacked(w, ply, *m)) {
@@ -472,8 +468,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
       continue;
     }
     const bool givesCheck = GivesCheck(w, node);
-    if (mayPrune && !givesCheck && depth <= kFutilityDepth &&
-        eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
+    if (mayPrune && !givesCheck && depth <= kFutilityDepth && eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
       UnmakeSearchMove(w, ply);
       continue;
     }
@@ -536,8 +531,13 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   // 11. The result into the table, with the move that earned it.
   if (Has(kStepTableMove) && node.excluded == kNoMoveId) {
     const uint8_t bound = best >= beta ? kBoundLower : (pv && best > entryAlpha ? kBoundExact : kBoundUpper);
-    StoreEntry(node.indexKey, node.checkKey, ply, bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId, best,
-               depth, bound);
+    StoreEntry(node.indexKey,
+               node.checkKey,
+               ply,
+               bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId,
+               best,
+               depth,
+               bound);
   }
   return best;
 }

@@ -30,7 +30,7 @@ struct PickerInput {
   MoveId killers[2] = {};
   MoveId counter = kNoMoveId;
   const int32_t (*history)[kHistoryCells] = nullptr;  // the mover's [from][to]
-  bool noisyOnly = false;  // quiescence: captures and promotions
+  bool noisyOnly = false;                             // quiescence: captures and promotions
 };
 
 class MovePicker {

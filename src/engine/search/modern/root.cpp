@@ -8,7 +8,6 @@
 
 #include "engine/control.h"
 #include "engine/game/board.h"
-#include "engine/search/params.h"
 #include "engine/rules/generator.h"
 #include "engine/search/events.h"
 #include "engine/search/line_info.h"
@@ -16,6 +15,7 @@
 #include "engine/search/modern/state.h"
 #include "engine/search/modern/steps.h"
 #include "engine/search/modern/table.h"
+#include "engine/search/params.h"
 #include "engine/search/ponder.h"
 #include "engine/search/root.h"
 #include "engine/search/tablebase.h"
@@ -140,8 +140,9 @@ void ShowLines(Worker& w) {
   const int32_t lines = LinesWanted(st);
   int32_t order[kRootMoveCapacity];
   for (int32_t k = 0; k < lines; ++k) order[k] = k;
-  std::stable_sort(order, order + lines,
-                   [&](int32_t a, int32_t b) { return st.rootMoves[a].score > st.rootMoves[b].score; });
+  std::stable_sort(order, order + lines, [&](int32_t a, int32_t b) {
+    return st.rootMoves[a].score > st.rootMoves[b].score;
+  });
   for (int32_t k = 0; k < lines; ++k) Show(w, InfoOf(w, st.rootMoves[order[k]], k, lines));
 }
 
@@ -252,8 +253,8 @@ bool IterationWanted(Worker& w, int32_t depth, const Stability& stability) {
   int64_t share = kSoftShare;
   if (Has(kStepTime)) {
     share = stability.sameIterations >= kStableIterations ? kSoftShareStable
-            : stability.sameIterations == 0           ? kSoftShareUnstable
-                                                       : kSoftShare;
+            : stability.sameIterations == 0               ? kSoftShareUnstable
+                                                          : kSoftShare;
   }
   RefreshClock();
   const int64_t elapsed = timeManager.currentTime - w.search.searchStart;
@@ -269,14 +270,16 @@ void Iterate(Worker& w) {
     for (st.pvIndex = 0; st.pvIndex < lines; ++st.pvIndex) {
       SearchLine(w, depth);
       if (st.stopped) break;
-      std::stable_sort(st.rootMoves + st.pvIndex, st.rootMoves + st.rootCount,
+      std::stable_sort(st.rootMoves + st.pvIndex,
+                       st.rootMoves + st.rootCount,
                        [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
       if (w.IsMain()) ShowLines(w);
     }
     if (st.stopped) return;
     // The N lines as shown, best first: the answer is the first of them.
-    std::stable_sort(st.rootMoves, st.rootMoves + lines,
-                     [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+    std::stable_sort(st.rootMoves, st.rootMoves + lines, [](const RootMove& a, const RootMove& b) {
+      return a.score > b.score;
+    });
     st.completedDepth = depth;
     if (!w.IsMain()) continue;
     const MoveId best = MoveIdOf(st.rootMoves[0].move);
@@ -324,9 +327,8 @@ void Announce(Worker& w) {
 
 bool ModernSearchChosen(const SearchParams& params) {
   const TGameOpt& o = game.opt;
-  return params.style == kStyleModern && params.strength.nodes == 0 && o.width == 8 &&
-         o.height == 8 && !o.goalReversed && !o.dropsAllowed && !o.capturesCompulsory && !o.kingsNotRoyal &&
-         o.promotionAllowed;
+  return params.style == kStyleModern && params.strength.nodes == 0 && o.width == 8 && o.height == 8 &&
+         !o.goalReversed && !o.dropsAllowed && !o.capturesCompulsory && !o.kingsNotRoyal && o.promotionAllowed;
 }
 
 void SearchRootModern(Worker& w) {

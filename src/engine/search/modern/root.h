@@ -6,7 +6,7 @@
 namespace tolgar {
 struct Worker;
 struct SearchParams;
-}
+}  // namespace tolgar
 
 namespace tolgar::modern {
 

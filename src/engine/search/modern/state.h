@@ -8,6 +8,7 @@
 #include "engine/game/board.h"
 #include "engine/game/types.h"
 #include "engine/rules/generator.h"
+#include "engine/rules/make.h"
 #include "engine/rules/move_id.h"
 
 namespace tolgar::modern {
@@ -19,9 +20,9 @@ constexpr int32_t kMaxDepth = kMaxPly - 8;
 
 // Scores in the modern search are 32-bit, from the side to move's view.
 constexpr int32_t kInfinite = 32500;
-constexpr int32_t kMate = 32000;                  // mated at the root: -kMate
-constexpr int32_t kMateBound = kMate - kMaxPly;   // |s| above this is a mate
-constexpr int32_t kTableWin = 30000;              // an endgame-table win at the root
+constexpr int32_t kMate = 32000;                 // mated at the root: -kMate
+constexpr int32_t kMateBound = kMate - kMaxPly;  // |s| above this is a mate
+constexpr int32_t kTableWin = 30000;             // an endgame-table win at the root
 constexpr int32_t kTableWinBound = kTableWin - kMaxPly;
 constexpr int32_t kNoValue = -kInfinite - 1;
 
@@ -35,17 +36,11 @@ inline bool IsDistanceScore(int32_t v) { return v > kTableWinBound || v < -kTabl
 constexpr int32_t kHistoryMax = 16384;
 constexpr int32_t kHistoryCells = 128;
 
-// The state a move changes besides the board, kept so that unmaking is the
-// exact mirror of making.
-struct Undo {
-  PositionState st;
-};
-
 struct Ply {
-  Generator gen;         // this node's own generation: never another's
-  KingGuard guard;       // which of its moves leave the king attacked
-  Undo undo;             // of the move made from this node
-  Move move = {};        // the move made from this node (piece 0: the null move)
+  Generator gen;    // this node's own generation: never another's
+  KingGuard guard;  // which of its moves leave the king attacked
+  MoveUndo undo;    // of the move made from this node
+  Move move = {};   // the move made from this node (piece 0: the null move)
   MoveId killers[2] = {};
   int32_t staticEval = kNoValue;
   uint32_t indexKey = 0;  // the node's keys, for repetitions along the line
@@ -58,19 +53,19 @@ struct Ply {
 
 struct RootMove {
   Move move = {};
-  int32_t score = kNoValue;       // of the last search of it, exact or a bound
+  int32_t score = kNoValue;  // of the last search of it, exact or a bound
   int32_t previousScore = kNoValue;
   uint8_t bound = 0;
-  int32_t depth = 0;               // the depth its score and line are of
+  int32_t depth = 0;  // the depth its score and line are of
   int32_t selectiveDepth = 0;
-  uint64_t nodes = 0;              // spent on it in the last iteration
+  uint64_t nodes = 0;  // spent on it in the last iteration
   int32_t pvLength = 0;
   Move pv[kMaxPly] = {};
 };
 
 // What the whole search reads and never changes, fixed when it starts.
 struct Settings {
-  int32_t drawScore = 0;    // a draw's value for the root's side to move
+  int32_t drawScore = 0;  // a draw's value for the root's side to move
   int32_t rootSide = 0;
   int32_t lines = 1;        // MultiPV
   bool nodeLimit = false;   // "go nodes" or a strength's budget: the limit is checked at every node
@@ -88,7 +83,7 @@ struct State {
   int32_t rootCount = 0;
   int32_t selectiveDepth = 0;
   int32_t completedDepth = 0;
-  int32_t pvIndex = 0;      // the MultiPV line being searched
+  int32_t pvIndex = 0;  // the MultiPV line being searched
   uint32_t pollCountdown = 0;
   // The first two moves of the line last shown for the best move: the reply
   // announced with "bestmove" is its second move.

@@ -18,21 +18,19 @@
 namespace tolgar::modern {
 
 enum Step : int32_t {
-  kStepTableMove = 1,     // a best move in every entry, tried first; cut-offs off the main line
-  kStepOrdering = 2,      // captures by exchange, killers, history, losing captures last
-  kStepPvs = 3,           // null windows after the first move, aspiration at the root
-  kStepNullMove = 4,      // null move with a reduction growing with depth and margin
-  kStepFutility = 5,      // reverse futility, futility and move-count pruning at low depth
-  kStepReductions = 6,    // late-move reductions
-  kStepExtensions = 7,    // check extension, internal reduction, mate-distance pruning
-  kStepQuiescence = 8,    // losing captures skipped by exchange, delta pruning
-  kStepTime = 9,          // a soft limit scaled by the best move's stability
-  kStepMoreTime = 10,     // the soft limit at 80 % of the average time, not 60 %
+  kStepTableMove = 1,         // a best move in every entry, tried first; cut-offs off the main line
+  kStepOrdering = 2,          // captures by exchange, killers, history, losing captures last
+  kStepPvs = 3,               // null windows after the first move, aspiration at the root
+  kStepNullMove = 4,          // null move with a reduction growing with depth and margin
+  kStepFutility = 5,          // reverse futility, futility and move-count pruning at low depth
+  kStepReductions = 6,        // late-move reductions
+  kStepExtensions = 7,        // check extension, internal reduction, mate-distance pruning
+  kStepQuiescence = 8,        // losing captures skipped by exchange, delta pruning
+  kStepTime = 9,              // a soft limit scaled by the best move's stability
+  kStepMoreTime = 10,         // the soft limit at 80 % of the average time, not 60 %
   kStepExchangePruning = 11,  // moves that lose material by exchange pruned at low depth
 };
 
-constexpr bool Has(Step step) {
-  return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0;
-}
+constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0; }
 
 }  // namespace tolgar::modern

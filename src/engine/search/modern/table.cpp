@@ -37,9 +37,12 @@ inline uint64_t Pack(const Fields& f) {
 
 inline Fields Unpack(uint64_t word) {
   const uint8_t last = static_cast<uint8_t>(word >> 56);
-  return Fields{static_cast<uint16_t>(word), static_cast<MoveId>(word >> 16),
-                static_cast<int16_t>(static_cast<uint16_t>(word >> 32)), static_cast<uint8_t>(word >> 48),
-                static_cast<uint8_t>(last & 3), static_cast<uint8_t>(last >> 2)};
+  return Fields{static_cast<uint16_t>(word),
+                static_cast<MoveId>(word >> 16),
+                static_cast<int16_t>(static_cast<uint16_t>(word >> 32)),
+                static_cast<uint8_t>(word >> 48),
+                static_cast<uint8_t>(last & 3),
+                static_cast<uint8_t>(last >> 2)};
 }
 
 inline uint16_t KeyBits(uint32_t checkKey) { return static_cast<uint16_t>(checkKey >> 16); }
@@ -68,7 +71,9 @@ constexpr int32_t kDepthOffset = 2;
 
 }  // namespace
 
-void AgeTable() { tableAge.store((tableAge.load(std::memory_order_relaxed) + 1) & kAgeMask, std::memory_order_relaxed); }
+void AgeTable() {
+  tableAge.store((tableAge.load(std::memory_order_relaxed) + 1) & kAgeMask, std::memory_order_relaxed);
+}
 
 void PrefetchEntry(uint32_t indexKey) {
   if (transTable.size != 0) __builtin_prefetch(LineOf(indexKey));
@@ -137,7 +142,11 @@ void StoreEntry(uint32_t indexKey, uint32_t checkKey, int32_t ply, MoveId move, 
     t.filled.fetch_add(1, std::memory_order_relaxed);
   }
   const int32_t stored = ScoreToTable(score, ply);
-  const Fields f{key, move, static_cast<int16_t>(stored), static_cast<uint8_t>(depth + kDepthOffset), bound,
+  const Fields f{key,
+                 move,
+                 static_cast<int16_t>(stored),
+                 static_cast<uint8_t>(depth + kDepthOffset),
+                 bound,
                  static_cast<uint8_t>(age)};
   StoreWord(line, victim, Pack(f));
 }
