@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "book/book.h"
+#include "engine/apply_options.h"
+#include "engine/console.h"
 #include "engine/control.h"
 #include "engine/game/board.h"
-#include "engine/game_position.h"
 #include "engine/game/notation.h"
-#include "engine/apply_options.h"
+#include "engine/game_position.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/report/report.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
@@ -30,9 +30,9 @@
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/startup.h"
+#include "engine/worker.h"
 #include "lib/strings.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -47,7 +47,7 @@ constexpr const char* kBanner = TOLGAR_NAME " " TOLGAR_VERSION " UCI by " TOLGAR
 // never a wrapped small one.
 constexpr uint64_t kMaxGoDepth = UINT8_MAX;
 constexpr uint64_t kMaxGoMateMoves = UINT8_MAX / 2;  // stored as plies in one byte
-constexpr uint64_t kMaxGoMilliseconds = INT32_MAX;  // about 24 days
+constexpr uint64_t kMaxGoMilliseconds = INT32_MAX;   // about 24 days
 constexpr uint64_t kMaxGoMoveTime = UINT32_MAX;
 constexpr uint64_t kMaxGoNodes = INT64_MAX;
 constexpr uint64_t kMaxGoMovesToGo = 10000;
@@ -185,8 +185,17 @@ void CommandSetOption(Scanner& s) {
 }
 
 bool IsGoKeyword(std::string_view word) {
-  static constexpr std::string_view kKeywords[] = {"searchmoves", "ponder", "wtime",    "btime",     "winc", "binc",
-                                                   "movestogo",   "depth",  "nodes",    "mate",      "movetime",
+  static constexpr std::string_view kKeywords[] = {"searchmoves",
+                                                   "ponder",
+                                                   "wtime",
+                                                   "btime",
+                                                   "winc",
+                                                   "binc",
+                                                   "movestogo",
+                                                   "depth",
+                                                   "nodes",
+                                                   "mate",
+                                                   "movetime",
                                                    "infinite"};
   return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
 }

@@ -9,8 +9,8 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
-#include "san.h"
 #include "engine/worker.h"
+#include "san.h"
 
 namespace tolgar::tool {
 
@@ -57,7 +57,8 @@ bool OnPinLine(int square, int king, int mover) {
 // move can only uncover its king along such a line.
 class KnownLegal {
  public:
-  KnownLegal(int mover, bool inCheck) : mover_(mover), inCheck_(inCheck), opponent_(MainWorker().gen.attacks[1 - mover]) {}
+  KnownLegal(int mover, bool inCheck)
+      : mover_(mover), inCheck_(inCheck), opponent_(MainWorker().gen.attacks[1 - mover]) {}
   bool operator()(const Move& move) {
     if (inCheck_ || move.type == kEnPassant || IsCastling(move)) return false;
     if (std::abs(move.piece) == kKing) return opponent_[move.to] == 0;
@@ -204,8 +205,7 @@ int BookBuilder::ResolveMove(const SanMove& san) {
     if ((target == 0 || move.to == target) && SanNames(san, move)) candidates_.push_back({i, knownLegal(move)});
   }
   // Trying a move generates again, so the attack maps are read first.
-  if (candidates_.size() > 1 || (candidates_.size() == 1 && !candidates_[0].legal))
-    CopyPosition(w.pos.search, before_);
+  if (candidates_.size() > 1 || (candidates_.size() == 1 && !candidates_[0].legal)) CopyPosition(w.pos.search, before_);
   int found = kNoMatch;
   for (const Candidate& candidate : candidates_) {
     if (!candidate.legal && !FilterKeeps(w.pos.rootMoves[candidate.index], inCheck, before_)) continue;

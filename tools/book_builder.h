@@ -23,16 +23,16 @@ constexpr uint16_t kBuilderOccupancy = 1;
 constexpr uint16_t kBuilderUnread = 0;
 
 struct LineResult {
-  int32_t played = 0;  // moves played, at most the ply limit
-  int32_t failed = -1; // index of the move that could not be played, -1 none
+  int32_t played = 0;   // moves played, at most the ply limit
+  int32_t failed = -1;  // index of the move that could not be played, -1 none
   const char* reason = "";
 };
 
 struct TableStats {
-  uint32_t found = 0;      // distinct positions held when the table was made
-  uint32_t written = 0;    // entries in the table
-  uint32_t leftOut = 0;    // lowest weights over the limit
-  uint32_t collisions = 0; // check key already on the probe path
+  uint32_t found = 0;       // distinct positions held when the table was made
+  uint32_t written = 0;     // entries in the table
+  uint32_t leftOut = 0;     // lowest weights over the limit
+  uint32_t collisions = 0;  // check key already on the probe path
 };
 
 class BookBuilder {

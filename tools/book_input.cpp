@@ -19,8 +19,14 @@ bool BookInput::Move(std::string_view word, int32_t line) {
   if (builder_.PlayWord(word)) return true;
   LineResult result = builder_.LineSoFar();
   if (result.failed >= 0 && Message())
-    std::fprintf(messages_, "%s:%d: %s '%.*s'; rest of the %s skipped\n", name_.c_str(), line, result.reason,
-                 static_cast<int>(word.size()), word.data(), unit_);
+    std::fprintf(messages_,
+                 "%s:%d: %s '%.*s'; rest of the %s skipped\n",
+                 name_.c_str(),
+                 line,
+                 result.reason,
+                 static_cast<int>(word.size()),
+                 word.data(),
+                 unit_);
   return false;
 }
 
@@ -39,8 +45,7 @@ void BookInput::EndGame() {
 void BookInput::MalformedLine(int32_t line) {
   ++counts_.games;
   ++counts_.unplayable;
-  if (Message())
-    std::fprintf(messages_, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", name_.c_str(), line);
+  if (Message()) std::fprintf(messages_, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", name_.c_str(), line);
 }
 
 void ReadBookText(std::string_view text, bool table, BookBuilder& builder, InputCounts& counts) {

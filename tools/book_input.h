@@ -26,8 +26,12 @@ class BookInput final : public GameSink {
  public:
   BookInput(BookBuilder& builder, std::string name, bool table, InputCounts& counts, std::FILE* messages,
             BuildProgress* progress = nullptr)
-      : builder_(builder), name_(std::move(name)), unit_(table ? "line" : "game"), counts_(counts),
-        messages_(messages), progress_(progress) {}
+      : builder_(builder),
+        name_(std::move(name)),
+        unit_(table ? "line" : "game"),
+        counts_(counts),
+        messages_(messages),
+        progress_(progress) {}
 
   void StartGame(int32_t line) override;
   void SetUpTag() override { setUp_ = true; }

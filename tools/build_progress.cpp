@@ -22,8 +22,12 @@ void BuildProgress::Update(uint64_t inputBytes, uint64_t games, uint32_t positio
   const double megabytes = static_cast<double>(bytesBefore_ + inputBytes) / kBytesPerMegabyte;
   std::fprintf(out_, "\r%.1f", megabytes);
   if (totalBytes_ != 0) std::fprintf(out_, " of %.1f", static_cast<double>(totalBytes_) / kBytesPerMegabyte);
-  std::fprintf(out_, " MB, %llu games, %.0f games/s, %u positions%s", static_cast<unsigned long long>(games),
-               static_cast<double>(games) / seconds, positions, kClearToLineEnd);
+  std::fprintf(out_,
+               " MB, %llu games, %.0f games/s, %u positions%s",
+               static_cast<unsigned long long>(games),
+               static_cast<double>(games) / seconds,
+               positions,
+               kClearToLineEnd);
   std::fflush(out_);
   drawn_ = true;
 }

@@ -20,11 +20,11 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/search/root.h"
+#include "engine/worker.h"
 #include "game_reader.h"
 #include "lib/math.h"
 #include "platform/platform.h"
 #include "position_arg.h"
-#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -41,12 +41,14 @@ int Usage() {
   std::fprintf(stderr, "  any other INPUT: PGN games\n");
   std::fprintf(stderr, "  --max-ply N: positions up to ply N of each line or game (default %d)\n", kDefaultMaxPly);
   std::fprintf(stderr, "  POSITION: startpos or one FEN argument, optionally followed by moves M1 M2 ...\n");
-  std::fprintf(stderr, "  --accept N: mark the moves the engine picks from with Book Accept N (default: the option's)\n");
+  std::fprintf(stderr,
+               "  --accept N: mark the moves the engine picks from with Book Accept N (default: the option's)\n");
   return 2;
 }
 
 bool IsTable(const std::string& path) {
-  return path.size() >= kTableSuffix.size() && path.compare(path.size() - kTableSuffix.size(), std::string::npos, kTableSuffix) == 0;
+  return path.size() >= kTableSuffix.size() &&
+         path.compare(path.size() - kTableSuffix.size(), std::string::npos, kTableSuffix) == 0;
 }
 
 struct BuildArguments {
@@ -114,14 +116,15 @@ bool ReadInput(const std::string& path, BookBuilder& builder, InputCounts& count
   const bool table = IsTable(path);
   LineReader reader(file);
   BookInput input(builder, fromStandardInput ? "(standard input)" : path, table, counts, stderr, &progress);
-  ReadGames(reader, table, input,
-            [&] { progress.Update(reader.BytesRead(), counts.games, builder.PositionCount()); });
+  ReadGames(reader, table, input, [&] { progress.Update(reader.BytesRead(), counts.games, builder.PositionCount()); });
   progress.FinishInput(reader.BytesRead());
   const bool failed = reader.Failed();
   if (!fromStandardInput) std::fclose(file);
   if (failed) {
     progress.Clear();
-    std::fprintf(stderr, "%s: read error after %llu bytes\n", path.c_str(),
+    std::fprintf(stderr,
+                 "%s: read error after %llu bytes\n",
+                 path.c_str(),
                  static_cast<unsigned long long>(reader.BytesRead()));
   }
   return !failed;
@@ -144,14 +147,17 @@ bool WriteOutput(const std::string& output, const std::vector<BookEntry>& table)
 void PrintSummary(const BuildArguments& args, const InputCounts& counts, const BookBuilder& builder,
                   const TableStats& stats) {
   std::printf("%llu lines and games read, %llu could not be played to the end\n",
-              static_cast<unsigned long long>(counts.games), static_cast<unsigned long long>(counts.unplayable));
+              static_cast<unsigned long long>(counts.games),
+              static_cast<unsigned long long>(counts.unplayable));
   const PositionCounter& counter = builder.Counter();
   if (counter.Dropped() != 0)
     std::printf("%llu positions of the lowest weights dropped while counting, to stay within %u\n",
-                static_cast<unsigned long long>(counter.Dropped()), counter.Capacity());
+                static_cast<unsigned long long>(counter.Dropped()),
+                counter.Capacity());
   std::printf("%u positions found, %u written to %s\n", stats.found, stats.written, args.output.c_str());
   if (stats.leftOut != 0) std::printf("%u positions with the lowest weights left out\n", stats.leftOut);
-  if (stats.collisions != 0) std::printf("%u positions left out: check key already on their probe path\n", stats.collisions);
+  if (stats.collisions != 0)
+    std::printf("%u positions left out: check key already on their probe path\n", stats.collisions);
 }
 
 int RunBuild(int argc, char** argv) {
@@ -207,7 +213,8 @@ int RunNames(int argc, char** argv) {
       out << opening.code << '\t' << opening.name << '\t' << opening.moves << '\n';
       ++written;
     }
-    for (int32_t line : malformed) std::fprintf(stderr, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", path.c_str(), line);
+    for (int32_t line : malformed)
+      std::fprintf(stderr, "%s:%d: not code, TAB, name, TAB, moves; line skipped\n", path.c_str(), line);
   }
   out.close();
   if (!out) {
@@ -249,7 +256,11 @@ void ShowBookMoves(int32_t accept) {
     std::printf("no book move (%d legal moves)\n", count);
   else
     std::printf("%d book moves marked * (largest weight %d, Book Accept %d, threshold %d, weights total %d)\n",
-                candidates, largest, accept, threshold, total);
+                candidates,
+                largest,
+                accept,
+                threshold,
+                total);
 }
 
 int RunProbe(int argc, char** argv) {

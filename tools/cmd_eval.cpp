@@ -9,8 +9,8 @@
 #include "engine/game/notation.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
-#include "position_arg.h"
 #include "engine/worker.h"
+#include "position_arg.h"
 
 namespace tolgar::tool {
 
@@ -20,11 +20,21 @@ static std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           char buf[8];
@@ -83,9 +93,9 @@ static int Run(int argc, char** argv) {
   GenerateMoves(w.pos, w.gen, w.passes);
   const Generator g = w.gen;
   std::string line = "{\"side\": " + std::to_string(st.side) + ", \"keys\": [" + Hex(st.indexKey) + ", " +
-                     Hex(st.checkKey) + "], \"static\": " + std::to_string(g.staticScore) +
-                     ", \"scores\": [" + std::to_string(g.moverScore) + ", " + std::to_string(g.opponentScore) +
-                     "], \"in_check\": [" + Bool(g.inCheck[0]) + ", " + Bool(g.inCheck[1]) +
+                     Hex(st.checkKey) + "], \"static\": " + std::to_string(g.staticScore) + ", \"scores\": [" +
+                     std::to_string(g.moverScore) + ", " + std::to_string(g.opponentScore) + "], \"in_check\": [" +
+                     Bool(g.inCheck[0]) + ", " + Bool(g.inCheck[1]) +
                      "], \"capture\": " + std::to_string(g.moverCaptureState) +
                      ", \"best_key\": " + std::to_string(g.bestKey) + ", \"moves\": " + GeneratedMovesJson();
   FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);

@@ -11,9 +11,9 @@
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/worker.h"
 #include "platform/platform.h"
 #include "position_arg.h"
-#include "engine/worker.h"
 
 namespace tolgar::tool {
 
@@ -112,7 +112,9 @@ static int Run(int argc, char** argv) {
   }
   const uint32_t ms = platform::TickCount() - start;
   const uint64_t nps = nodes * 1000 / (ms > 0 ? ms : 1);
-  std::printf("nodes %llu time %u nps %llu\n", static_cast<unsigned long long>(nodes), ms,
+  std::printf("nodes %llu time %u nps %llu\n",
+              static_cast<unsigned long long>(nodes),
+              ms,
               static_cast<unsigned long long>(nps));
   return 0;
 }

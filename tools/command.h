@@ -5,7 +5,7 @@ namespace tolgar::tool {
 
 struct ToolCommand {
   const char* name;
-  const char* usage;  // one line, shown by `tolgar-tool` with no arguments
+  const char* usage;                  // one line, shown by `tolgar-tool` with no arguments
   int (*run)(int argc, char** argv);  // argv[0] is the command name
 };
 

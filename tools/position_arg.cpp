@@ -34,8 +34,10 @@ static bool NamesRookFiles(const char* text) {
 int TakeChess960Flag(int argc, char** argv) {
   int kept = 0;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], kChess960Flag) == 0) game.opt.chess960 = true;
-    else argv[kept++] = argv[i];
+    if (std::strcmp(argv[i], kChess960Flag) == 0)
+      game.opt.chess960 = true;
+    else
+      argv[kept++] = argv[i];
   }
   return kept;
 }

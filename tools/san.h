@@ -16,13 +16,13 @@ constexpr int kAnyPiece = 0;
 
 // What the text says about a move; -1 where it says nothing.
 struct SanMove {
-  int kind = kPawn;       // piece kind, 1 pawn .. 6 king, or kAnyPiece
+  int kind = kPawn;  // piece kind, 1 pawn .. 6 king, or kAnyPiece
   int fromFile = -1;
   int fromRank = -1;
   int toFile = -1;
   int toRank = -1;
-  int promotion = 0;      // piece kind promoted to, 0 none
-  int castle = 0;         // kCastleKingSide, kCastleQueenSide or 0
+  int promotion = 0;  // piece kind promoted to, 0 none
+  int castle = 0;     // kCastleKingSide, kCastleQueenSide or 0
 };
 
 // False when the text is not a move in either notation.

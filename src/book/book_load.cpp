@@ -61,8 +61,7 @@ bool ReadBookFile(const std::string& path, std::vector<uint8_t>& image) {
 
 void FillBookTable(const uint8_t* image) {
   book.table.assign(kBookSlots, BookEntry{});
-  for (uint32_t slot = 0; slot < kBookSlots; ++slot)
-    book.table[slot] = DecodeBookEntry(&image[slot * kBookEntryBytes]);
+  for (uint32_t slot = 0; slot < kBookSlots; ++slot) book.table[slot] = DecodeBookEntry(&image[slot * kBookEntryBytes]);
   book.count = CountPositions();
 }
 

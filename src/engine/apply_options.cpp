@@ -3,10 +3,10 @@
 #include <string>
 
 #include "book/book.h"
+#include "engine/console.h"
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"

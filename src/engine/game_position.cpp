@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "engine/console.h"
 #include "engine/game/board.h"
 #include "engine/game/position_check.h"
 #include "engine/game/position_text.h"
-#include "engine/console.h"
 #include "engine/game_setup.h"
 #include "engine/rules/generator.h"
 #include "engine/worker.h"
@@ -48,7 +48,8 @@ std::string PositionRefusal(Worker& w, const Position& position) {
   if (!game.opt.kingsNotRoyal) {
     std::string kings = KingsRefusal(position);
     if (!kings.empty()) return kings;
-    if (OpponentInCheck(w, position)) return std::string(SideName(1 - position.st.side)) + " is in check but not to move";
+    if (OpponentInCheck(w, position))
+      return std::string(SideName(1 - position.st.side)) + " is in check but not to move";
   }
   return std::string();
 }

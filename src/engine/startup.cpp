@@ -1,14 +1,14 @@
 #include "engine/startup.h"
 
 #include "engine/apply_options.h"
-#include "engine/game_setup.h"
 #include "engine/game/board.h"
 #include "engine/game/catalogue.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
 #include "engine/report/report.h"
+#include "engine/worker.h"
 #include "lib/math.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 

@@ -31,12 +31,12 @@
 namespace tolgar {
 
 struct Worker {
-  SearchBoard pos;    // the search position, its move stack and the root moves
-  Generator gen;      // outputs of the last generation
+  SearchBoard pos;                       // the search position, its move stack and the root moves
+  Generator gen;                         // outputs of the last generation
   generation::StandardPassState passes;  // the standard passes' pieces, kept between calls
-  LegalFilter legal;  // the legal root moves
-  Search search;      // the line table, the order of each ply, the status
-  RootDriver root;    // iterative deepening, root results, line memory
+  LegalFilter legal;                     // the legal root moves
+  Search search;                         // the line table, the order of each ply, the status
+  RootDriver root;                       // iterative deepening, root results, line memory
   // 0 for the thread that reports and answers; others only feed the table.
   int32_t id = 0;
   // This thread's nodes, for the counts the main thread reports.

@@ -78,9 +78,7 @@ bool TFile::Close() {
 
 const std::string& ProgramDirectory() { return platform::ProgramDirectory(); }
 
-std::string ExpandPath(const std::string& name) {
-  return platform::ResolvePath(ProgramDirectory(), name);
-}
+std::string ExpandPath(const std::string& name) { return platform::ResolvePath(ProgramDirectory(), name); }
 
 bool FileExists(const std::string& name) { return platform::IsRegularFile(name); }
 

@@ -27,8 +27,7 @@ struct NumberStyle {
 constexpr NumberStyle kFixedStyle{".", ",", 3};
 
 NumberStyle RegionalStyle() {
-  return {formatSettings.decimalSeparator.View(), formatSettings.thousandsSeparator.View(),
-          formatSettings.groupSize};
+  return {formatSettings.decimalSeparator.View(), formatSettings.thousandsSeparator.View(), formatSettings.groupSize};
 }
 
 // The first ";"-separated part of the grouping text, e.g. 3 of "3;0".
@@ -54,9 +53,7 @@ FormatSettings::FormatSettings(const platform::RegionalInfo& info)
       listSeparator(info.listSeparator),
       timeSeparator(info.timeSeparator) {}
 
-void InstallRegionalSettings(const platform::RegionalInfo& info) {
-  formatSettings = FormatSettings(info);
-}
+void InstallRegionalSettings(const platform::RegionalInfo& info) { formatSettings = FormatSettings(info); }
 
 // ---- Counts ----
 
@@ -66,8 +63,7 @@ std::string GroupDigits(std::string_view digits, const NumberStyle& style) {
   std::string text;
   int32_t count = static_cast<int32_t>(digits.size());
   for (int32_t i = 0; i < count; ++i) {
-    if (i > 0 && style.groupSize > 0 && (count - i) % style.groupSize == 0)
-      text += style.thousandsSeparator;
+    if (i > 0 && style.groupSize > 0 && (count - i) % style.groupSize == 0) text += style.thousandsSeparator;
     text += digits[static_cast<size_t>(i)];
   }
   return text;
@@ -76,11 +72,16 @@ std::string GroupDigits(std::string_view digits, const NumberStyle& style) {
 std::string PlaceRegionalSign(const std::string& text) {
   std::string sign(formatSettings.negativeSign.View());
   switch (formatSettings.negativeFormat) {
-    case 0: return "(" + text + ")";
-    case 2: return sign + " " + text;
-    case 3: return text + sign;
-    case 4: return text + " " + sign;
-    default: return sign + text;
+    case 0:
+      return "(" + text + ")";
+    case 2:
+      return sign + " " + text;
+    case 3:
+      return text + sign;
+    case 4:
+      return text + " " + sign;
+    default:
+      return sign + text;
   }
 }
 
@@ -228,8 +229,7 @@ void AppendHours(std::string& text, uint32_t hours, int style, bool pad, std::st
   text += separator;
 }
 
-void AppendMinutes(std::string& text, const ClockParts& parts, int style, bool pad,
-                   std::string_view separator) {
+void AppendMinutes(std::string& text, const ClockParts& parts, int style, bool pad, std::string_view separator) {
   if (style == kDurationSeconds) return;
   if (parts.minutes >= 10 || parts.hours != 0 || style < kDurationOptionalHours) {
     text += Digits(parts.minutes, 2);

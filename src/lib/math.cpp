@@ -29,8 +29,7 @@ int32_t RoundDiv(int32_t a, int32_t b) {
 }
 
 int64_t RoundDiv64(int64_t dividend, int64_t divisor) {
-  int64_t shifted = static_cast<int64_t>(static_cast<uint64_t>(dividend) +
-                                         static_cast<uint64_t>(divisor / 2));
+  int64_t shifted = static_cast<int64_t>(static_cast<uint64_t>(dividend) + static_cast<uint64_t>(divisor / 2));
   if (divisor == -1) return static_cast<int64_t>(0 - static_cast<uint64_t>(shifted));
   return shifted / divisor;
 }

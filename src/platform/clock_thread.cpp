@@ -19,12 +19,8 @@ uint32_t ClockSeed() {
   return static_cast<uint32_t>(static_cast<uint64_t>(us));
 }
 
-void Sleep(uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void Sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-void StartThread(std::function<void()> body) {
-  std::thread(std::move(body)).detach();
-}
+void StartThread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
 
 }  // namespace tolgar::platform

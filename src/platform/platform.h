@@ -105,7 +105,7 @@ std::string ErrorMessage(int32_t code);
 struct RegionalInfo {
   std::string decimalSeparator;
   std::string thousandsSeparator;
-  std::string grouping;      // ";"-separated group sizes, e.g. "3;0"
+  std::string grouping;  // ";"-separated group sizes, e.g. "3;0"
   std::string negativeSign;
   int negativeFormat = 1;
   int leadingZero = 1;

@@ -155,8 +155,13 @@ std::string ResolvePath(const std::string& directory, const std::string& name) {
 }
 
 FileHandle OpenForReading(const std::string& name) {
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = CreateFileA(name.c_str(),
+                            GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr,
+                            OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) return kNoFile;
   return reinterpret_cast<FileHandle>(file);
 }
@@ -191,8 +196,13 @@ int32_t LastError() { return static_cast<int32_t>(GetLastError()); }
 
 std::string ErrorMessage(int32_t code) {
   char buffer[kMessageSize];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(code), 0, buffer, kMessageSize, nullptr);
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr,
+                           static_cast<DWORD>(code),
+                           0,
+                           buffer,
+                           kMessageSize,
+                           nullptr);
   return std::string(buffer, n);
 }
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "book_builder.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/startup.h"
-#include "book_builder.h"
-#include "san.h"
 #include "engine/worker.h"
+#include "san.h"
 
 namespace tolgar {
 namespace {

@@ -9,7 +9,6 @@
 
 #include "book/book.h"
 #include "book_input.h"
-#include "san.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/options/options.h"
@@ -17,8 +16,9 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/startup.h"
-#include "temp_dir.h"
 #include "engine/worker.h"
+#include "san.h"
+#include "temp_dir.h"
 
 namespace tolgar::tool {
 namespace {
@@ -301,10 +301,10 @@ TEST_F(BookBuilderTest, TableUsesTheEnginesSlotsAndProbing) {
     for (int i = 0; i < units; ++i) builder.AddUnit(index, check);
   };
   add(5, 100, 3);
-  add(5 | 0x8000, 101, 2);      // same slot, placed after the heavier one
+  add(5 | 0x8000, 101, 2);  // same slot, placed after the heavier one
   add(32767, 200, 2);
-  add(0xFFFFFFFF, 201, 1);      // slot 32767 too: wraps to 0
-  add(0x10005, 100, 1);         // check key 100 is already on its path
+  add(0xFFFFFFFF, 201, 1);  // slot 32767 too: wraps to 0
+  add(0x10005, 100, 1);     // check key 100 is already on its path
   TableStats stats;
   std::vector<BookEntry> table = builder.BuildTable(stats);
   EXPECT_EQ(stats.found, 5u);

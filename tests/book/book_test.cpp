@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/options/options.h"
 #include "engine/console.h"
+#include "engine/options/options.h"
 #include "platform/special_files.h"
 #include "temp_dir.h"
 
@@ -76,8 +76,9 @@ TEST_F(BookTest, TenByteBookHoldsOnePositionInSlotZero) {
   const std::string path = Write("one.dat", EntryBytes(kKey, 1, 5, 0xABCD));
   UseBookFile(path);
   LoadBook(options.Text(kBookFile));
-  EXPECT_EQ(captured, "info string Book file " + path + " is short: 10 of 327,680 bytes" + std::string(platform::kLineEnd) +
-                      "info string Book contains 1 positions with transpositions" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured,
+            "info string Book file " + path + " is short: 10 of 327,680 bytes" + std::string(platform::kLineEnd) +
+                "info string Book contains 1 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(book.count, 1u);
   const BookEntry* entry = FindBookEntry(Keyed(0x7FFF8000, kKey));
   ASSERT_NE(entry, nullptr);
@@ -94,7 +95,8 @@ TEST_F(BookTest, CountSkipsWeightZeroAndUsesTheThousandsSeparator) {
   image += std::string(kBookBytes - image.size(), '\0');
   UseBookFile(Write("many.dat", image));
   LoadBook(options.Text(kBookFile));
-  EXPECT_EQ(captured, "info string Book contains 1,500 positions with transpositions" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured,
+            "info string Book contains 1,500 positions with transpositions" + std::string(platform::kLineEnd));
   const BookEntry* unweighted = FindBookEntry(Keyed(0, kKey - 1));
   ASSERT_NE(unweighted, nullptr);
   EXPECT_EQ(unweighted->weight, 0);
@@ -184,8 +186,9 @@ TEST_F(BookTest, OnlyFreeBookMakesTheNextLoadReadAgain) {
   EXPECT_FALSE(BookPresent());
   EXPECT_FALSE(book.loaded);
   LoadBook(options.Text(kBookFile));
-  EXPECT_EQ(captured, "info string Book file " + path + " is short: 20 of 327,680 bytes" + std::string(platform::kLineEnd) +
-                      "info string Book contains 2 positions with transpositions" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured,
+            "info string Book file " + path + " is short: 20 of 327,680 bytes" + std::string(platform::kLineEnd) +
+                "info string Book contains 2 positions with transpositions" + std::string(platform::kLineEnd));
   EXPECT_EQ(FindBookEntry(Keyed(0, kKey))->weight, 7);
 }
 
@@ -207,7 +210,8 @@ TEST_F(BookTest, DirectoryAndPipeAreNotRead) {
     captured.clear();
     UseBookFile(path);
     LoadBook(options.Text(kBookFile));
-    EXPECT_EQ(captured, "info string Book file " + path + " is not a regular file" + std::string(platform::kLineEnd)) << path;
+    EXPECT_EQ(captured, "info string Book file " + path + " is not a regular file" + std::string(platform::kLineEnd))
+        << path;
     EXPECT_TRUE(BookPresent());
     EXPECT_EQ(book.count, 0u);
   }
@@ -220,7 +224,8 @@ TEST_F(BookTest, NamesFileIsReadUpToItsCap) {
   for (uint64_t i = 0; i < kMaxBookNamesBytes / line.size(); ++i) text += line;
   const std::string path = Write("big.txt", text + "B00\tLast\tZ\n");
   LoadBookNames(path);
-  EXPECT_EQ(captured, "info string Opening names file " + path + " read up to 4,194,304 bytes" + std::string(platform::kLineEnd));
+  EXPECT_EQ(captured,
+            "info string Opening names file " + path + " read up to 4,194,304 bytes" + std::string(platform::kLineEnd));
   ASSERT_EQ(book.nameCount, static_cast<int32_t>(kMaxBookNamesBytes / line.size()));
   EXPECT_EQ(book.names[book.nameCount - 1].name, "X");
 }

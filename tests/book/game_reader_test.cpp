@@ -87,9 +87,11 @@ TEST(PgnReaderTest, KeepsOnlyTheMainLineMoves) {
                     "1. d4 d5 2. c4 12... O-O 0-0-0\n"
                     "[Event \"Four\"]\n"
                     "1. c4 1/2-1/2\n"),
-            (Games{"1: e4@4 e5@5 Nf3@5 Nc6@5 Bb5!@5 a6?!@5 Ba4@7 end", "9 fen: Kb2@11 end",
+            (Games{"1: e4@4 e5@5 Nf3@5 Nc6@5 Bb5!@5 a6?!@5 Ba4@7 end",
+                   "9 fen: Kb2@11 end",
                    // No result: the next tag line ends the game and opens the next one.
-                   "12: d4@13 d5@13 c4@13 O-O@13 0-0-0@13 end", "14: c4@15 end"}));
+                   "12: d4@13 d5@13 c4@13 O-O@13 0-0-0@13 end",
+                   "14: c4@15 end"}));
 }
 
 TEST(PgnReaderTest, GameBoundariesAndOddText) {
@@ -103,16 +105,15 @@ TEST(PgnReaderTest, GameBoundariesAndOddText) {
       {"no tags and no result form one game", "1. e4 e5\r\n2. Nf3\r\n", {"1: e4@1 e5@1 Nf3@2 end"}},
       {"text after a result on its line is dropped", "1. e4 1-0 1. d4\n1. c4 *\n", {"1: e4@1 end", "2: c4@2 end"}},
       {"tags only", "[Event \"x\"]\n[Site \"y\"]\n", {"1: end"}},
-      {"malformed tags are still tags", "[Event \"open\n[]\n[FEN\"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. e4 *\n",
+      {"malformed tags are still tags",
+       "[Event \"open\n[]\n[FEN\"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. e4 *\n",
        {"1 fen: e4@4 end"}},
       {"a tag inside a comment is comment text", "1. e4 {see\n[Event \"x\"]\n} e5 *\n", {"1: e4@1 e5@3 end"}},
       {"an open variation hides a tag line", "1. e4 (1. d4\n[Event \"x\"]\n) e5 *\n", {"1: e4@1 e5@3 end"}},
       {"a result inside a comment or variation ends nothing", "1. e4 {1-0} (1-0 *) e5 *\n", {"1: e4@1 e5@1 end"}},
-      {"annotations, NAGs and move numbers alone", "1. e4 ! $14 1... e5 ?! 2.Nf3 e.p. *\n",
-       {"1: e4@1 e5@1 Nf3@1 end"}},
+      {"annotations, NAGs and move numbers alone", "1. e4 ! $14 1... e5 ?! 2.Nf3 e.p. *\n", {"1: e4@1 e5@1 Nf3@1 end"}},
       {"escape lines only when not in a comment", "% Qh5\n1. e4 {\n% e5\n} d5 *\n% x\n", {"2: e4@2 d5@4 end"}},
-      {"unclosed comment runs to the end", "[Event \"x\"]\n1. e4 {no end\n\n[Event \"y\"]\n1. d4\n",
-       {"1: e4@2 end"}},
+      {"unclosed comment runs to the end", "[Event \"x\"]\n1. e4 {no end\n\n[Event \"y\"]\n1. d4\n", {"1: e4@2 end"}},
       {"blank and empty input", "\n \t\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadPgn(c.text), c.games) << c.name;

@@ -90,31 +90,13 @@ TEST_F(MatchSanTest, FindsTheOneLegalMoveTheTextNames) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {castles, "O-O", "e1g1"},
-      {castles, "O-O-O", "e1c1"},
-      {castles, "e1g1", "e1g1"},
-      {castles, "exd6", "e5d6"},
-      {castles, "e6", "e5e6"},
-      {castles, "b8=Q", "b7b8q"},
-      {castles, "bxa8=N+", "b7a8n"},
-      {castles, "b7b8q", "b7b8q"},
-      {castles, "b8", "none"},          // a promotion must say its piece
-      {castles, "Rf1", "h1f1"},
-      {castles, "Rd1", "a1d1"},
-      {castles, "Kf2", "e1f2"},
-      {castles, "Ke2", "e1e2"},
-      {castles, "Qd1", "none"},
-      {rooks, "Ra4", "ambiguous"},
-      {rooks, "Raa4", "ambiguous"},
-      {rooks, "R1a4", "a1a4"},
-      {rooks, "R8a4", "a8a4"},
-      {rooks, "Rh1", "none"},
-      {start, "e4", "e2e4"},
-      {start, "Nf3", "g1f3"},
-      {start, "Ne2", "none"},
-      {start, "O-O", "none"},
-      {start, "g1f3", "g1f3"},
-      {start, "e2e5", "none"},
+      {castles, "O-O", "e1g1"}, {castles, "O-O-O", "e1c1"},  {castles, "e1g1", "e1g1"},     {castles, "exd6", "e5d6"},
+      {castles, "e6", "e5e6"},  {castles, "b8=Q", "b7b8q"},  {castles, "bxa8=N+", "b7a8n"}, {castles, "b7b8q", "b7b8q"},
+      {castles, "b8", "none"},  // a promotion must say its piece
+      {castles, "Rf1", "h1f1"}, {castles, "Rd1", "a1d1"},    {castles, "Kf2", "e1f2"},      {castles, "Ke2", "e1e2"},
+      {castles, "Qd1", "none"}, {rooks, "Ra4", "ambiguous"}, {rooks, "Raa4", "ambiguous"},  {rooks, "R1a4", "a1a4"},
+      {rooks, "R8a4", "a8a4"},  {rooks, "Rh1", "none"},      {start, "e4", "e2e4"},         {start, "Nf3", "g1f3"},
+      {start, "Ne2", "none"},   {start, "O-O", "none"},      {start, "g1f3", "g1f3"},       {start, "e2e5", "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(Match(c.fen, c.text), c.expected) << c.fen << " " << c.text;
 }

@@ -33,13 +33,17 @@ TEST_P(StyleHandedOn, AtTheChange) {
 INSTANTIATE_TEST_SUITE_P(
     Options, StyleHandedOn,
     ::testing::Values(
-        StyleCase{"MaterialPositional", kStyleMaterialPositional, 250,
+        StyleCase{"MaterialPositional",
+                  kStyleMaterialPositional,
+                  250,
                   [](const EvalStyle& s) { return s.materialPositional; }},
         StyleCase{"PassiveActive", kStylePassiveActive, 40, [](const EvalStyle& s) { return s.passiveActive; }},
         StyleCase{"PawnStructure", kPawnStructure, 7, [](const EvalStyle& s) { return s.pawnStructure; }},
         StyleCase{"RandomValue", kRandomValue, 55, [](const EvalStyle& s) { return s.randomValue; }},
         // A check option's "true" is stored as -1.
-        StyleCase{"RandomPlay", kRandomPlay, -1,
+        StyleCase{"RandomPlay",
+                  kRandomPlay,
+                  -1,
                   [](const EvalStyle& s) { return s.randomPlay ? int32_t{-1} : int32_t{0}; }}),
     [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
 

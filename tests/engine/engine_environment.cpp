@@ -13,8 +13,7 @@ class EngineEnvironment : public ::testing::Environment {
   void SetUp() override { StartEngine(); }
 };
 
-const ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 }  // namespace
 }  // namespace tolgar

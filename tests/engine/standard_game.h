@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/apply_options.h"
-#include "engine/game_setup.h"
-#include "engine/worker.h"
 #include "engine/game/board.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
+#include "engine/worker.h"
 
 namespace tolgar {
-
 
 
 inline void SetUpStandardGame(int width = 8, int height = 8) {

@@ -2,10 +2,10 @@
 
 #include "book/book.h"
 #include "engine/apply_options.h"
-#include "engine/game_setup.h"
-#include "engine/game/board.h"
-#include "engine/options/options.h"
 #include "engine/console.h"
+#include "engine/game/board.h"
+#include "engine/game_setup.h"
+#include "engine/options/options.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"

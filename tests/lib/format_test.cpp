@@ -15,8 +15,8 @@ constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 
 platform::RegionalInfo Regional(const char* decimal, const char* thousands, const char* grouping,
-                                const char* negativeSign = "-", int negativeFormat = 1,
-                                int leadingZero = 1, const char* list = ";", const char* time = ":") {
+                                const char* negativeSign = "-", int negativeFormat = 1, int leadingZero = 1,
+                                const char* list = ";", const char* time = ":") {
   return {.decimalSeparator = decimal,
           .thousandsSeparator = thousands,
           .grouping = grouping,
@@ -105,10 +105,17 @@ TEST_F(FormatTest, GroupSizeIsTheFirstPartOfTheGroupingText) {
     int32_t size;
   };
   const Case cases[] = {
-      {"3;0", 3}, {"3;2;0", 3}, {"0", 0}, {"4", 4}, {"2;3", 2}, {"x;0", 3}, {"", 3}, {";3", 3}, {"3a", 3},
+      {"3;0", 3},
+      {"3;2;0", 3},
+      {"0", 0},
+      {"4", 4},
+      {"2;3", 2},
+      {"x;0", 3},
+      {"", 3},
+      {";3", 3},
+      {"3a", 3},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatSettings(Regional(".", ",", c.grouping)).groupSize, c.size) << c.grouping;
+  for (const Case& c : cases) EXPECT_EQ(FormatSettings(Regional(".", ",", c.grouping)).groupSize, c.size) << c.grouping;
 
   Install(Regional(".", "'", "2;0"));
   EXPECT_EQ(FormatCount(1234567, 0, true), "1'23'45'67");
@@ -129,7 +136,12 @@ TEST_F(FormatTest, RegionalNegativeFormats) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "(1,234)"}, {1, "~1,234"}, {2, "~ 1,234"}, {3, "1,234~"}, {4, "1,234 ~"}, {7, "~1,234"},
+      {0, "(1,234)"},
+      {1, "~1,234"},
+      {2, "~ 1,234"},
+      {3, "1,234~"},
+      {4, "1,234 ~"},
+      {7, "~1,234"},
   };
   for (const Case& c : cases) {
     Install(Regional(".", ",", "3", "~", c.format));

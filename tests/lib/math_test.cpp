@@ -16,8 +16,18 @@ TEST(RoundDiv, RoundsHalvesAwayFromZero) {
     int32_t a, b, q;
   };
   const Case cases[] = {
-      {5, 2, 3},   {-5, 2, -3}, {4, 3, 1},   {1, 2, 1},   {-1, 2, -1}, {0, 7, 0},
-      {-4, 3, -1}, {7, 4, 2},   {6, 4, 2},   {5, 4, 1},   {-6, 4, -2}, {100, 1, 100},
+      {5, 2, 3},
+      {-5, 2, -3},
+      {4, 3, 1},
+      {1, 2, 1},
+      {-1, 2, -1},
+      {0, 7, 0},
+      {-4, 3, -1},
+      {7, 4, 2},
+      {6, 4, 2},
+      {5, 4, 1},
+      {-6, 4, -2},
+      {100, 1, 100},
       // 32-bit arithmetic: the sum wraps rather than overflowing.
       {kMax32, 2, kMin32 / 2},
       {kMin32, -1, kMin32},
@@ -30,13 +40,16 @@ TEST(RoundDiv64, RoundsHalvesUpForPositiveOperands) {
     int64_t dividend, divisor, q;
   };
   const Case cases[] = {
-      {7, 2, 4},         {3000, 1000, 3},   {1499, 1000, 1}, {1500, 1000, 2}, {0, 5, 0},
-      {-7, 2, -3},       // the half is added whatever the sign
+      {7, 2, 4},
+      {3000, 1000, 3},
+      {1499, 1000, 1},
+      {1500, 1000, 2},
+      {0, 5, 0},
+      {-7, 2, -3},  // the half is added whatever the sign
       {int64_t{1} << 40, 3, 366503875925},
       {std::numeric_limits<int64_t>::min(), -1, std::numeric_limits<int64_t>::min()},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RoundDiv64(c.dividend, c.divisor), c.q) << c.dividend << " / " << c.divisor;
+  for (const Case& c : cases) EXPECT_EQ(RoundDiv64(c.dividend, c.divisor), c.q) << c.dividend << " / " << c.divisor;
 }
 
 TEST(Clamp, LowTestComesFirst) {
@@ -44,10 +57,15 @@ TEST(Clamp, LowTestComesFirst) {
     int32_t low, value, high, result;
   };
   const Case cases[] = {
-      {0, 9, 7, 7}, {0, -1, 7, 0}, {0, 3, 7, 3}, {0, 0, 7, 0}, {0, 7, 7, 7},
+      {0, 9, 7, 7},
+      {0, -1, 7, 0},
+      {0, 3, 7, 3},
+      {0, 0, 7, 0},
+      {0, 7, 7, 7},
       {5, 3, 1, 5},  // crossed bounds: low wins
       {5, 9, 1, 1},
-      {1, 0, 512, 1}, {0, 99999, 2048, 2048},
+      {1, 0, 512, 1},
+      {0, 99999, 2048, 2048},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Clamp(c.low, c.value, c.high), c.result) << c.low << " " << c.value << " " << c.high;
@@ -55,8 +73,17 @@ TEST(Clamp, LowTestComesFirst) {
 
 TEST(CeilLog2, SmallestPowerNotBelow) {
   const std::pair<uint32_t, int32_t> cases[] = {
-      {0, -1},  {1, 0},   {2, 1},           {3, 2},           {4, 2},          {5, 3},
-      {1024, 10}, {1025, 11}, {0x80000000u, 31}, {0x80000001u, 32}, {0xFFFFFFFFu, 32},
+      {0, -1},
+      {1, 0},
+      {2, 1},
+      {3, 2},
+      {4, 2},
+      {5, 3},
+      {1024, 10},
+      {1025, 11},
+      {0x80000000u, 31},
+      {0x80000001u, 32},
+      {0xFFFFFFFFu, 32},
   };
   for (auto [n, c] : cases) EXPECT_EQ(CeilLog2(n), c) << n;
 }

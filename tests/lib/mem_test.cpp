@@ -16,9 +16,17 @@ TEST(GrowToPowerOfTwo, GrowsOnlyWhenFull) {
     int32_t after;
   };
   const Case cases[] = {
-      {4, 5, true, 8},     {4, 4, false, 4},       {4, 0, true, 0},   {0, 1, true, 1},
-      {0, 0, false, 0},    {1, 2, true, 2},        {2, 3, true, 4},   {8, 3, false, 3},
-      {0, 1025, true, 2048}, {1024, 1025, true, 2048}, {0, 1 << 30, true, 1 << 30},
+      {4, 5, true, 8},
+      {4, 4, false, 4},
+      {4, 0, true, 0},
+      {0, 1, true, 1},
+      {0, 0, false, 0},
+      {1, 2, true, 2},
+      {2, 3, true, 4},
+      {8, 3, false, 3},
+      {0, 1025, true, 2048},
+      {1024, 1025, true, 2048},
+      {0, 1 << 30, true, 1 << 30},
   };
   for (const Case& c : cases) {
     int32_t needed = c.needed;

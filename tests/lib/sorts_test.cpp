@@ -66,8 +66,7 @@ TEST(SortByKey, MatchesAStableSortOnManyTies) {
   }
   std::vector<std::pair<int16_t, uint32_t>> expected;
   for (int i = 0; i < kCount; ++i) expected.emplace_back(keys[i], values[i]);
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   SortByKey(kCount, keys.data(), values.data());
   for (int i = 0; i < kCount; ++i) {

@@ -55,8 +55,8 @@ TEST(ScanLine, TakesLinesAcrossLineEndings) {
   };
   const Case cases[] = {
       {"a\r\nb", {"a", "b"}},
-      {"a\n\nb", {"a", "b"}},           // empty LF-only lines are passed over
-      {"a\r\rb", {"a", "", "b"}},       // CR after CR ends an empty line
+      {"a\n\nb", {"a", "b"}},          // empty LF-only lines are passed over
+      {"a\r\rb", {"a", "", "b"}},      // CR after CR ends an empty line
       {"a\r\n\r\nb", {"a", "", "b"}},  // CR LF CR LF: an empty line in between
       {"a\nb\n", {"a", "b"}},
   };
@@ -78,11 +78,11 @@ TEST(ScanNumber, ReadsOnlyAPlainRunOfDigits) {
   };
   const Case cases[] = {
       {"12ab", 1, 12, 3},
-      {"-5", 1, 0, 1},          // no sign is read
-      {" 5", 1, 0, 1},          // no blank is skipped
+      {"-5", 1, 0, 1},  // no sign is read
+      {" 5", 1, 0, 1},  // no blank is skipped
       {"depth 7", 7, 7, 8},
-      {"x", 5, 0, 5},           // past the end: nothing read
-      {"4294967297", 1, 1, 11}, // 32-bit wrap-around
+      {"x", 5, 0, 5},            // past the end: nothing read
+      {"4294967297", 1, 1, 11},  // 32-bit wrap-around
   };
   for (const Case& c : cases) {
     int32_t pos = c.start;
@@ -100,12 +100,12 @@ TEST(ScanNumberSaturated, StopsAtTheLimitInsteadOfWrapping) {
   };
   const Case cases[] = {
       {"4294967297", UINT64_MAX, 4294967297u, 11},           // past 32 bits, no wrap
-      {"18446744073709551615", UINT64_MAX, UINT64_MAX, 21},   // exactly the largest
-      {"18446744073709551616", UINT64_MAX, UINT64_MAX, 21},   // one more saturates
-      {"99999999999999999999999x", 1000, 1000, 24},           // the whole run is passed
+      {"18446744073709551615", UINT64_MAX, UINT64_MAX, 21},  // exactly the largest
+      {"18446744073709551616", UINT64_MAX, UINT64_MAX, 21},  // one more saturates
+      {"99999999999999999999999x", 1000, 1000, 24},          // the whole run is passed
       {"256", 255, 255, 4},
       {"255", 255, 255, 4},
-      {"7", 5, 5, 2},                                         // a digit above a tiny limit
+      {"7", 5, 5, 2},  // a digit above a tiny limit
       {"-3", 100, 0, 1},
   };
   for (const Case& c : cases) {
@@ -159,7 +159,12 @@ TEST(TrimBlanks, RemovesOnlySpacesAtBothEnds) {
     const char* trimmed;
   };
   const Case cases[] = {
-      {"   ", ""}, {"\t ", "\t"}, {"  a b  ", "a b"}, {"", ""}, {"x", "x"}, {" \tx\t ", "\tx\t"},
+      {"   ", ""},
+      {"\t ", "\t"},
+      {"  a b  ", "a b"},
+      {"", ""},
+      {"x", "x"},
+      {" \tx\t ", "\tx\t"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TrimBlanks(c.text), c.trimmed) << "[" << c.text << "]";
@@ -180,7 +185,7 @@ TEST(FindText, WalksFromTheFromPositionTowardsTheToPosition) {
   const Case cases[] = {
       {"ab", "abab", 10, 1, 3},  // backwards, from lowered to the last fit
       {"ab", "abab", 2, 1, 1},
-      {"ab", "abab", 1, 4, 1},   // forwards
+      {"ab", "abab", 1, 4, 1},  // forwards
       {"ab", "abab", 2, 4, 3},
       {"ab", "abab", 0, 0, 1},   // both raised to 1
       {"ab", "abab", 2, 2, 0},   // one position only
@@ -189,7 +194,7 @@ TEST(FindText, WalksFromTheFromPositionTowardsTheToPosition) {
       {"abc", "ab", 1, 2, 0},    // pattern longer than the text
       {"", "ab", 1, 2, 0},
       {"a", "", 1, 1, 0},
-      {"B", "abc", 1, 3, 0},     // case-sensitive
+      {"B", "abc", 1, 3, 0},  // case-sensitive
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindText(c.pattern, c.text, c.from, c.to), c.found)
@@ -209,7 +214,7 @@ TEST(ReplaceEvery, NeverSearchesAReplacementAgain) {
       {"abcabc", "bc", "", "aa"},
       {"aA", "a", "b", "bA"},
       {"x\\y\\z", "\\", "/", "x/y/z"},
-      {"abc", "", "x", "abc"},       // an empty old part changes nothing
+      {"abc", "", "x", "abc"},  // an empty old part changes nothing
       {"ab", "abc", "x", "ab"},
       {"abab", "ab", "ba", "baba"},
   };
@@ -222,11 +227,25 @@ TEST(ReplaceEvery, NeverSearchesAReplacementAgain) {
 
 // The option names, in the byte order the lookup relies on.
 const std::string kOptionNames[] = {
-    "Aspiration Window", "Book Accept",      "Book File",      "Clear Hash",
-    "Draw Score",        "Futility Pruning", "Hash",           "MultiPV",
-    "NullMove Pruning",  "OwnBook",          "Pawn Structure", "Ponder",
-    "Random Play",       "Random Value",     "Selectivity",    "Style Material-Positional",
-    "Style Passive-Active", "UCI_ShowCurrLine", "UCI_ShowRefutations",
+    "Aspiration Window",
+    "Book Accept",
+    "Book File",
+    "Clear Hash",
+    "Draw Score",
+    "Futility Pruning",
+    "Hash",
+    "MultiPV",
+    "NullMove Pruning",
+    "OwnBook",
+    "Pawn Structure",
+    "Ponder",
+    "Random Play",
+    "Random Value",
+    "Selectivity",
+    "Style Material-Positional",
+    "Style Passive-Active",
+    "UCI_ShowCurrLine",
+    "UCI_ShowRefutations",
 };
 constexpr int32_t kHighest = 18;
 
@@ -245,9 +264,9 @@ TEST(SearchSorted, MissesEndWhereTheKeyWouldGo) {
     int32_t lo;
   };
   const Case cases[] = {
-      {"hash", 18},       // lower case sorts after every name: not found
+      {"hash", 18},  // lower case sorts after every name: not found
       {"Hash ", 7},
-      {"Random", 12},     // a proper prefix sorts below the longer name
+      {"Random", 12},  // a proper prefix sorts below the longer name
       {"", 0},
       {"A", 0},
       {"Style", 15},
@@ -271,8 +290,14 @@ TEST(SearchSorted, ComparesBytesAsUnsigned) {
 
 TEST(LowerLetter, ChangesOnlyAsciiCapitals) {
   const std::pair<char, char> cases[] = {
-      {'A', 'a'}, {'Z', 'z'}, {'K', 'k'}, {'@', '@'}, {'[', '['},
-      {'a', 'a'}, {'1', '1'}, {'\xC4', '\xC4'},
+      {'A', 'a'},
+      {'Z', 'z'},
+      {'K', 'k'},
+      {'@', '@'},
+      {'[', '['},
+      {'a', 'a'},
+      {'1', '1'},
+      {'\xC4', '\xC4'},
   };
   for (auto [in, out] : cases) EXPECT_EQ(LowerLetter(in), out) << in;
 }

@@ -26,8 +26,7 @@ TEST(PosixPathTest, OnlyNamesFromTheRootStayAsTheyAre) {
       {"C:/x.dat", "/opt/engine/C:/x.dat"},
       {"", ""},
   };
-  for (const ResolveCase& c : cases)
-    EXPECT_EQ(platform::ResolvePath("/opt/engine/", c.name), c.expected) << c.name;
+  for (const ResolveCase& c : cases) EXPECT_EQ(platform::ResolvePath("/opt/engine/", c.name), c.expected) << c.name;
 }
 
 TEST(PosixPathTest, ProgramDirectoryHoldsTheRunningProgram) {

@@ -235,8 +235,9 @@ TEST_P(StopWithinIteration, EndsWithTheLinesAsFarAsItGot) {
     // The last block written wholly at that depth ended its iteration.
     std::set<std::string> ended;
     for (const Block& b : blocks) {
-      const bool whole = std::all_of(b.lines.begin(), b.lines.end(),
-                                     [&](const std::string& x) { return After(x, "depth") == depth; });
+      const bool whole = std::all_of(b.lines.begin(), b.lines.end(), [&](const std::string& x) {
+        return After(x, "depth") == depth;
+      });
       if (!whole) continue;
       ended.clear();
       for (const std::string& x : b.lines) ended.insert(After(x, "pv"));

@@ -40,14 +40,26 @@ Moves Plus(Moves moves, const Moves& more) {
 }
 
 // The rook on h1 along its file and rank (up to the king on e1), and the king on d4.
-const Moves kKingD4RookH1 = {"d4c3", "d4c4", "d4c5", "d4d3", "d4d5", "d4e3", "d4e4", "d4e5", "h1h2", "h1h3",
-                             "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "h1e1", "h1d1", "h1c1",
-                             "h1b1", "h1a1"};
+const Moves kKingD4RookH1 = {"d4c3", "d4c4", "d4c5", "d4d3", "d4d5", "d4e3", "d4e4", "d4e5", "h1h2", "h1h3", "h1h4",
+                             "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "h1e1", "h1d1", "h1c1", "h1b1", "h1a1"};
 
 // The rook on h1 with the king on e1, and the rook on g1 beside another on h1.
 const Moves kRookH1 = {"h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1"};
-const Moves kRooksG1H1 = {"g1g2", "g1g3", "g1g4", "g1g5", "g1g6", "g1g7", "g1g8", "g1f1", "h1h2",
-                          "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8"};
+const Moves kRooksG1H1 = {"g1g2",
+                          "g1g3",
+                          "g1g4",
+                          "g1g5",
+                          "g1g6",
+                          "g1g7",
+                          "g1g8",
+                          "g1f1",
+                          "h1h2",
+                          "h1h3",
+                          "h1h4",
+                          "h1h5",
+                          "h1h6",
+                          "h1h7",
+                          "h1h8"};
 const std::string kChess960On = "setoption name UCI_Chess960 value true";
 
 struct BadInput {
@@ -178,14 +190,18 @@ const NumberCase kNumberCases[] = {
     // 3 x (800,000,000 less 10 ms a move) over 37 moves; in 32 bits the
     // product went negative.
     // A clock past its range holds 2,147,483,647 ms; a move time 2^32 - 1.
-    {"NineDayClock", "go wtime 800000000 btime 800000000",
+    {"NineDayClock",
+     "go wtime 800000000 btime 800000000",
      {"info string Remain 37 moves", "info string Avg TL: 6:00:21.611", "info string Max TL: 18:01:04.835"}},
-    {"ClockPastItsRange", "go wtime 99999999999 btime 1",
+    {"ClockPastItsRange",
+     "go wtime 99999999999 btime 1",
      {"info string Remain 37 moves", "info string Avg TL: 16:07:20.088", "info string Max TL: 48:22:00.266"}},
-    {"MoveTimePast32Bits", "go movetime 4294967296",
+    {"MoveTimePast32Bits",
+     "go movetime 4294967296",
      {"info string Remain 37 moves", "info string Max TL: 1193:02:47.195"}},
     // No moves to go is no time control: the estimate stands.
-    {"MovesToGoZero", "go wtime 3000 movestogo 0",
+    {"MovesToGoZero",
+     "go wtime 3000 movestogo 0",
      {"info string Remain 37 moves", "info string Avg TL: 0.071", "info string Max TL: 0.213"}},
 };
 

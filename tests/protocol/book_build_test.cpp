@@ -98,7 +98,8 @@ TEST_F(BookBuild, ReadsEveryInputAndStandardInput) {
 }
 
 TEST_F(BookBuild, ReportsGamesItCannotPlay) {
-  WriteFile(dir_ / "bad.pgn", "[Event \"x\"]\n1. e4 e5\n2. Ke3 Nc6 *\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. Kb2 *\n");
+  WriteFile(dir_ / "bad.pgn",
+            "[Event \"x\"]\n1. e4 e5\n2. Ke3 Nc6 *\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. Kb2 *\n");
   ToolRun run = Build("bad.pgn");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.err,

@@ -48,12 +48,22 @@ const CastlingCase kCastlingCases[] = {
     {"StandardKingSquares", false, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1g1"},
     {"StandardArrayWithChess960On", true, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", "e1h1"},
     {"QueenSideOfAChess960Array", true, "position fen 1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1", "e1b1", "e1b1"},
-    {"BlackAfterACastlingInTheMoveList", true,
-     "position fen 1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1 moves e1g1", "e8b8", "e8b8"},
+    {"BlackAfterACastlingInTheMoveList",
+     true,
+     "position fen 1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1 moves e1g1",
+     "e8b8",
+     "e8b8"},
     {"KingAlreadyOnItsSquare", true, "position fen 1k6/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "g1h1"},
-    {"KingTakingItsRookSentInStandardChess", false, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1",
+    {"KingTakingItsRookSentInStandardChess",
+     false,
+     "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+     "e1h1",
      "e1g1"},
-    {"BlackCastlesInAStandardGame", false, "position startpos moves g2g3 g7g6 g1f3 g8f6 f1g2 f8g7 e1g1", "e8g8", "e8g8"},
+    {"BlackCastlesInAStandardGame",
+     false,
+     "position startpos moves g2g3 g7g6 g1f3 g8f6 f1g2 f8g7 e1g1",
+     "e8g8",
+     "e8g8"},
 };
 
 class Chess960Castling : public Chess960, public ::testing::WithParamInterface<CastlingCase> {};
@@ -73,7 +83,9 @@ TEST_P(Chess960Castling, SearchedAloneAndAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Chess960Castling, ::testing::ValuesIn(kCastlingCases),
-                         [](const ::testing::TestParamInfo<CastlingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CastlingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A refused position keeps the array and its rights: castling still works
 // in the notation of the mode.

@@ -72,8 +72,8 @@ class LastLine : public Client, public ::testing::WithParamInterface<SearchCase>
 TEST_P(LastLine, StartsWithTheBestMove) {
   const SearchCase& c = GetParam();
   engine.Send("setoption name Hash value " + std::to_string(c.hash));
-  const std::vector<std::string> lines =
-      Go(std::string("position fen ") + c.fen, "go depth " + std::to_string(c.depth));
+  const std::vector<std::string> lines = Go(std::string("position fen ") + c.fen,
+                                            "go depth " + std::to_string(c.depth));
   std::string last;
   for (const std::string& l : lines)
     if (IsPvLine(l)) last = l;

@@ -74,8 +74,7 @@ const HeldCase kHeld[] = {
     {"SingleLegalMove", "", "position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1", "go ponder wtime 60000 btime 60000", "a1b2"},
     {"BookMove", "setoption name OwnBook value true", "position startpos", "go ponder wtime 60000 btime 60000", ""},
     {"DepthLimit", "", "position startpos", "go ponder depth 2", ""},
-    {"NoLegalMove", "", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go ponder wtime 60000 btime 60000",
-     "(none)"},
+    {"NoLegalMove", "", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go ponder wtime 60000 btime 60000", "(none)"},
 };
 
 class Held : public Pondering, public ::testing::WithParamInterface<HeldCase> {};

@@ -95,11 +95,13 @@ TEST_P(Transcript, EveryLineMatchesTheKnownSearch) {
 // high below depth 2's exact 11 says nothing new and misled GUIs.
 INSTANTIATE_TEST_SUITE_P(
     KnownSearches, Transcript,
-    ::testing::Values(TranscriptCase{"startpos_depth3.txt", "", "position startpos", "go depth 3"},
-                      TranscriptCase{"startpos_depth3_hash16.txt", "setoption name Hash value 16",
-                                     "position startpos", "go depth 3"},
-                      TranscriptCase{"mate_in_two.txt", "", "position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
-                                     "go mate 2"}),
+    ::testing::Values(
+        TranscriptCase{"startpos_depth3.txt", "", "position startpos", "go depth 3"},
+        TranscriptCase{"startpos_depth3_hash16.txt", "setoption name Hash value 16", "position startpos", "go depth 3"},
+        TranscriptCase{"mate_in_two.txt",
+                       "",
+                       "position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+                       "go mate 2"}),
     // The transcript's file name without ".txt", e.g. startpos_depth3.
     [](const ::testing::TestParamInfo<TranscriptCase>& info) {
       const std::string file = info.param.file;
@@ -143,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             DepthSixCase{"startpos", "position startpos"},
-            DepthSixCase{"kiwipete", "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+            DepthSixCase{"kiwipete",
+                         "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
             DepthSixCase{"rook_endgame", "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
             DepthSixCase{"promotions", "position fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"},
             DepthSixCase{"pawn_on_d7", "position fen rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"},
@@ -312,13 +315,16 @@ TEST_P(BoundLines, OnlyMovePastTheScoreShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Searches, BoundLines,
-    ::testing::Values(
-        BoundCase{"ItalianNoTable", "", "position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"},
-        BoundCase{"KiwipeteNoTable", "",
-                  "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
-        BoundCase{"BenoniTable", "setoption name Hash value 16",
-                  "position fen rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 0 4"},
-        BoundCase{"StartTable", "setoption name Hash value 16", "position startpos"}),
+    ::testing::Values(BoundCase{"ItalianNoTable",
+                                "",
+                                "position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"},
+                      BoundCase{"KiwipeteNoTable",
+                                "",
+                                "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+                      BoundCase{"BenoniTable",
+                                "setoption name Hash value 16",
+                                "position fen rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 0 4"},
+                      BoundCase{"StartTable", "setoption name Hash value 16", "position startpos"}),
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 struct ShownMoveCase {
@@ -349,11 +355,14 @@ TEST_P(ShownMove, BestMoveFollowsAPvLineNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Searches, ShownMove,
-    ::testing::Values(ShownMoveCase{"OneLegalMoveOnTheClock", "", "position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1",
-                                    "go wtime 10000 btime 10000", true},
-                      ShownMoveCase{"StoppedBeforeTheFirstLine", "", "position startpos", "go nodes 1", true},
-                      ShownMoveCase{"BookMove", "setoption name OwnBook value true", "position startpos",
-                                    "go depth 3", false}),
+    ::testing::Values(
+        ShownMoveCase{"OneLegalMoveOnTheClock",
+                      "",
+                      "position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1",
+                      "go wtime 10000 btime 10000",
+                      true},
+        ShownMoveCase{"StoppedBeforeTheFirstLine", "", "position startpos", "go nodes 1", true},
+        ShownMoveCase{"BookMove", "setoption name OwnBook value true", "position startpos", "go depth 3", false}),
     [](const ::testing::TestParamInfo<ShownMoveCase>& info) { return std::string(info.param.name); });
 
 struct OptionCaseCase {
@@ -375,10 +384,10 @@ TEST_P(OptionCase, TakesEffectInAnyCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     GuiSpellings, OptionCase,
-    ::testing::Values(OptionCaseCase{"ScidMultiPv", "setoption name MultiPv value 3", " multipv 3 "},
-                      OptionCaseCase{"LowerName", "setoption name multipv value 2", " multipv 2 "},
-                      OptionCaseCase{"UpperCheckValue", "setoption name uci_showcurrline value TRUE",
-                                     "info currline "}),
+    ::testing::Values(
+        OptionCaseCase{"ScidMultiPv", "setoption name MultiPv value 3", " multipv 3 "},
+        OptionCaseCase{"LowerName", "setoption name multipv value 2", " multipv 2 "},
+        OptionCaseCase{"UpperCheckValue", "setoption name uci_showcurrline value TRUE", "info currline "}),
     [](const ::testing::TestParamInfo<OptionCaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Search, OptionsSentDuringASearchApplyAfterItsBestmove) {

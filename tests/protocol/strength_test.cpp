@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, LimitedSetting,
                          ::testing::Values(SettingCase{"OneThread", "", 4},
                                            SettingCase{"TwoThreads", "setoption name Threads value 2", 4},
                                            SettingCase{"SixLines", "setoption name MultiPV value 6", 6}),
-                         [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SettingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(LimitedStrength, PonderingHoldsTheAnswerUntilPonderhit) {
   engine.Send("setoption name Ponder value true");

@@ -68,8 +68,8 @@ class ScratchFolder {
   std::string path_;
 };
 
-#define NEED_TABLES()                                                                  \
-  const std::string tables = Folder();                                                 \
+#define NEED_TABLES()                  \
+  const std::string tables = Folder(); \
   if (tables.empty()) GTEST_SKIP() << "no Syzygy tables beside the project: skipped"
 
 TEST_F(Tablebases, APathWithTablesIsReportedAndSearchesCountTheirHits) {

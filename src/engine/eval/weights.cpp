@@ -10,10 +10,12 @@ namespace tolgar {
 
 EvalWeights weights;
 
+// clang-format off
 const int16_t EvalWeights::kMaterial[kMaxKind + 1] = {
     0, 100, 237, 234, 444, 876, 350,            // none, chess pawn .. king
     72, 110, 100, 170, 200,                     // shogi pawn, knight, lance, silver, gold
     200, 200, 200, 200, 454, 664};              // promoted pawn, knight, lance, silver, horse, dragon
+// clang-format on
 
 namespace {
 
@@ -61,7 +63,8 @@ void SetUpWeights() {
   const int32_t materialStyle = weights.style.materialPositional;
   const int32_t activeStyle = weights.style.passiveActive;
   for (int k = 1; k <= kMaxKind; ++k) {
-    weights.threat[k] = static_cast<int16_t>(RandomizeWeight(EvalWeights::kMaterial[k] * materialStyle / kThreatDivisor));
+    weights.threat[k] = static_cast<int16_t>(
+        RandomizeWeight(EvalWeights::kMaterial[k] * materialStyle / kThreatDivisor));
     weights.mobility[k] = static_cast<int16_t>(RandomizeWeight(kMobilityBase[k] * activeStyle / kMobilityDivisor));
   }
 }

@@ -39,6 +39,7 @@ constexpr DirectionTables BuildDirectionTables(int width, int height, int stride
   const int s = stride;
   const int band = height / 2 - 2 < 0 ? 0 : (height / 2 - 2 > 2 ? 2 : height / 2 - 2);
   auto at = [&](int file, int rank) { return first + file + rank * stride; };
+  // clang-format off
   const int side0[kDirections] = {
       s - 1,      s + 1,       // forward diagonals
       -s - 1,     -s + 1,      // backward diagonals
@@ -63,6 +64,7 @@ constexpr DirectionTables BuildDirectionTables(int width, int height, int stride
       2 * s - 1,  2 * s + 1,
       at(0, height - 1 - band), at(width - 1, height - 2),
       at(0, 0),                 at(width - 1, 0)};
+  // clang-format on
   DirectionTables tables;
   for (int i = 0; i < kDirections; ++i) {
     tables.side[0][i] = static_cast<int16_t>(side0[i]);
@@ -140,8 +142,8 @@ struct Board {
   KeyPair castlingKeys[4] = {};
 
   uint8_t kingHome[2] = {};
-  uint8_t rookHome[2][2] = {};  // [side][0 king side, 1 queen side]
-  CastlingHomes standardHomes;  // those of the start position
+  uint8_t rookHome[2][2] = {};       // [side][0 king side, 1 queen side]
+  CastlingHomes standardHomes;       // those of the start position
   CastlingPath castlingPaths[2][2];  // [side][wing], from the homes
   // Some path is not standard: castling moves go through the general
   // routines, which the standard case never pays for.

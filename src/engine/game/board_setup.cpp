@@ -125,8 +125,16 @@ constexpr PieceCode N = kKnight, R = kRook, K = kKing;
 constexpr int kShuffleRows = 10;
 constexpr int kShuffleKinds = 5;
 constexpr PieceCode kShuffleTable[kShuffleRows][kShuffleKinds] = {
-    {N, N, R, K, R}, {N, R, N, K, R}, {N, R, K, N, R}, {N, R, K, R, N}, {R, N, N, K, R},
-    {R, N, K, N, R}, {R, N, K, R, N}, {R, K, N, N, R}, {R, K, N, R, N}, {R, K, R, N, N},
+    {N, N, R, K, R},
+    {N, R, N, K, R},
+    {N, R, K, N, R},
+    {N, R, K, R, N},
+    {R, N, N, K, R},
+    {R, N, K, N, R},
+    {R, N, K, R, N},
+    {R, K, N, N, R},
+    {R, K, N, R, N},
+    {R, K, R, N, N},
 };
 
 // Chess960 numbering, generalised to the board width. Taken unsigned so that

@@ -91,7 +91,8 @@ class FieldReader {
     if (kingFile < 0) return Drop(letter, std::string("no ") + kSideNames[side] + " king on its back rank");
     if (file == kingFile) return Drop(letter, "the king stands on that file");
     if (position_.board[SquareAt(file, BackRank(side))] != Own(side, kRook))
-      return Drop(letter, "no " + std::string(kSideNames[side]) + " rook on " + SquareText(SquareAt(file, BackRank(side))));
+      return Drop(letter,
+                  "no " + std::string(kSideNames[side]) + " rook on " + SquareText(SquareAt(file, BackRank(side))));
     Tie(letter, side, file > kingFile ? kKingSide : kQueenSide, file);
   }
 
@@ -99,8 +100,9 @@ class FieldReader {
     int& held = rookFile_[side][wing];
     if (held == rookFile) return;  // the same right twice
     if (held >= 0) {
-      return Drop(letter, std::string(kSideNames[side]) + " already has a " + kWingNames[wing] + " right (" +
-                              static_cast<char>((side == 0 ? 'A' : 'a') + held) + ")");
+      return Drop(letter,
+                  std::string(kSideNames[side]) + " already has a " + kWingNames[wing] + " right (" +
+                      static_cast<char>((side == 0 ? 'A' : 'a') + held) + ")");
     }
     held = rookFile;
     homes_.king[side] = static_cast<uint8_t>(SquareAt(kingFile_[side], BackRank(side)));

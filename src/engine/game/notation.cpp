@@ -17,8 +17,7 @@ constexpr char kUnknownLetter[] = "?";
 
 // By kind 0..17; kind 7 (the shogi pawn) has no letter of its own.
 constexpr const char* kLetters[kMaxKind + 1] = {
-    kEmptyLetter, "P", "N", "B", "R", "Q", "K", kUnknownLetter, "N", "L",
-    "S", "G", "+P", "+N", "+L", "+S", "+B", "+R"};
+    kEmptyLetter, "P", "N", "B", "R", "Q", "K", kUnknownLetter, "N", "L", "S", "G", "+P", "+N", "+L", "+S", "+B", "+R"};
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
 

@@ -15,8 +15,8 @@ constexpr PieceCode kBishop = 3;
 constexpr PieceCode kRook = 4;
 constexpr PieceCode kQueen = 5;
 constexpr PieceCode kKing = 6;
-constexpr int kMaxKind = 17;     // shogi kinds run up to 17
-constexpr int kChessKinds = 6;   // the Chess entry of the game catalogue
+constexpr int kMaxKind = 17;    // shogi kinds run up to 17
+constexpr int kChessKinds = 6;  // the Chess entry of the game catalogue
 
 constexpr int kBoardCells = 512;
 constexpr int kHandOffset = 17;  // hand counters are indexed by code -17..17
@@ -32,10 +32,10 @@ constexpr int8_t kDoubleStep = 31;
 
 // Eight bytes in this order: moves are addressed as list start + index * 8.
 struct Move {
-  uint8_t key;        // ordering key
+  uint8_t key;  // ordering key
   uint8_t from;
   uint8_t to;
-  PieceCode piece;    // moving piece; 0 only in the null move
+  PieceCode piece;  // moving piece; 0 only in the null move
   PieceCode captured;
   int8_t type;
   uint8_t padding[2];  // zero, so that records compare byte for byte
@@ -53,7 +53,7 @@ struct PositionState {
   int32_t side;
   int32_t hand[kHandCounters];  // hand[code + kHandOffset]
   uint8_t epSquare;
-  bool castling[4];             // side 0 king, side 0 queen, side 1 king, side 1 queen
+  bool castling[4];  // side 0 king, side 0 queen, side 1 king, side 1 queen
 
   int32_t& Hand(int code) { return hand[code + kHandOffset]; }
   int32_t Hand(int code) const { return hand[code + kHandOffset]; }
@@ -78,8 +78,8 @@ constexpr uint8_t kUnitNodes = 1;
 
 // Per-side limits of one "go".
 struct SearchLimits {
-  uint8_t Mode = 0;        // 0 none, 1 infinite, 2 depth, 4 mate, 7 fixed time or nodes, 10 clock
-  uint8_t Unit = 0;        // Mode 7: 0 time, 1 nodes
+  uint8_t Mode = 0;  // 0 none, 1 infinite, 2 depth, 4 mate, 7 fixed time or nodes, 10 clock
+  uint8_t Unit = 0;  // Mode 7: 0 time, 1 nodes
   uint8_t Depth = 4;
   uint8_t MatePlies = 5;
   uint32_t Time = 5000;

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/console.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/report/line_text.h"
 #include "engine/report/score_text.h"
 #include "engine/rules/legal.h"
+#include "engine/search/events.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
-#include "engine/search/events.h"
 #include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
-#include "lib/math.h"
 #include "engine/worker.h"
+#include "lib/math.h"
 
 namespace tolgar {
 
@@ -170,8 +170,8 @@ void ReportStatus(Worker& w) {
   status.tableSize = transTable.size;
   const uint64_t nodes = SearchNodes(w);
   status.nodesPerSecond = NodesPerSecond(nodes, status.elapsed);
-  std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(nodes) +
-                     kNpsText + std::to_string(status.nodesPerSecond);
+  std::string text = kStatusText + std::to_string(status.elapsed) + kNodesText + std::to_string(nodes) + kNpsText +
+                     std::to_string(status.nodesPerSecond);
   if (status.tableSize > 0) text += kHashFullText + std::to_string(HashFull());
   text += TablebaseHitsText(SearchTablebaseHits(w));
   WriteLine(text);

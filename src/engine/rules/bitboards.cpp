@@ -13,6 +13,7 @@ namespace {
 // gives a factor soonest, so that start-up tries about 8,000 candidates in
 // all instead of about two million.
 constexpr uint64_t kFactorSeed = 0x5eed0f7a3c4b2d19ull;
+// clang-format off
 constexpr uint8_t kSquareSeeds[2][kSquares] = {  // straight lines, diagonals
     {
      158,  78, 117,  18, 184, 180, 121, 117, 224, 194,  66,   3,   3, 148, 197,  34,
@@ -26,6 +27,7 @@ constexpr uint8_t kSquareSeeds[2][kSquares] = {  // straight lines, diagonals
      131, 222,   5, 168,   1, 148,  56, 255,  61, 149, 104, 249, 230,  41, 253, 211,
      205, 202, 246, 120, 171, 159, 247, 191,  99, 246, 151, 178,  27, 161, 102, 123,
     }};
+// clang-format on
 
 struct FactorSource {
   uint64_t state;
@@ -108,8 +110,10 @@ uint32_t FillSquare(int family, const int (&lines)[4], int sq, uint32_t offset, 
 SliderTables::SliderTables() {
   Scratch scratch;
   uint32_t offset = 0;
-  for (int sq = 0; sq < kSquares; ++sq) offset = FillSquare(0, kStraightLines, sq, offset, straight[sq], reach, scratch);
-  for (int sq = 0; sq < kSquares; ++sq) offset = FillSquare(1, kDiagonalLines, sq, offset, diagonal[sq], reach, scratch);
+  for (int sq = 0; sq < kSquares; ++sq)
+    offset = FillSquare(0, kStraightLines, sq, offset, straight[sq], reach, scratch);
+  for (int sq = 0; sq < kSquares; ++sq)
+    offset = FillSquare(1, kDiagonalLines, sq, offset, diagonal[sq], reach, scratch);
 }
 
 const SliderTables sliderTables;

@@ -94,10 +94,10 @@ inline Squares Reach(int line, int sq, Squares occupied, int& blocker) {
 // product, which index the square's slice of one shared table. The factors
 // are searched and the table filled once, before the program's main runs.
 struct LineKey {
-  Squares mask = 0;    // the squares whose occupancy matters
-  Squares factor = 0;  // gathers them into the top `bits` bits
+  Squares mask = 0;     // the squares whose occupancy matters
+  Squares factor = 0;   // gathers them into the top `bits` bits
   uint32_t offset = 0;  // of the square's slice of the table
-  uint8_t shift = 0;   // 64 - bits
+  uint8_t shift = 0;    // 64 - bits
 };
 
 // The indices in kLineSteps of each family of lines.

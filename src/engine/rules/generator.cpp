@@ -159,8 +159,10 @@ struct GeneralPass {
       ++own[t];
       int r = Rel(c);
       if (r < 0) {
-        if (rules.promote && InZone(t)) RecordPromotions(from, t, piece);
-        else Record(from, t, piece);
+        if (rules.promote && InZone(t))
+          RecordPromotions(from, t, piece);
+        else
+          Record(from, t, piece);
         score += threat[-r];
       } else if (r == 0 && t == epSquare) {
         Record(from, t, piece, kEnPassant);
@@ -190,8 +192,10 @@ struct GeneralPass {
   [[gnu::always_inline]] void Knight(int from, PieceCode piece) {
     for (int i = kFirstKnightJump; i <= kLastKnightJump; ++i) {
       int r = Visit(from, from + D(i), piece);
-      if (r == 0) score += mobility[kKnight];
-      else if (r < 0) score += threat[-r];
+      if (r == 0)
+        score += mobility[kKnight];
+      else if (r < 0)
+        score += threat[-r];
     }
   }
 
@@ -289,21 +293,39 @@ struct GeneralPass {
     int kind = Rel(piece);
     score += material[kind];
     switch (kind) {
-      case kPawn: Pawn(from, piece); break;
-      case kKnight: Knight(from, piece); break;
-      case kBishop: Slide(from, piece, kind, 0, 3); break;
-      case kRook: Slide(from, piece, kind, 4, 7); break;
-      case kQueen: Slide(from, piece, kind, 0, 7); break;
-      case kKing: King(from, piece); break;
-      case kShogiPawn: VisitPromoting(from, from + D(kForward), piece, kShogiPawnPromotion); break;
+      case kPawn:
+        Pawn(from, piece);
+        break;
+      case kKnight:
+        Knight(from, piece);
+        break;
+      case kBishop:
+        Slide(from, piece, kind, 0, 3);
+        break;
+      case kRook:
+        Slide(from, piece, kind, 4, 7);
+        break;
+      case kQueen:
+        Slide(from, piece, kind, 0, 7);
+        break;
+      case kKing:
+        King(from, piece);
+        break;
+      case kShogiPawn:
+        VisitPromoting(from, from + D(kForward), piece, kShogiPawnPromotion);
+        break;
       case kShogiKnight:
         for (int i = 8; i <= 9; ++i) {
           int r = VisitPromoting(from, from + D(i), piece, kShogiKnightPromotion);
-          if (r == 0) score += mobility[kShogiKnight];
-          else if (r < 0) score += threat[-r];
+          if (r == 0)
+            score += mobility[kShogiKnight];
+          else if (r < 0)
+            score += threat[-r];
         }
         break;
-      case kLance: PlainSlide(from, piece, kForward, kForward); break;
+      case kLance:
+        PlainSlide(from, piece, kForward, kForward);
+        break;
       case kSilver:
         for (int i : kSilverSteps) VisitPromoting(from, from + D(i), piece, kSilverPromotion);
         break;
@@ -368,7 +390,6 @@ struct GeneralPass {
       }
     }
   }
-
 };
 
 // One pass for side S; answers its side score.
@@ -438,8 +459,10 @@ void Generate(SearchBoard& pos, Generator& g, StandardPassState& sets, bool with
     const size_t span = static_cast<size_t>(board.lastSquare) + 1 - first;
     std::memset(g.attacks[0] + first, 0, span);
     std::memset(g.attacks[1] + first, 0, span);
-    if (side == 0) RunPasses<0>(pos, g, totals);
-    else RunPasses<1>(pos, g, totals);
+    if (side == 0)
+      RunPasses<0>(pos, g, totals);
+    else
+      RunPasses<1>(pos, g, totals);
   }
 
   if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - pos.listStart);

@@ -63,8 +63,10 @@ void Checks(const PieceSets& sets, int k, KingGuard& guard) {
   const int c = Lowest(guard.checkers);
   // Two reaches of one family meet only between the two squares.
   Squares between = 0;
-  if ((diagonal & guard.checkers) != 0) between = diagonal & DiagonalReach(c, occupied);
-  else if ((straight & guard.checkers) != 0) between = straight & StraightReach(c, occupied);
+  if ((diagonal & guard.checkers) != 0)
+    between = diagonal & DiagonalReach(c, occupied);
+  else if ((straight & guard.checkers) != 0)
+    between = straight & StraightReach(c, occupied);
   guard.evasions = guard.checkers | between;
 }
 

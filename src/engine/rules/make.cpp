@@ -50,8 +50,10 @@ inline int Kind(int code) { return code < 0 ? -code : code; }
 
 // A move onto a rook home square of the other side takes that side's right away.
 inline void ClearRightsAt(PositionState& st, int opponent, int to) {
-  if (to == board.rookHome[opponent][kKingSide]) ClearRight(st, opponent, kKingSide);
-  else if (to == board.rookHome[opponent][kQueenSide]) ClearRight(st, opponent, kQueenSide);
+  if (to == board.rookHome[opponent][kKingSide])
+    ClearRight(st, opponent, kKingSide);
+  else if (to == board.rookHome[opponent][kQueenSide])
+    ClearRight(st, opponent, kQueenSide);
 }
 
 void MakeOrdinary(Position& p, int from, int to, int piece, int s) {
@@ -164,20 +166,34 @@ void MakeMove(Position& p, const Move& move) {
     ++st.Hand(Demote(captured));
   }
   switch (move.type) {
-    case kOrdinary: MakeOrdinary(p, from, to, piece, s); break;
-    case kDoubleStep: MakeDoubleStep(p, from, to, piece, s); break;
+    case kOrdinary:
+      MakeOrdinary(p, from, to, piece, s);
+      break;
+    case kDoubleStep:
+      MakeDoubleStep(p, from, to, piece, s);
+      break;
     case kDrop:
       Key(st, piece, to);
       p.board[to] = static_cast<PieceCode>(piece);
       --st.Hand(-piece);
       break;
-    case kCastleKingSide: MakeCastling(p, from, to, piece, s, kKingSide); break;
-    case kCastleQueenSide: MakeCastling(p, from, to, piece, s, kQueenSide); break;
-    case kEnPassant: MakeEnPassant(p, from, to, piece); break;
-    default: MakePromotion(p, from, to, piece, s, move.type); break;
+    case kCastleKingSide:
+      MakeCastling(p, from, to, piece, s, kKingSide);
+      break;
+    case kCastleQueenSide:
+      MakeCastling(p, from, to, piece, s, kQueenSide);
+      break;
+    case kEnPassant:
+      MakeEnPassant(p, from, to, piece);
+      break;
+    default:
+      MakePromotion(p, from, to, piece, s, move.type);
+      break;
   }
-  if (Kind(piece) == kPawn || captured != kEmpty) st.halfmoveClock = 0;
-  else ++st.halfmoveClock;
+  if (Kind(piece) == kPawn || captured != kEmpty)
+    st.halfmoveClock = 0;
+  else
+    ++st.halfmoveClock;
 }
 
 void UnmakeMove(Position& p, const Move& move) {
@@ -221,8 +237,10 @@ void UnmakeMove(Position& p, const Move& move) {
 }
 
 void MakeCurrentMove(SearchBoard& pos) {
-  if (pos.currentMove != nullptr) kRulesTable[kChessGame].make(pos.search, *pos.currentMove);
-  else ++pos.search.st.halfmoveClock;
+  if (pos.currentMove != nullptr)
+    kRulesTable[kChessGame].make(pos.search, *pos.currentMove);
+  else
+    ++pos.search.st.halfmoveClock;
 }
 
 void UnmakeCurrentMove(SearchBoard& pos) {

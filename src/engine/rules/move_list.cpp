@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/console.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
-#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
-#include "lib/strings.h"
 #include "engine/worker.h"
+#include "lib/strings.h"
 
 namespace tolgar {
 

@@ -13,9 +13,9 @@
 
 namespace tolgar::generation {
 
-using bitboards::Squares;
-using bitboards::kSquares;
 using bitboards::kFiles;
+using bitboards::kSquares;
+using bitboards::Squares;
 
 // The pieces of the search position as sets, with each side's material.
 // Consecutive positions of a search differ in a few squares, so the sets are

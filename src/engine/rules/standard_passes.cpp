@@ -73,8 +73,10 @@ bool RunStandardPasses(SearchBoard& pos, Generator& gen, StandardPassState& stat
 }
 
 void WritePendingMoves(const Position& position, Generator& gen, StandardPassState& state, int threshold) {
-  if (state.side == 0) WritePending<0>(position, gen, state, threshold);
-  else WritePending<1>(position, gen, state, threshold);
+  if (state.side == 0)
+    WritePending<0>(position, gen, state, threshold);
+  else
+    WritePending<1>(position, gen, state, threshold);
 }
 
 }  // namespace tolgar::generation

@@ -12,8 +12,8 @@ namespace tolgar::generation::standard {
 // or promotion may; a quiet move's key is at most QuietBound, and only
 // from a square no more central than kKeyQuietBase + 4 - threshold.
 struct TriedPlan {
-  Squares whole = 0;     // pieces written whole
-  Squares captures = 0;  // pieces written for their captures and en passant
+  Squares whole = 0;             // pieces written whole
+  Squares captures = 0;          // pieces written for their captures and en passant
   uint8_t moves[kSquares] = {};  // the number of moves of each piece
 };
 
@@ -50,7 +50,10 @@ struct ThresholdPlanner : SideView {
     for (Squares s = sets.kind[S][kRook]; s != 0; s &= s - 1)
       PlanPiece(plan, Lowest(s), StraightReach(Lowest(s), occupied), reachable, threshold);
     for (Squares s = sets.kind[S][kQueen]; s != 0; s &= s - 1)
-      PlanPiece(plan, Lowest(s), DiagonalReach(Lowest(s), occupied) | StraightReach(Lowest(s), occupied), reachable,
+      PlanPiece(plan,
+                Lowest(s),
+                DiagonalReach(Lowest(s), occupied) | StraightReach(Lowest(s), occupied),
+                reachable,
                 threshold);
     for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) {
       const int sq = Lowest(s);

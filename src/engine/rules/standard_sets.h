@@ -179,7 +179,8 @@ template <int S>
 Squares SliderReach(int sq, int first, int last, Squares occupied, Squares enemyKings, Squares& behind) {
   const Squares reach = FamilyReach(sq, first, last, occupied);
   const Squares attacked = reach & enemyKings;
-  if (attacked != 0) [[unlikely]] behind = Behind<S>(sq, first, last, occupied, attacked, reach);
+  if (attacked != 0) [[unlikely]]
+    behind = Behind<S>(sq, first, last, occupied, attacked, reach);
   return reach;
 }
 
@@ -231,7 +232,12 @@ struct SideView {
   Squares theirs;
 
   SideView(const Position& position, const PieceSets& s, int side, Squares attacked)
-      : b(position.board), sets(s), st(position.st), own(s.side[side]), enemy(s.side[1 - side]), occupied(~s.empty),
+      : b(position.board),
+        sets(s),
+        st(position.st),
+        own(s.side[side]),
+        enemy(s.side[1 - side]),
+        occupied(~s.empty),
         theirs(attacked) {}
 
   static int CentreOf(int sq) { return kRings.centre[sq]; }

@@ -20,7 +20,7 @@ struct SideSurvey : SideView {
   const int16_t* material = EvalWeights::kMaterial;
   const int16_t* threat = weights.threat;
   const int16_t* mobility = weights.mobility;
-  AttackLog log;  // opponent only: the mover's is never read
+  AttackLog log;         // opponent only: the mover's is never read
   Squares reachAll = 0;  // by every piece but the king
   Squares kingCaptures = 0;
   int32_t score = 0;
@@ -80,8 +80,10 @@ struct SideSurvey : SideView {
     bool attackedOnly = pawnsAttackedOnly != 0;
     for (int i = 0; i < quietCount; ++i) {
       const Squares free = quiet[i].targets & ~theirs;
-      if (free != 0) Best(kKeyQuietBase + MostCentral(free) - CentreOf(quiet[i].sq));
-      else attackedOnly = true;
+      if (free != 0)
+        Best(kKeyQuietBase + MostCentral(free) - CentreOf(quiet[i].sq));
+      else
+        attackedOnly = true;
     }
     if (!attackedOnly || bestKey > kBestAttackedQuietKey) return;
     for (int i = 0; i < quietCount; ++i) {
@@ -133,8 +135,10 @@ struct SideSurvey : SideView {
     if (targets == 0) return;
     const Squares free = targets & ~theirs;
     if (free == 0) {
-      if (bonus == 0) pawnsAttackedOnly |= targets;
-      else Best(AttackedQuietKey(kPawn, targets) + bonus);
+      if (bonus == 0)
+        pawnsAttackedOnly |= targets;
+      else
+        Best(AttackedQuietKey(kPawn, targets) + bonus);
       return;
     }
     int gain = -kSquares;
@@ -169,7 +173,8 @@ struct SideSurvey : SideView {
       moves += Count(reach & ~own);
       CaptureKeys(captures, kind);
       const Squares quietTargets = reach & sets.empty;
-      if (quietTargets != 0) quiet[quietCount++] = Quiet{quietTargets, static_cast<uint8_t>(sq), static_cast<uint8_t>(kind)};
+      if (quietTargets != 0)
+        quiet[quietCount++] = Quiet{quietTargets, static_cast<uint8_t>(sq), static_cast<uint8_t>(kind)};
     }
   }
 
@@ -225,8 +230,10 @@ struct SideSurvey : SideView {
     for (Squares s = sets.kind[S][kRook]; s != 0; s &= s - 1) Slider(Lowest(s), kRook, 4, 7);
     for (Squares s = sets.kind[S][kQueen]; s != 0; s &= s - 1) Slider(Lowest(s), kQueen, 0, 7);
     for (Squares s = sets.kind[S][kKing]; s != 0; s &= s - 1) {
-      if constexpr (kMover) MoverKing(Lowest(s));
-      else OpponentKing(Lowest(s));
+      if constexpr (kMover)
+        MoverKing(Lowest(s));
+      else
+        OpponentKing(Lowest(s));
     }
     if constexpr (kMover) {
       // Quiet keys only matter when no capture or promotion beats them all.

@@ -47,8 +47,10 @@ struct MoveWriter : SideView {
       const int c = b[t];
       if (c == kWall) continue;
       if (Rel(c) < 0) {
-        if (kZone[S] & Bit(SquareOfCell(t))) RecordPromotions(from, t, piece);
-        else Record(from, t, piece);
+        if (kZone[S] & Bit(SquareOfCell(t)))
+          RecordPromotions(from, t, piece);
+        else
+          Record(from, t, piece);
       } else if (c == kEmpty && t == epCell) {
         Record(from, t, piece, kEnPassant);
       }
@@ -74,8 +76,10 @@ struct MoveWriter : SideView {
       const int t = from + D(i);
       const int c = b[t];
       if (c == kWall || Rel(c) > 0) continue;
-      if (kCapturesOnly && c == kEmpty) ++write;
-      else Record(from, t, piece);
+      if (kCapturesOnly && c == kEmpty)
+        ++write;
+      else
+        Record(from, t, piece);
     }
   }
 
@@ -126,8 +130,10 @@ struct MoveWriter : SideView {
       const int t = from + D(i);
       const int c = b[t];
       if (c == kWall || Rel(c) > 0 || theirMap[t] > 0) continue;
-      if (kCapturesOnly && c == kEmpty) ++write;
-      else Record(from, t, piece);
+      if (kCapturesOnly && c == kEmpty)
+        ++write;
+      else
+        Record(from, t, piece);
       if (c != kEmpty || attacked) continue;
       if (const int8_t type = CastlingAfterStep(st, S, i)) {
         Castle<kCapturesOnly>(t + D(i), RookNeighbour(S, type), type, piece, from);
@@ -153,20 +159,34 @@ struct MoveWriter : SideView {
   template <bool kCapturesOnly>
   void Castle(int to, int rookNeighbour, int8_t type, int piece, int from) {
     if (theirMap[to] != 0 || b[to] != kEmpty || b[rookNeighbour] != kEmpty) return;
-    if (kCapturesOnly) ++write;
-    else Record(from, to, piece, type);
+    if (kCapturesOnly)
+      ++write;
+    else
+      Record(from, to, piece, type);
   }
 
   template <bool kCapturesOnly>
   void PieceMoves(int sq, int piece) {
     const int from = kTables.cell[sq];
     switch (Rel(piece)) {
-      case kPawn: PawnMoves<kCapturesOnly>(from, piece); break;
-      case kKnight: KnightMoves<kCapturesOnly>(from, piece); break;
-      case kBishop: SliderMoves<kCapturesOnly>(sq, piece, kBishop, 0, 3); break;
-      case kRook: SliderMoves<kCapturesOnly>(sq, piece, kRook, 4, 7); break;
-      case kQueen: SliderMoves<kCapturesOnly>(sq, piece, kQueen, 0, 7); break;
-      default: KingMoves<kCapturesOnly>(from, piece); break;
+      case kPawn:
+        PawnMoves<kCapturesOnly>(from, piece);
+        break;
+      case kKnight:
+        KnightMoves<kCapturesOnly>(from, piece);
+        break;
+      case kBishop:
+        SliderMoves<kCapturesOnly>(sq, piece, kBishop, 0, 3);
+        break;
+      case kRook:
+        SliderMoves<kCapturesOnly>(sq, piece, kRook, 4, 7);
+        break;
+      case kQueen:
+        SliderMoves<kCapturesOnly>(sq, piece, kQueen, 0, 7);
+        break;
+      default:
+        KingMoves<kCapturesOnly>(from, piece);
+        break;
     }
   }
 
@@ -212,8 +232,10 @@ struct MoveWriter : SideView {
     for (int i = 0; i < pieces; ++i) {
       const int sq = toWrite[i];
       write = start + place[sq];
-      if ((plan.whole & Bit(sq)) != 0) PieceMoves<false>(sq, b[kTables.cell[sq]]);
-      else PieceMoves<true>(sq, b[kTables.cell[sq]]);
+      if ((plan.whole & Bit(sq)) != 0)
+        PieceMoves<false>(sq, b[kTables.cell[sq]]);
+      else
+        PieceMoves<true>(sq, b[kTables.cell[sq]]);
       spans[i] = MoveSpan{place[sq], static_cast<uint16_t>(write - start)};
     }
     write = start + next;

@@ -97,7 +97,8 @@ bool GenerateChild(Worker& w, int32_t p, LineEntry& child) {
   return false;
 }
 
-bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard, const Move& move) {
+bool LeafAfterMove(Worker& w, int32_t p, const LineEntry& node, LineEntry& child, const KingGuard& guard,
+                   const Move& move) {
   if (CountRepetitions(w.pos.search) >= 1) {
     WriteLeaf(child, DrawLeafScore(p), kOutcomeGameRepetition, p);
     return true;

@@ -10,8 +10,8 @@
 #include "engine/game/types.h"
 #include "engine/rules/generator.h"
 #include "engine/search/root.h"
-#include "lib/sorts.h"
 #include "engine/worker.h"
+#include "lib/sorts.h"
 
 namespace tolgar {
 
@@ -201,9 +201,7 @@ void BuildRootOrder(Worker& w) {
   }
 }
 
-void ClearLineMemory(Worker& w) {
-  std::memset(w.root.memory, 0xFF, sizeof w.root.memory);
-}
+void ClearLineMemory(Worker& w) { std::memset(w.root.memory, 0xFF, sizeof w.root.memory); }
 
 void RememberChosenMoves(Worker& w, int32_t rootIndex) {
   const int32_t depth = w.search.status.iterationDepth;

@@ -37,8 +37,8 @@ int32_t OrderTriedMoves(Worker& w, int32_t ply, const Move* list, int32_t count,
                         int32_t& memoryMove);
 // OrderTriedMoves for a list that holds moves only within the spans, in
 // list order (a partial list); the rest are places below the threshold.
-int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold, const MoveSpan* spans,
-                        int32_t spanCount, int32_t& memoryMove);
+int32_t OrderTriedSpans(Worker& w, int32_t ply, const Move* list, int32_t count, uint8_t threshold,
+                        const MoveSpan* spans, int32_t spanCount, int32_t& memoryMove);
 // The index that ends the full order: the lowest key, generated last among
 // equals, or the line memory's move `first` when it is the only one.
 int32_t LastInOrder(const Move* list, int32_t count, int32_t first);

@@ -3,8 +3,8 @@
 #include "engine/control.h"
 #include "engine/game/types.h"
 #include "engine/search/search.h"
-#include "platform/platform.h"
 #include "engine/worker.h"
+#include "platform/platform.h"
 
 namespace tolgar {
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/search/events.h"
 #include "engine/search/root.h"
 #include "engine/search/threads.h"
 #include "engine/search/tt.h"
-#include "lib/mem.h"
 #include "engine/worker.h"
+#include "lib/mem.h"
 
 namespace tolgar {
 

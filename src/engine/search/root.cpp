@@ -9,19 +9,19 @@
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/search/events.h"
 #include "engine/rules/legal.h"
+#include "engine/search/events.h"
 #include "engine/search/ordering.h"
 #include "engine/search/ponder.h"
-#include "engine/search/strength.h"
 #include "engine/search/ranked_lines.h"
 #include "engine/search/record_line.h"
+#include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
-#include "lib/math.h"
 #include "engine/worker.h"
+#include "lib/math.h"
 
 namespace tolgar {
 
@@ -129,8 +129,17 @@ bool PrepareSearch(Worker& w) {
   if (!w.IsMain()) return true;
   MoveClock(kMoveClockSearching);
   s.searchStart = timeManager.moveStart;
-  for (uint8_t event : {kEventDepth, kEventPeriodic, kEventSelDepth, kEventCurrentMove, kEventStart,
-                        kEventMoveScore, kEventReply, kEventReplyCount, kEventWindow, kEventStatus, kEventLine,
+  for (uint8_t event : {kEventDepth,
+                        kEventPeriodic,
+                        kEventSelDepth,
+                        kEventCurrentMove,
+                        kEventStart,
+                        kEventMoveScore,
+                        kEventReply,
+                        kEventReplyCount,
+                        kEventWindow,
+                        kEventStatus,
+                        kEventLine,
                         kEventRootRecord})
     RaiseEvent(w, event);
   return true;
@@ -228,8 +237,7 @@ bool BeforeIterationRule(Worker& w, const SearchLimits& limits) {
   if (limits.Mode == kModeClock) {
     // After one iteration, so that the move is shown with a score.
     if (r.moveCount == 1 && d >= 1) return request(kRequestSingleMove);
-    if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore)
-      return request(kRequestMateKnown);
+    if (d >= 1 && std::abs(static_cast<int32_t>(r.score[r.order[0]])) >= kMateScore) return request(kRequestMateKnown);
     if (w.search.mateMode != 0) return request(kRequestMateKnown);
     const uint64_t expected = w.search.status.elapsed + EstimateNextIteration(w);
     if (expected > 2 * static_cast<uint64_t>(timeManager.averageLimit)) return request(kRequestLimit);
@@ -289,8 +297,7 @@ void SearchRoot(Worker& w) {
   const uint8_t stop = control.stopFlag.load();
   if (stop == kStopByProtocol) {
     MoveClock(kMoveClockStopped);
-  } else if ((stop == kStopBySearch || stop == kStopBeforeSearch) &&
-             control.searchState.load() != kSearchRequested) {
+  } else if ((stop == kStopBySearch || stop == kStopBeforeSearch) && control.searchState.load() != kSearchRequested) {
     MoveClock(kMoveClockStopped);
   }
 }
@@ -321,7 +328,8 @@ uint64_t EstimateNextIteration(Worker& w) {
   if (previous == 0) return 3 * last;
   // An offset of 100 ms here made every estimate at least about 100 ms, and
   // at a fast clock no iteration followed the third.
-  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) * (last + kIterationGrowthOffset)),
+  const int64_t grown = RoundDiv64(static_cast<int64_t>((last + kIterationGrowthOffset) *
+                                                        (last + kIterationGrowthOffset)),
                                    static_cast<int64_t>(previous + kIterationGrowthOffset));
   return std::max<int64_t>(static_cast<int64_t>(last), grown);
 }

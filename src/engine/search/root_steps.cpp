@@ -5,8 +5,8 @@
 
 #include "engine/control.h"
 #include "engine/game/types.h"
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
+#include "engine/search/events.h"
 #include "engine/search/ordering.h"
 #include "engine/search/record_line.h"
 #include "engine/search/root.h"

@@ -7,10 +7,10 @@
 #include "engine/game/types.h"
 #include "engine/options/options.h"
 #include "engine/rules/draw.h"
-#include "engine/search/events.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
+#include "engine/search/events.h"
 #include "engine/search/leaves.h"
 #include "engine/search/ordering.h"
 #include "engine/search/root.h"
@@ -63,8 +63,8 @@ struct Frame {
 inline bool Stopped() { return control.stopFlag.load(std::memory_order_relaxed) != kStopNone; }
 
 bool NullMoveAllowed(Worker& w, int32_t p, bool nodeInCheck) {
-  return options.Value(kNullMovePruning) != 0 && w.search.line[p - 1].moveNumber != kNullMoveNumber &&
-         !nodeInCheck && w.search.line[p].threshold == 0;
+  return options.Value(kNullMovePruning) != 0 && w.search.line[p - 1].moveNumber != kNullMoveNumber && !nodeInCheck &&
+         w.search.line[p].threshold == 0;
 }
 
 void EnterReplyNode(Worker& w, const LineEntry& node) {
@@ -166,8 +166,8 @@ void HandleResult(Worker& w, int32_t p, int32_t n, LineEntry& node, const NodeRe
   // Only the illegal move itself leads to a position whose king can be
   // taken, and that is seen sooner than a probe would find it.
   if (!KingCaptureLeaf(child.outcome, child.lineEnd, p))
-    StoreMoveResult(w, p, node.depth, static_cast<uint16_t>(index), v, child.outcome,
-                    ResultKind(v, node.alpha, node.beta));
+    StoreMoveResult(
+        w, p, node.depth, static_cast<uint16_t>(index), v, child.outcome, ResultKind(v, node.alpha, node.beta));
   node.alpha = v;
   node.outcome = child.outcome;
   node.lineEnd = child.lineEnd;
@@ -326,7 +326,12 @@ void ExitNode(Worker& w, int32_t p, const LineEntry& node, const Frame& f) {
   Search& s = w.search;
   const bool running = !Stopped();
   if (running && !f.cutOff && f.raised && p >= 2)
-    StoreNodeResult(w, p, node.depth, static_cast<uint16_t>(f.best), node.alpha, node.outcome,
+    StoreNodeResult(w,
+                    p,
+                    node.depth,
+                    static_cast<uint16_t>(f.best),
+                    node.alpha,
+                    node.outcome,
                     ResultKind(node.alpha, f.entryAlpha, node.beta));
   if (running) {
     if (p == 2) {

@@ -18,11 +18,11 @@ constexpr int32_t kLinePlies = kLastPly + 1;
 constexpr int32_t kLineRowLength = 65;
 
 // Scores, 16-bit from the view of the side to move where they are held.
-constexpr int16_t kScoreBound = 32767;   // bounds every score; mate at distance 0
+constexpr int16_t kScoreBound = 32767;  // bounds every score; mate at distance 0
 constexpr int16_t kNoScore = -32768;
-constexpr int16_t kMateScore = 32734;     // |s| of this or more is a mate
-constexpr int32_t kMateBase = 32766;      // mate scores count down from this by one per move
-constexpr int32_t kPlyUnits = 256;        // remaining depth counts 1/256 ply
+constexpr int16_t kMateScore = 32734;  // |s| of this or more is a mate
+constexpr int32_t kMateBase = 32766;   // mate scores count down from this by one per move
+constexpr int32_t kPlyUnits = 256;     // remaining depth counts 1/256 ply
 
 // Scores are held in 16 bits and wrap there, as negation of -32768 does.
 inline int16_t Wrap(int32_t value) { return static_cast<int16_t>(value); }
@@ -73,8 +73,8 @@ struct Window {
 // with the parent's side still to move.
 struct NodeInput {
   Window window;
-  int32_t depth = 0;        // remaining depth in 1/256 ply
-  uint8_t threshold = 0;    // moves with a lower ordering key are not tried
+  int32_t depth = 0;      // remaining depth in 1/256 ply
+  uint8_t threshold = 0;  // moves with a lower ordering key are not tried
   // What the node is worth when it tries nothing: the static score, or the
   // draw value of a recognised drawn material balance.
   int16_t leafScore = 0;
@@ -112,7 +112,7 @@ struct LineEntry {
   uint8_t threshold = 0;
   int32_t depth = 0;
   uint8_t outcome = 0;
-  uint8_t lineEnd = 0;    // last ply the row reaches
+  uint8_t lineEnd = 0;  // last ply the row reaches
   uint16_t row[kLineRowLength] = {};
 };
 
@@ -127,7 +127,7 @@ struct SearchStatus {
   int16_t moveNumber[2] = {-1, -1};  // at ply 1 and ply 2
   int16_t rootMoveCount = 0;
   int16_t replyCount = -1;
-  Move move[2] = {};                  // the move tried at ply 1 and ply 2
+  Move move[2] = {};  // the move tried at ply 1 and ply 2
   uint32_t tableUsed = 0;
   uint32_t tableSize = 0;
   uint32_t elapsed = 0;
@@ -153,7 +153,7 @@ struct Search {
   uint16_t order[kLinePlies][kRootMoveCapacity] = {};
   SearchStatus status;
   PollState poll;
-  int32_t ply = 0;       // the node being searched
+  int32_t ply = 0;  // the node being searched
   int32_t childPly = 1;
   int32_t maxPly = kLastPly;
   uint8_t mateMode = 0;  // 0 none, 1 a mate for the root side is known, 2 against it

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/console.h"
 #include "engine/game/board.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/rules/bitboards.h"
 #include "engine/worker.h"
 
@@ -29,8 +29,12 @@ struct TableBoards {
 };
 
 // The library's promotion codes by promoted kind (knight 2 .. queen 5).
-constexpr unsigned kPromotes[kChessKinds + 1] = {TB_PROMOTES_NONE,   TB_PROMOTES_NONE,  TB_PROMOTES_KNIGHT,
-                                                 TB_PROMOTES_BISHOP, TB_PROMOTES_ROOK, TB_PROMOTES_QUEEN,
+constexpr unsigned kPromotes[kChessKinds + 1] = {TB_PROMOTES_NONE,
+                                                 TB_PROMOTES_NONE,
+                                                 TB_PROMOTES_KNIGHT,
+                                                 TB_PROMOTES_BISHOP,
+                                                 TB_PROMOTES_ROOK,
+                                                 TB_PROMOTES_QUEEN,
                                                  TB_PROMOTES_NONE};
 // The 50-move rule draws once this many plies pass without a zeroing move;
 // the rule cares only whether the clock is past them.
@@ -54,7 +58,9 @@ bool StandardChess(const Worker& w) {
          !w.gen.generalOnly;
 }
 
-bool AnyCastling(const PositionState& st) { return st.castling[0] || st.castling[1] || st.castling[2] || st.castling[3]; }
+bool AnyCastling(const PositionState& st) {
+  return st.castling[0] || st.castling[1] || st.castling[2] || st.castling[3];
+}
 
 // False when the board holds anything but chess pieces.
 bool BoardsOf(const Position& position, TableBoards& b) {
@@ -168,9 +174,19 @@ void RankRoot(Worker& w, const TableBoards& b) {
   const Tablebases& t = tablebases;
   const PositionState& st = game.position.st;
   unsigned results[TB_MAX_MOVES];
-  const unsigned root = tb_probe_root(b.side[0], b.side[1], b.kind[kKing], b.kind[kQueen], b.kind[kRook],
-                                      b.kind[kBishop], b.kind[kKnight], b.kind[kPawn], 0, 0, EnPassantSquare(st),
-                                      st.side == 0, results);
+  const unsigned root = tb_probe_root(b.side[0],
+                                      b.side[1],
+                                      b.kind[kKing],
+                                      b.kind[kQueen],
+                                      b.kind[kRook],
+                                      b.kind[kBishop],
+                                      b.kind[kKnight],
+                                      b.kind[kPawn],
+                                      0,
+                                      0,
+                                      EnPassantSquare(st),
+                                      st.side == 0,
+                                      results);
   if (root == TB_RESULT_FAILED || root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE) return;
   const int32_t clock = std::clamp(st.halfmoveClock, 0, kLargestClock);
   const int32_t count = w.legal.rootMoveCount;
@@ -210,8 +226,18 @@ bool ProbeAfterMove(Worker& w, const Move& move, int32_t depth, TableResult& res
   if (AnyCastling(st)) return false;
   auto both = [&](int kind) { return s.kind[0][kind] | s.kind[1][kind]; };
   // A capture or a pawn move has just set the halfmove clock to zero.
-  const unsigned wdl = tb_probe_wdl(s.side[0], s.side[1], both(kKing), both(kQueen), both(kRook), both(kBishop),
-                                    both(kKnight), both(kPawn), 0, 0, EnPassantSquare(st), st.side == 0);
+  const unsigned wdl = tb_probe_wdl(s.side[0],
+                                    s.side[1],
+                                    both(kKing),
+                                    both(kQueen),
+                                    both(kRook),
+                                    both(kBishop),
+                                    both(kKnight),
+                                    both(kPawn),
+                                    0,
+                                    0,
+                                    EnPassantSquare(st),
+                                    st.side == 0);
   if (wdl == TB_RESULT_FAILED) return false;
   CountHits(w, 1);
   if (wdl == TB_WIN || (wdl == TB_CURSED_WIN && !t.rule50))

@@ -140,8 +140,18 @@ void MapTable(const std::string& name) {
       kind[k] |= bitboards::Bit(sq);
     }
   }
-  tb_probe_wdl(side[0], side[1], kind[kKing], kind[kQueen], kind[kRook], kind[kBishop], kind[kKnight], kind[kPawn], 0, 0,
-               0, true);
+  tb_probe_wdl(side[0],
+               side[1],
+               kind[kKing],
+               kind[kQueen],
+               kind[kRook],
+               kind[kBishop],
+               kind[kKnight],
+               kind[kPawn],
+               0,
+               0,
+               0,
+               true);
 }
 
 // The distinct folders of the option's text, relative ones taken below the
@@ -208,8 +218,8 @@ void InitLibrary(const std::string& path, const FoundTables& found) {
 
 void LoadTablebases() {
   const std::string& text = options.Text(kSyzygyPath);
-  const std::vector<std::string> folders =
-      TrimBlanks(text) == kEmptyWord ? std::vector<std::string>() : ListOfFolders(text);
+  const std::vector<std::string> folders = TrimBlanks(text) == kEmptyWord ? std::vector<std::string>()
+                                                                          : ListOfFolders(text);
   const std::string shown = JoinFolders(folders);
   Tablebases& t = tablebases;
   if (shown.empty()) {

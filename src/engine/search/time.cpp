@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/console.h"
 #include "engine/control.h"
 #include "engine/game/types.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/search/events.h"
 #include "engine/search/ponder.h"
 #include "engine/search/ranked_lines.h"
 #include "engine/search/root.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -185,9 +185,10 @@ void PollClock(Worker& w) {
   if (gap == 0)
     poll.interval = static_cast<int32_t>(static_cast<uint32_t>(poll.interval) * 2u);
   else
-    poll.interval = std::max(1, RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
-                                                              static_cast<uint32_t>(poll.period)),
-                                         static_cast<int32_t>(gap)));
+    poll.interval = std::max(1,
+                             RoundDiv(static_cast<int32_t>(static_cast<uint32_t>(poll.interval) *
+                                                           static_cast<uint32_t>(poll.period)),
+                                      static_cast<int32_t>(gap)));
   poll.countdown = poll.interval;
   s.status.elapsed = now - s.searchStart;
   poll.lastPoll = now;

@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-#include "engine/game/board.h"
 #include "engine/console.h"
+#include "engine/game/board.h"
+#include "engine/search/search.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "lib/math.h"
 #include "platform/platform.h"
-#include "engine/search/search.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 
@@ -31,9 +31,7 @@ constexpr const char* kClearedText = "Hash cleared at ";
 
 std::string Count(uint32_t value) { return FormatCount(value, 0, true); }
 
-std::string Duration(uint32_t ms) {
-  return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false);
-}
+std::string Duration(uint32_t ms) { return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false); }
 
 // Whole plies of a remaining depth; quiescence depths count as 0.
 int32_t WholePlies(int32_t depth) {
@@ -139,7 +137,8 @@ bool Reallocate(uint32_t count) {
   if (block == nullptr) return false;
   t.ready = false;
   if (t.size > 0 && TableMayHoldEntries())
-    std::memcpy(static_cast<void*>(FirstLine(block)), static_cast<const void*>(t.lines),
+    std::memcpy(static_cast<void*>(FirstLine(block)),
+                static_cast<const void*>(t.lines),
                 static_cast<size_t>(LineCount(t.size) * kLineBytes));
   std::free(t.block);
   t.block = block;
@@ -221,7 +220,8 @@ void ClearTable() {
     const uint32_t start = platform::TickCount();
     // A new epoch empties every line at once; only when the count wraps
     // could an old line pass for a current one, so then the lines are zeroed.
-    if (++t.epoch == 0) std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
+    if (++t.epoch == 0)
+      std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
     elapsed = platform::TickCount() - start;
   }
   t.filled = 0;
@@ -263,11 +263,13 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   return ProbeResult{true, score, static_cast<uint8_t>(255 - entry.depth)};
 }
 
-void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind) {
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome,
+                     uint8_t kind) {
   Store(w, ply, depth, move, score, outcome, kind);
 }
 
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind) {
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome,
+                     uint8_t kind) {
   Store(w, ply, depth, bestMove, alpha, outcome, static_cast<uint8_t>(kind | kEntryNode));
 }
 

@@ -14,10 +14,10 @@ struct Worker;
 #pragma pack(push, 1)
 struct HashEntry {
   uint32_t checkKey;
-  int16_t score;   // from side 0's view, mate-adjusted
-  uint16_t move;   // move index, 65535 none
-  uint8_t depth;   // whole plies
-  uint8_t state;   // 0 empty, else the kind of the score and of the entry
+  int16_t score;  // from side 0's view, mate-adjusted
+  uint16_t move;  // move index, 65535 none
+  uint8_t depth;  // whole plies
+  uint8_t state;  // 0 empty, else the kind of the score and of the entry
 };
 #pragma pack(pop)
 static_assert(sizeof(HashEntry) == 10, "a table entry is ten bytes");
@@ -61,7 +61,7 @@ static_assert(kLineEntries * sizeof(HashEntry) + sizeof(uint32_t) == kLineBytes,
 struct TransTable {
   TableLine* lines = nullptr;  // the first line boundary inside the block
   void* block = nullptr;       // what the allocator handed out
-  uint32_t size = 0;   // n: 0 or a power of two
+  uint32_t size = 0;           // n: 0 or a power of two
   uint32_t mask = 0;
   uint32_t limit = 0;
   // Slots written since the clear; every search thread counts its own
@@ -97,8 +97,10 @@ inline EntryBits PackEntry(const HashEntry& entry) {
 }
 
 inline HashEntry UnpackEntry(EntryBits bits) {
-  return HashEntry{static_cast<uint32_t>(bits.low), static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
-                   static_cast<uint16_t>(bits.low >> 48), static_cast<uint8_t>(bits.high),
+  return HashEntry{static_cast<uint32_t>(bits.low),
+                   static_cast<int16_t>(static_cast<uint16_t>(bits.low >> 32)),
+                   static_cast<uint16_t>(bits.low >> 48),
+                   static_cast<uint8_t>(bits.high),
                    static_cast<uint8_t>(bits.high >> 8)};
 }
 
@@ -149,7 +151,8 @@ inline void WriteBits(const SlotPlace& at, EntryBits bits) {
   const uint64_t keptFirst = first & ~(~uint64_t{0} << at.shift);
   const uint64_t ownSecond = ~uint64_t{0} >> (48 - at.shift);  // the entry's bits of the second word
   StoreWord(*at.line, at.word, keptFirst | bits.low << at.shift);
-  StoreWord(*at.line, at.word + 1,
+  StoreWord(*at.line,
+            at.word + 1,
             (second & ~ownSecond) | bits.low >> (63 - at.shift) >> 1 | uint64_t{bits.high} << at.shift);
 }
 
@@ -210,8 +213,10 @@ void MakeTableReady();
 ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int32_t beta);
 // outcome: the outcome code of the stored line (9 and 16 are never stored);
 // kind: kEntryExact, kEntryLower or kEntryUpper (ResultKind).
-void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome, uint8_t kind);
-void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome, uint8_t kind);
+void StoreMoveResult(Worker& w, int32_t ply, int32_t depth, uint16_t move, int16_t score, uint8_t outcome,
+                     uint8_t kind);
+void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, uint16_t bestMove, int16_t alpha, uint8_t outcome,
+                     uint8_t kind);
 // Entry of either kind for a key pair; false when there is none.
 bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry);
 // Filled slots per thousand slots, rounded; 0 without a table.

@@ -6,8 +6,8 @@
 
 #include "engine/apply_options.h"
 #include "engine/options/options.h"
-#include "lib/math.h"
 #include "engine/standard_game.h"
+#include "lib/math.h"
 
 namespace tolgar {
 namespace {

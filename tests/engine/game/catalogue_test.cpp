@@ -13,8 +13,13 @@ TEST(CatalogueTest, SideLettersComeFromTheSideNames) {
     const char* letter0;
     const char* letter1;
   } cases[] = {
-      {0, "White", "w", "b"}, {1, "Black", "b", "w"}, {2, "White", "w", "b"}, {3, "Red", "r", "b"},
-      {4, "Blue", "b", "r"},  {5, "Black", "b", "w"}, {6, "White", "w", "b"},
+      {0, "White", "w", "b"},
+      {1, "Black", "b", "w"},
+      {2, "White", "w", "b"},
+      {3, "Red", "r", "b"},
+      {4, "Blue", "b", "r"},
+      {5, "Black", "b", "w"},
+      {6, "White", "w", "b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(catalogue.sideNames[c.game][0], c.name0) << c.game;

@@ -103,22 +103,45 @@ TEST_F(PositionTextTest, CastlingRightsThatDoNotFitAreDropped) {
     const char* diagnostics;
     bool k0, q0, k1, q1;
   } cases[] = {
-      {"4k3/8/8/8/8/8/8/4K2_ w K - 0 1", "Castling right K dropped: king or rook not on its home square\n",
-       false, false, false, false},
-      {"4k3/8/8/8/3K4/8/8/7R w K - 0 1", "Castling right K dropped: king or rook not on its home square\n",
-       false, false, false, false},
+      {"4k3/8/8/8/8/8/8/4K2_ w K - 0 1",
+       "Castling right K dropped: king or rook not on its home square\n",
+       false,
+       false,
+       false,
+       false},
+      {"4k3/8/8/8/3K4/8/8/7R w K - 0 1",
+       "Castling right K dropped: king or rook not on its home square\n",
+       false,
+       false,
+       false,
+       false},
       {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1",  // X-FEN: K is the outermost rook, here on g1
-       "", true, true, true, true},
+       "",
+       true,
+       true,
+       true,
+       true},
       {"r3k2r/8/8/8/8/8/8/r3K2R w KQkq - 0 1",  // the other side's rook
-       "Castling right Q dropped: king or rook not on its home square\n", true, false, true, true},
+       "Castling right Q dropped: king or rook not on its home square\n",
+       true,
+       false,
+       true,
+       true},
       {"r2k3r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",  // a king on d8 castles by the Chess960 rule
-       "", true, true, true, true},
+       "",
+       true,
+       true,
+       true,
+       true},
       {"rk2r/5/5/5/5/RK2R w KQkq - 0 1",  // five files: no castling at all
        "Castling right K dropped: king or rook not on its home square\n"
        "Castling right Q dropped: king or rook not on its home square\n"
        "Castling right k dropped: king or rook not on its home square\n"
        "Castling right q dropped: king or rook not on its home square\n",
-       false, false, false, false},
+       false,
+       false,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.text), c.diagnostics) << c.text;
@@ -136,11 +159,11 @@ TEST_F(PositionTextTest, EnPassantSquareOnlyBehindADoubleStep) {
   } cases[] = {
       {"7k/8/8/4Pp2/8/8/8/4K3 w - f6 0 1", "f6"},
       {"rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1", "d3"},
-      {"8/8/8/4Pk2/8/8/8/4K3 w - f6 0 1", nullptr},   // a king in front
-      {"7k/8/8/4PP2/8/8/8/4K3 w - f6 0 1", nullptr},  // an own pawn
+      {"8/8/8/4Pk2/8/8/8/4K3 w - f6 0 1", nullptr},     // a king in front
+      {"7k/8/8/4PP2/8/8/8/4K3 w - f6 0 1", nullptr},    // an own pawn
       {"7k/5p2/8/4Pp2/8/8/8/4K3 w - f6 0 1", nullptr},  // start square taken
-      {"7k/8/8/8/4Pp2/8/8/4K3 w - f5 0 1", nullptr},  // the pawn never double-stepped
-      {"7k/8/8/4Pp2/8/8/8/4K3 b - f6 0 1", nullptr},  // the mover's own double step
+      {"7k/8/8/8/4Pp2/8/8/4K3 w - f5 0 1", nullptr},    // the pawn never double-stepped
+      {"7k/8/8/4Pp2/8/8/8/4K3 b - f6 0 1", nullptr},    // the mover's own double step
   };
   for (const Case& c : cases) {
     const std::string notes = Parse(c.text);
@@ -165,7 +188,9 @@ TEST_F(PositionTextTest, CountersAreClamped) {
       {"99 50", "", 99, 98},
       {"1000000 1000000", "", 1000000, 1999998},
       {"1000001 1", "Halfmove clock clamped to 1000000\n", 1000000, 0},
-      {"2147483647 1073741825", "Halfmove clock clamped to 1000000\nMove number clamped to 1000000\n", 1000000,
+      {"2147483647 1073741825",
+       "Halfmove clock clamped to 1000000\nMove number clamped to 1000000\n",
+       1000000,
        1999998},
       {"0 4294967297", "Move number clamped to 1000000\n", 0, 1999998},
   };

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/apply_options.h"
-#include "engine/game_setup.h"
 #include "engine/game/board.h"
 #include "engine/game/position_text.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
 #include "engine/search/time.h"
-#include "lib/math.h"
 #include "engine/worker.h"
+#include "lib/math.h"
 
 namespace tolgar {
 namespace {

@@ -163,18 +163,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Twice round the cycle on the line alone: the tenth move brings the
         // position after the second for the third time.
-        RepetitionCase{"OnTheLineAlone", "", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8",
+        RepetitionCase{"OnTheLineAlone",
+                       "",
+                       "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8",
                        "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 "},
         // Positions seen once before the root count once more.
-        RepetitionCase{"GameSeenOnce", "e3g5 g8f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
+        RepetitionCase{"GameSeenOnce",
+                       "e3g5 g8f8 g5d8 f8g7",
+                       "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
                        "d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 "},
-        RepetitionCase{"GameSeenTwice", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7",
-                       "d8g5 g7f8 "},
+        RepetitionCase{"GameSeenTwice", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 g5d8 f8g7", "d8g5 g7f8 "},
         // The root move itself makes the third occurrence.
-        RepetitionCase{"FirstMove", "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
-                       "d8g5 g7f8", "d8g5 "},
+        RepetitionCase{"FirstMove",
+                       "e3g5 g8f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7 d8g5 g7f8 g5d8 f8g7",
+                       "d8g5 g7f8",
+                       "d8g5 "},
         // Every position of the line stands twice: no draw yet.
-        RepetitionCase{"TwiceIsNoEnd", "e3g5 g8f8 g5d8 f8g7", "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6",
+        RepetitionCase{"TwiceIsNoEnd",
+                       "e3g5 g8f8 g5d8 f8g7",
+                       "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6",
                        "d8e8 g7h6 e8d8 h6g7 d8e8 g7h6 "}),
     [](const testing::TestParamInfo<RepetitionCase>& info) { return std::string(info.param.name); });
 

@@ -17,7 +17,9 @@ namespace {
 
 using ReportTest = SearchTest;
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // With refutations on, every root move after the first is followed by a line
 // that starts with that move; with the current line on, every status line

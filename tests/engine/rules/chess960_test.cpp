@@ -75,8 +75,10 @@ class Chess960Test : public RulesTest {
 TEST_F(Chess960Test, MakeUnmakeKeysAndTheCapturedRook) {
   Worker& w = MainWorker();
   game.opt.chess960 = true;
-  for (const char* text : {"1k6/8/8/8/8/8/8/5KR1 w G - 0 1", "1k6/8/8/8/8/8/8/6KR w H - 0 1",
-                           "1k6/8/8/8/8/8/8/4K1R1 w G - 0 1", "1k6/8/8/8/8/8/8/1KR4R w C - 0 1",
+  for (const char* text : {"1k6/8/8/8/8/8/8/5KR1 w G - 0 1",
+                           "1k6/8/8/8/8/8/8/6KR w H - 0 1",
+                           "1k6/8/8/8/8/8/8/4K1R1 w G - 0 1",
+                           "1k6/8/8/8/8/8/8/1KR4R w C - 0 1",
                            "8/7k/8/8/8/8/8/1R2K3 w B - 0 1"}) {
     Load(text);
     const Position before = w.pos.search;
@@ -170,12 +172,18 @@ const FieldCase kFieldCases[] = {
     {"XFenTakesTheOutermostRook", "4k3/8/8/8/8/8/8/4K1RR w K - 0 1", "", "K"},
     {"FileNamesTheInnerRook", "4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "", "G"},
     {"FileWithoutARook", "4k3/8/8/8/8/8/8/R3K2R w KC - 0 1", "Castling right C dropped: no white rook on c1\n", "K"},
-    {"TwoRightsOnOneWing", "4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1",
-     "Castling right B dropped: white already has a queen-side right (A)\n", "Q"},
-    {"TheKingsOwnFile", "4k3/8/8/8/8/8/8/R3K2R w E - 0 1", "Castling right E dropped: the king stands on that file\n",
+    {"TwoRightsOnOneWing",
+     "4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1",
+     "Castling right B dropped: white already has a queen-side right (A)\n",
+     "Q"},
+    {"TheKingsOwnFile",
+     "4k3/8/8/8/8/8/8/R3K2R w E - 0 1",
+     "Castling right E dropped: the king stands on that file\n",
      "-"},
-    {"NoKingOnTheBackRank", "4k3/8/8/8/8/8/4K3/R6R w A - 0 1",
-     "Castling right A dropped: no white king on its back rank\n", "-"},
+    {"NoKingOnTheBackRank",
+     "4k3/8/8/8/8/8/4K3/R6R w A - 0 1",
+     "Castling right A dropped: no white king on its back rank\n",
+     "-"},
     {"BlackLetters", "rk5r/8/8/8/8/8/8/4K3 w ha - 0 1", "", "ha"},
 };
 

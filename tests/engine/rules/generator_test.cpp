@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "rules_fixture.h"
 #include "engine/apply_options.h"
 #include "engine/worker.h"
+#include "rules_fixture.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -22,11 +22,11 @@ struct Expected {
 };
 
 // Generation order and ordering keys of the start position.
-constexpr Expected kStartMoves[] = {
-    {"d2d3", 128, 0}, {"d2d4", 129, 31}, {"e2e3", 128, 0}, {"e2e4", 129, 31}, {"c2c3", 128, 0},
-    {"c2c4", 128, 31}, {"f2f3", 128, 0}, {"f2f4", 128, 31}, {"b2b3", 127, 0}, {"b2b4", 127, 31},
-    {"g2g3", 127, 0}, {"g2g4", 127, 31}, {"a2a3", 127, 0}, {"a2a4", 127, 31}, {"h2h3", 127, 0},
-    {"h2h4", 127, 31}, {"b1a3", 127, 0}, {"b1c3", 129, 0}, {"g1f3", 129, 0}, {"g1h3", 127, 0}};
+constexpr Expected kStartMoves[] = {{"d2d3", 128, 0}, {"d2d4", 129, 31}, {"e2e3", 128, 0}, {"e2e4", 129, 31},
+                                    {"c2c3", 128, 0}, {"c2c4", 128, 31}, {"f2f3", 128, 0}, {"f2f4", 128, 31},
+                                    {"b2b3", 127, 0}, {"b2b4", 127, 31}, {"g2g3", 127, 0}, {"g2g4", 127, 31},
+                                    {"a2a3", 127, 0}, {"a2a4", 127, 31}, {"h2h3", 127, 0}, {"h2h4", 127, 31},
+                                    {"b1a3", 127, 0}, {"b1c3", 129, 0},  {"g1f3", 129, 0}, {"g1h3", 127, 0}};
 
 TEST_F(GeneratorTest, StartPosition) {
   Worker& w = MainWorker();
@@ -74,7 +74,7 @@ TEST_F(GeneratorTest, StyleOptionsRemoveTheirTerms) {
     int32_t value;
     int score;
   } cases[] = {
-      {kPawnStructure, 0, 4078 - 42},          // 14 sightings of 3
+      {kPawnStructure, 0, 4078 - 42},            // 14 sightings of 3
       {kStylePassiveActive, 0, 4078 - 96 - 40},  // pawn and knight mobility
       {kStyleMaterialPositional, 0, 4078 - 27},  // king cover
   };
@@ -137,7 +137,7 @@ TEST_F(GeneratorTest, OrderingKeys) {
   };
   EXPECT_EQ(key("d1d5"), 128 + (100 - 876) / 32);  // defended pawn: 104, not 103
   EXPECT_EQ(key("d1g4"), 127 - 2 * 1 - 876 / 32);  // quiet, attacked once
-  EXPECT_EQ(key("d1d4"), 127 + 4 - 1);              // quiet, unattacked: centre gain
+  EXPECT_EQ(key("d1d4"), 127 + 4 - 1);             // quiet, unattacked: centre gain
   EXPECT_EQ(w.gen.bestKey, 130);
 }
 
@@ -200,10 +200,10 @@ TEST_F(GeneratorTest, Castling) {
     std::vector<std::string> castles;
   } cases[] = {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1c1", "e1g1"}},  // queen side is tried first
-      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", {"e1g1"}},  // b1 beside the rook
-      {"r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", {"e1c1"}},  // destination occupied
-      {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", {"e1c1"}},  // f1 attacked
-      {"r3k2r/8/8/8/8/8/6r1/R3K2R w KQkq - 0 1", {"e1c1"}},  // g1 attacked
+      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", {"e1g1"}},         // b1 beside the rook
+      {"r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", {"e1c1"}},         // destination occupied
+      {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", {"e1c1"}},        // f1 attacked
+      {"r3k2r/8/8/8/8/8/6r1/R3K2R w KQkq - 0 1", {"e1c1"}},        // g1 attacked
       {"r3k2r/8/8/8/8/8/8/R3K2R w K - 0 1", {"e1g1"}},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"e8c8", "e8g8"}},
   };
@@ -322,10 +322,47 @@ TEST_F(GeneratorTest, ShogiKinds) {
       {10, "e7", {"d8:15", "d8:0", "f8:15", "f8:0", "d6:0", "f6:0", "e8:15", "e8:0"}, 170},
       {11, "e5", {"d6:0", "f6:0", "e6:0", "d5:0", "f5:0", "e4:0"}, 200},
       {12, "e5", {"d6:0", "f6:0", "e6:0", "d5:0", "f5:0", "e4:0"}, 200},
-      {16, "e5", {"e6:0", "d5:0", "f5:0", "e4:0", "d6:0", "c7:0", "b8:0", "f6:0", "g7:0", "h8:0",
-                  "d4:0", "c3:0", "b2:0", "a1:0", "f4:0", "g3:0", "h2:0"}, 454},
-      {17, "e5", {"d6:0", "f6:0", "d4:0", "f4:0", "e6:0", "e7:0", "e8:0", "d5:0", "c5:0", "b5:0",
-                  "a5:0", "f5:0", "g5:0", "h5:0", "e4:0", "e3:0", "e2:0", "e1:0"}, 664},
+      {16,
+       "e5",
+       {"e6:0",
+        "d5:0",
+        "f5:0",
+        "e4:0",
+        "d6:0",
+        "c7:0",
+        "b8:0",
+        "f6:0",
+        "g7:0",
+        "h8:0",
+        "d4:0",
+        "c3:0",
+        "b2:0",
+        "a1:0",
+        "f4:0",
+        "g3:0",
+        "h2:0"},
+       454},
+      {17,
+       "e5",
+       {"d6:0",
+        "f6:0",
+        "d4:0",
+        "f4:0",
+        "e6:0",
+        "e7:0",
+        "e8:0",
+        "d5:0",
+        "c5:0",
+        "b5:0",
+        "a5:0",
+        "f5:0",
+        "g5:0",
+        "h5:0",
+        "e4:0",
+        "e3:0",
+        "e2:0",
+        "e1:0"},
+       664},
   };
   const char* kings = "k7/8/8/8/8/8/8/7K w - - 0 1";
   Load(kings);
@@ -465,8 +502,7 @@ class GeneratorPathsTest : public RulesTest {
         EXPECT_TRUE(inSpan[i] || general.moves[i].key < threshold)
             << context << " threshold " << int{threshold} << " move " << i << " outside the spans";
         if (std::memcmp(&list[i], &general.moves[i], sizeof(Move)) == 0) continue;
-        EXPECT_TRUE(w.gen.listPartial && list[i].key == 0 && list[i].piece == 0 &&
-                    general.moves[i].key < threshold)
+        EXPECT_TRUE(w.gen.listPartial && list[i].key == 0 && list[i].piece == 0 && general.moves[i].key < threshold)
             << context << " threshold " << int{threshold} << " move " << i << " " << MoveText(general.moves[i]);
         ++zero;
       }
@@ -544,23 +580,23 @@ TEST_F(GeneratorPathsTest, SameOutputsOnEveryNode) {
       {kEndgame, 3},
       {kPromotions, 2},
       {kMiddlegame, 2},
-      {"4r1k1/8/8/8/1b6/8/8/R3K2R w KQ - 0 1", 2},    // double check
-      {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", 3},          // en passant
-      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2},     // castling, side 1 to move
-      {"4k3/8/8/8/8/8/8/R_2K3 w - - 0 1", 2},          // a wall square
+      {"4r1k1/8/8/8/1b6/8/8/R3K2R w KQ - 0 1", 2},  // double check
+      {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", 3},       // en passant
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2},  // castling, side 1 to move
+      {"4k3/8/8/8/8/8/8/R_2K3 w - - 0 1", 2},       // a wall square
       {"2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1", 3},
-      {"8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},          // en passant onto an attacked square
-      {"3r3k/4P3/8/8/8/1p6/2p5/N3K3 w - - 0 1", 3},      // a promotion step and a knight's steps attacked
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2},       // both castlings on both sides
-      {"8/8/8/2pkK3/8/8/8/8 w - - 0 1", 2},               // kings side by side, one square defended
-      {"4k3/8/8/8/k3Q3/8/8/4K3 w - - 0 1", 2},           // one slider attacking two kings
-      {"4K3/8/8/8/K3q3/8/8/4k3 w - - 0 1", 2},           // the same against the side to move
-      {"4k3/4r3/8/8/1b6/8/3N1B2/4K3 w - - 0 1", 2},      // a check to block, a pinned knight
-      {"4k3/8/8/q7/8/8/3B4/4K3 w - - 0 1", 3},            // a pinned bishop that may slide or take
+      {"8/4k3/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},      // en passant onto an attacked square
+      {"3r3k/4P3/8/8/8/1p6/2p5/N3K3 w - - 0 1", 3},  // a promotion step and a knight's steps attacked
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2},   // both castlings on both sides
+      {"8/8/8/2pkK3/8/8/8/8 w - - 0 1", 2},          // kings side by side, one square defended
+      {"4k3/8/8/8/k3Q3/8/8/4K3 w - - 0 1", 2},       // one slider attacking two kings
+      {"4K3/8/8/8/K3q3/8/8/4k3 w - - 0 1", 2},       // the same against the side to move
+      {"4k3/4r3/8/8/1b6/8/3N1B2/4K3 w - - 0 1", 2},  // a check to block, a pinned knight
+      {"4k3/8/8/q7/8/8/3B4/4K3 w - - 0 1", 3},       // a pinned bishop that may slide or take
       {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 2},  // Chess960
-      {"1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1", 3},     // Chess960 castlings on both sides
-      {"8/7k/8/8/8/8/8/qR2K3 w B - 0 1", 2},               // a castling that walks into the queen
-      {"1k6/8/8/8/8/8/8/5KR1 w G - 0 1", 3},               // king and rook trade squares
+      {"1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1", 3},                            // Chess960 castlings on both sides
+      {"8/7k/8/8/8/8/8/qR2K3 w B - 0 1", 2},                                     // a castling that walks into the queen
+      {"1k6/8/8/8/8/8/8/5KR1 w G - 0 1", 3},                                     // king and rook trade squares
   };
   for (const Case& c : cases) {
     Load(c.text);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "book/book.h"
-#include "rules_fixture.h"
 #include "engine/worker.h"
+#include "rules_fixture.h"
 
 namespace tolgar::rules_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rules_fixture.h"
 #include "engine/worker.h"
+#include "rules_fixture.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -23,8 +23,14 @@ class MakeTest : public RulesTest {
   static Move MakeRecord(const char* from, const char* to, int type = kOrdinary) {
     Worker& w = MainWorker();
     const Position& p = w.pos.search;
-    return Move{0, static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)), p.board[Sq(from)],
-                p.board[Sq(to)], static_cast<int8_t>(type), 0, 0};
+    return Move{0,
+                static_cast<uint8_t>(Sq(from)),
+                static_cast<uint8_t>(Sq(to)),
+                p.board[Sq(from)],
+                p.board[Sq(to)],
+                static_cast<int8_t>(type),
+                0,
+                0};
   }
 
   static void ExpectKeysFresh(const std::string& context) {
@@ -140,10 +146,10 @@ TEST_F(MakeTest, CastlingRights) {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a2", kOrdinary, "Kkq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1", "h2", kOrdinary, "Qkq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "e2", kOrdinary, "kq"},
-      {"r3k2r/8/8/8/8/8/4K3/R6R w - - 0 1", "e2", "e3", kOrdinary, "KQkq"},  // not from home
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", kOrdinary, "Kk"},    // both sides
-      {"r3k2r/8/8/8/8/8/8/N3K2R w - - 0 1", "a1", "b3", kOrdinary, "Kkq"},   // any piece from a1
-      {"r3k2r/8/8/8/8/8/8/R3K2N w - - 0 1", "h1", "g3", kOrdinary, "KQkq"},  // only a rook from h1
+      {"r3k2r/8/8/8/8/8/4K3/R6R w - - 0 1", "e2", "e3", kOrdinary, "KQkq"},   // not from home
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", kOrdinary, "Kk"},  // both sides
+      {"r3k2r/8/8/8/8/8/8/N3K2R w - - 0 1", "a1", "b3", kOrdinary, "Kkq"},    // any piece from a1
+      {"r3k2r/8/8/8/8/8/8/R3K2N w - - 0 1", "h1", "g3", kOrdinary, "KQkq"},   // only a rook from h1
       {"r3k2r/6P1/8/8/8/8/8/R3K2R w KQkq - 0 1", "g7", "h8", kQueen, "KQq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "g1", kCastleKingSide, "kq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "c8", kCastleQueenSide, "KQ"},
@@ -202,7 +208,8 @@ TEST_F(MakeTest, HalfmoveClock) {
   Worker& w = MainWorker();
   Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1");
   const Move castle = MakeRecord("e1", "g1", kCastleKingSide);
-  const Move knightDrop = Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kKnight, 0, kDrop, 0, 0};
+  const Move knightDrop =
+      Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kKnight, 0, kDrop, 0, 0};
   const Move pawnDrop = Move{0, static_cast<uint8_t>(Sq("d4")), static_cast<uint8_t>(Sq("d4")), kPawn, 0, kDrop, 0, 0};
   const Move capture = MakeRecord("a1", "a8");
   struct Case {

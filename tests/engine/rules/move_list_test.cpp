@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "rules_fixture.h"
 #include "engine/worker.h"
+#include "rules_fixture.h"
 
 namespace tolgar::rules_test {
 namespace {
@@ -69,11 +69,11 @@ TEST_F(MoveListTest, WordsThatNameNoLegalMoveAreRefused) {
     const char* word;
     const char* report;
   } cases[] = {
-      {"e2e5", "info string Can not do move e2e5"},    // no such pawn move
-      {"e3e4", "info string Can not do move e3e4"},    // empty from-square
-      {"e1e2", "info string Can not do move e1e2"},    // onto an own piece
-      {"e7e5", "info string Can not do move e7e5"},    // the other side's piece
-      {"E2E4", "info string Can not do move E2E4"},    // squares do not parse
+      {"e2e5", "info string Can not do move e2e5"},  // no such pawn move
+      {"e3e4", "info string Can not do move e3e4"},  // empty from-square
+      {"e1e2", "info string Can not do move e1e2"},  // onto an own piece
+      {"e7e5", "info string Can not do move e7e5"},  // the other side's piece
+      {"E2E4", "info string Can not do move E2E4"},  // squares do not parse
       {"e2", "info string Invalid move format"},
       {"", "info string Invalid move format"},
   };
@@ -99,8 +99,13 @@ TEST_F(MoveListTest, Promotions) {
     const char* word;
     PieceCode placed;  // 0: refused
   } cases[] = {
-      {"a7a8Q", kQueen}, {"a7a8q", kQueen}, {"a7a8n", kKnight}, {"a7a8R", kRook},
-      {"a7a8", 0},       {"a7a8K", 0},      {"a7a8x", 0},
+      {"a7a8Q", kQueen},
+      {"a7a8q", kQueen},
+      {"a7a8n", kKnight},
+      {"a7a8R", kRook},
+      {"a7a8", 0},
+      {"a7a8K", 0},
+      {"a7a8x", 0},
   };
   for (const Case& c : cases) {
     Load("8/P6k/8/8/8/8/8/4K3 w - - 0 1");
@@ -148,10 +153,12 @@ TEST_F(MoveListTest, ListStopsAtTheFirstRefusedWord) {
     const char* report;
     const char* reached;
   } cases[] = {
-      {"e2e4 e2e4 e7e5", "info string Can not do move e2e4",
+      {"e2e4 e2e4 e7e5",
+       "info string Can not do move e2e4",
        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
       {"x g1f3", "info string Invalid move format", "startpos"},
-      {"g1f3 g8f6 e1g1 f3g1", "info string Can not do move e1g1",
+      {"g1f3 g8f6 e1g1 f3g1",
+       "info string Can not do move e1g1",
        "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2"},
   };
   for (const Case& c : cases) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/apply_options.h"
-#include "engine/game_setup.h"
+#include "engine/console.h"
 #include "engine/eval/weights.h"
-#include "engine/game/catalogue.h"
 #include "engine/game/board.h"
+#include "engine/game/catalogue.h"
 #include "engine/game/notation.h"
 #include "engine/game/position_text.h"
+#include "engine/game_setup.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
@@ -130,9 +130,9 @@ class RulesTest : public ::testing::Test {
 
   static bool SamePosition(const Position& a, const Position& b) {
     return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.st.indexKey == b.st.indexKey &&
-           a.st.checkKey == b.st.checkKey && a.st.halfmoveClock == b.st.halfmoveClock &&
-           a.st.side == b.st.side && std::memcmp(a.st.hand, b.st.hand, sizeof a.st.hand) == 0 &&
-           a.st.epSquare == b.st.epSquare && std::memcmp(a.st.castling, b.st.castling, sizeof a.st.castling) == 0;
+           a.st.checkKey == b.st.checkKey && a.st.halfmoveClock == b.st.halfmoveClock && a.st.side == b.st.side &&
+           std::memcmp(a.st.hand, b.st.hand, sizeof a.st.hand) == 0 && a.st.epSquare == b.st.epSquare &&
+           std::memcmp(a.st.castling, b.st.castling, sizeof a.st.castling) == 0;
   }
 };
 

@@ -26,8 +26,10 @@ struct PinnedCaptureCase {
 
 const PinnedCaptureCase kPinnedCaptures[] = {
     // g2g4: Bd7, pinned by Bb5, alone could take the pawn; 30 legal replies.
-    {"BishopPinnedOnDiagonal", "startpos", "e2e4 c7c5 g1f3 b8c6 d2d4 c5d4 f3d4 g7g6 c2c4 g8f6 b1c3 c6d4 d1d4 d7d6 "
-                                           "c4c5 d6c5 f1b5 c8d7 d4d5 f6d5"},
+    {"BishopPinnedOnDiagonal",
+     "startpos",
+     "e2e4 c7c5 g1f3 b8c6 d2d4 c5d4 f3d4 g7g6 c2c4 g8f6 b1c3 c6d4 d1d4 d7d6 "
+     "c4c5 d6c5 f1b5 c8d7 d4d5 f6d5"},
     // h2h4: Be7, pinned by Re1, alone could take the pawn; 12 legal replies.
     {"BishopPinnedOnFile", "r3k3/4b3/8/8/8/8/5PPP/3QR1K1 w - - 0 1", ""},
     // d1d5: Ne7, pinned by Re1, alone could take the queen; 11 legal replies.

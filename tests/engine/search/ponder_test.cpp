@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/control.h"
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {

@@ -1,13 +1,13 @@
 #include <cstdint>
-#include <utility>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "engine/search/record_line.h"
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {

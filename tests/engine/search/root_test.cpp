@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -64,8 +64,14 @@ TEST_F(RootTest, StartPositionNodeCounts) {
     const char* best;
   };
   const Case cases[] = {
-      {0, 1, 21, "e2e3"},     {0, 2, 483, "e2e3"},     {0, 3, 3199, "e2e3"},    {0, 4, 28762, "e2e3"},
-      {0, 5, 157532, "e2e4"}, {16, 3, 3195, "e2e3"},   {16, 4, 27914, "e2e3"},  {16, 5, 151081, "e2e4"},
+      {0, 1, 21, "e2e3"},
+      {0, 2, 483, "e2e3"},
+      {0, 3, 3199, "e2e3"},
+      {0, 4, 28762, "e2e3"},
+      {0, 5, 157532, "e2e4"},
+      {16, 3, 3195, "e2e3"},
+      {16, 4, 27914, "e2e3"},
+      {16, 5, 151081, "e2e4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("hash " + std::to_string(c.hash) + " depth " + std::to_string(c.depth));

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/apply_options.h"
+#include "engine/console.h"
 #include "engine/control.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/game/position_text.h"
 #include "engine/game/types.h"
-#include "engine/apply_options.h"
 #include "engine/game_setup.h"
 #include "engine/options/options.h"
-#include "engine/console.h"
 #include "engine/report/report.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"

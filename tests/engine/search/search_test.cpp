@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/ordering.h"
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -29,8 +29,9 @@ TEST_F(SearchNodeTest, LineMemoryIndexOutsideTheListIsIgnored) {
   ASSERT_EQ(count, 20);
   std::vector<uint16_t> byKey(static_cast<size_t>(count));
   std::iota(byKey.begin(), byKey.end(), uint16_t{0});
-  std::stable_sort(byKey.begin(), byKey.end(),
-                   [&w](uint16_t a, uint16_t b) { return w.pos.stack[a].key > w.pos.stack[b].key; });
+  std::stable_sort(byKey.begin(), byKey.end(), [&w](uint16_t a, uint16_t b) {
+    return w.pos.stack[a].key > w.pos.stack[b].key;
+  });
   const int32_t kRootIndex = 3;
   const int32_t kPly = 2;
   w.search.line[1].chosenMove = kRootIndex;
@@ -165,8 +166,8 @@ TEST_F(SearchNodeTest, TriedSpansGiveTheOrderOfTheWholeScan) {
     const std::vector<uint16_t> expected(w.search.order[kPly], w.search.order[kPly] + whole);
     w.root.memory[kRootIndex][kPly] = c.memory;
     int32_t spanMemory = -2;
-    const int32_t tried = OrderTriedSpans(w, kPly, w.pos.stack, count, c.threshold, w.gen.triedSpans,
-                                          w.gen.triedSpanCount, spanMemory);
+    const int32_t tried =
+        OrderTriedSpans(w, kPly, w.pos.stack, count, c.threshold, w.gen.triedSpans, w.gen.triedSpanCount, spanMemory);
     EXPECT_EQ(std::vector<uint16_t>(w.search.order[kPly], w.search.order[kPly] + tried), expected);
     EXPECT_EQ(spanMemory, memoryMove);
     EXPECT_GT(tried, 0);
@@ -255,8 +256,7 @@ TEST_F(SearchNodeTest, NullMoveSearchAfterDoubleStepKeepsThePosition) {
   SetPosition("4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1");
   GoDepth(5);
   EXPECT_EQ(w.pos.search.st.indexKey, game.position.st.indexKey);
-  for (const std::string& line : LinesStartingWith("info depth "))
-    EXPECT_TRUE(PvIsLegal(line)) << line;
+  for (const std::string& line : LinesStartingWith("info depth ")) EXPECT_TRUE(PvIsLegal(line)) << line;
 }
 
 // A node near the end of the move stack: its children's lists are generated

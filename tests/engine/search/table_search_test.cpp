@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search_fixture.h"
 #include "engine/worker.h"
+#include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -56,8 +56,7 @@ TEST_F(TableSearchTest, EveryLineOfAHashedSearchIsLegalOverManyPositions) {
       Captured().clear();
       GoDepth(kSearchDepth);
       ++searched;
-      for (const std::string& line : LinesStartingWith("info depth "))
-        ASSERT_TRUE(PvIsLegal(line)) << line;
+      for (const std::string& line : LinesStartingWith("info depth ")) ASSERT_TRUE(PvIsLegal(line)) << line;
       for (const std::string& line : LinesStartingWith("info refutation "))
         ASSERT_TRUE(MovesAreLegal(line.substr(16))) << line;
       // A fixed pseudo-random walk, so a failure names the same position.
@@ -120,18 +119,17 @@ std::string AgreementName(const testing::TestParamInfo<AgreementCase>& info) { r
 
 void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, TableAgreementTest,
-    testing::Values(
-        // Plain depth 4: e4f6 +307; the old table: e4g5 +26.
-        AgreementCase{"KnightEnding", "6k1/6p1/6Pp/ppp5/3pn2P/1P3K2/1PP2P2/8 b - - 0 1", 4},
-        // Plain: d3e2 +58; the old table: e3f1 -25.
-        AgreementCase{"BlockedPawns", "3b4/5kp1/1p1p1p1p/pP1PpP1P/P1P1P3/3KN3/8/8 w - - 0 1", 4},
-        // Plain: g5f5 -14; the old table: g5g1 -403.
-        AgreementCase{"RookEnding", "2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1", 4},
-        // Plain depth 3: e2e3 +21; the old table: g1f3 +13.
-        AgreementCase{"StartPosition", "startpos", 3}),
-    AgreementName);
+INSTANTIATE_TEST_SUITE_P(Positions, TableAgreementTest,
+                         testing::Values(
+                             // Plain depth 4: e4f6 +307; the old table: e4g5 +26.
+                             AgreementCase{"KnightEnding", "6k1/6p1/6Pp/ppp5/3pn2P/1P3K2/1PP2P2/8 b - - 0 1", 4},
+                             // Plain: d3e2 +58; the old table: e3f1 -25.
+                             AgreementCase{"BlockedPawns", "3b4/5kp1/1p1p1p1p/pP1PpP1P/P1P1P3/3KN3/8/8 w - - 0 1", 4},
+                             // Plain: g5f5 -14; the old table: g5g1 -403.
+                             AgreementCase{"RookEnding", "2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1", 4},
+                             // Plain depth 3: e2e3 +21; the old table: g1f3 +13.
+                             AgreementCase{"StartPosition", "startpos", 3}),
+                         AgreementName);
 
 }  // namespace
 }  // namespace tolgar::search_test

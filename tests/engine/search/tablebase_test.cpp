@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -12,7 +13,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/search/threads.h"
 #include "search_fixture.h"
@@ -107,23 +107,47 @@ std::ostream& operator<<(std::ostream& out, const TableCase& c) { return out << 
 const TableCase kCases[] = {
     {"KQvKR_WinsOnlyByTakingTheRook", "8/8/8/8/8/2k5/8/KQ5r w - - 0 1", "Win", "1", "b1h1", true},
     {"KQvKR_DefenderDrawsOnlyByTakingTheQueen", "8/8/8/8/8/2k5/8/KQ5r b - - 0 1", "Draw", "0", "h1b1", true},
-    {"KBNvK_Win", "8/8/8/8/8/2k5/8/KBN5 w - - 0 1", "Win", "58",
-     "a1a2 b1a2 b1d3 b1e4 b1f5 b1g6 b1h7 c1a2 c1e2 c1d3", true},
+    {"KBNvK_Win",
+     "8/8/8/8/8/2k5/8/KBN5 w - - 0 1",
+     "Win",
+     "58",
+     "a1a2 b1a2 b1d3 b1e4 b1f5 b1g6 b1h7 c1a2 c1e2 c1d3",
+     true},
     {"KRvKB_WinsByTakingTheBishop", "k7/2b5/1K6/8/8/8/8/7R w - - 0 1", "Win", "1", "b6c7", true},
     {"KRvKB_Win", "1k6/8/1K6/8/8/8/8/3b3R w - - 0 1", "Win", "1", "h1d1 h1e1 h1f1 h1g1 h1h3 h1h4 h1h8", true},
-    {"KBBvK_Win", "8/8/8/3k4/8/8/8/KBB5 w - - 0 1", "Win", "32",
-     "a1a2 a1b2 b1a2 b1c2 b1d3 b1f5 b1g6 b1h7 c1b2 c1d2 c1a3 c1e3 c1f4 c1g5 c1h6", true},
+    {"KBBvK_Win",
+     "8/8/8/3k4/8/8/8/KBB5 w - - 0 1",
+     "Win",
+     "32",
+     "a1a2 a1b2 b1a2 b1c2 b1d3 b1f5 b1g6 b1h7 c1b2 c1d2 c1a3 c1e3 c1f4 c1g5 c1h6",
+     true},
     {"KRvKR_Draw", "8/8/3k4/3r4/8/3K4/3R4/8 w - - 0 1", "Draw", "0", "d3c2 d3e2 d3c3 d3e3", true},
     {"KBvKP_DrawsOnlyByGuardingTheQueeningSquare", "8/8/8/8/8/k7/1p6/4K2B w - - 0 1", "Draw", "0", "h1e4", true},
-    {"KBvKP_Loss", "8/8/8/8/8/k7/1p6/4K1B1 w - - 0 1", "Loss", "4",
-     "e1d1 e1f1 e1d2 e1e2 e1f2 g1f2 g1h2 g1e3 g1d4 g1c5 g1b6 g1a7", false},
-    {"KRvK_LossLastsLongest", "8/8/8/4k3/8/8/8/KR6 b - - 0 1", "Loss", "30",
-     "e5d4 e5e4 e5f4 e5d5 e5f5 e5d6 e5e6 e5f6", false},
-    {"KPvK_PromotesToQueenOrRook", "8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "Win", "1",
-     "e1d1 e1f1 e1d2 e1e2 e1f2 e7e8q e7e8r", true},
+    {"KBvKP_Loss",
+     "8/8/8/8/8/k7/1p6/4K1B1 w - - 0 1",
+     "Loss",
+     "4",
+     "e1d1 e1f1 e1d2 e1e2 e1f2 g1f2 g1h2 g1e3 g1d4 g1c5 g1b6 g1a7",
+     false},
+    {"KRvK_LossLastsLongest",
+     "8/8/8/4k3/8/8/8/KR6 b - - 0 1",
+     "Loss",
+     "30",
+     "e5d4 e5e4 e5f4 e5d5 e5f5 e5d6 e5e6 e5f6",
+     false},
+    {"KPvK_PromotesToQueenOrRook",
+     "8/4P3/8/8/8/8/k7/4K3 w - - 0 1",
+     "Win",
+     "1",
+     "e1d1 e1f1 e1d2 e1e2 e1f2 e7e8q e7e8r",
+     true},
     {"KPvKP_EnPassant", "8/8/8/3pP3/8/8/k7/4K3 w - d6 0 1", "Win", "1", "e1d1 e1f1 e1d2 e1e2 e1f2 e5d6 e5e6", true},
-    {"KRvK_CursedWinAtClock80", "8/8/8/4k3/8/8/8/KR6 w - - 80 1", "CursedWin", "29",
-     "a1a2 a1b2 b1c1 b1d1 b1e1 b1f1 b1g1 b1h1 b1b2 b1b3 b1b4 b1b5 b1b6 b1b7 b1b8", true},
+    {"KRvK_CursedWinAtClock80",
+     "8/8/8/4k3/8/8/8/KR6 w - - 80 1",
+     "CursedWin",
+     "29",
+     "a1a2 a1b2 b1c1 b1d1 b1e1 b1f1 b1g1 b1h1 b1b2 b1b3 b1b4 b1b5 b1b6 b1b7 b1b8",
+     true},
 };
 
 class TableRoot : public TablebaseTest, public ::testing::WithParamInterface<TableCase> {};

@@ -140,15 +140,16 @@ TEST_P(RootRotation, KeepsTheBestMoveFirstAndStartsAtTheHelpersShare) {
   EXPECT_EQ(order, c.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Helpers, RootRotation,
-    ::testing::Values(RotationCase{"MainThread", 0, 2, 5, {0, 1, 2, 3, 4}},
-                      RotationCase{"OneHelperStartsHalfway", 1, 2, 7, {0, 4, 5, 6, 1, 2, 3}},
-                      RotationCase{"FirstOfTwoHelpers", 1, 3, 7, {0, 3, 4, 5, 6, 1, 2}},
-                      RotationCase{"SecondOfTwoHelpers", 2, 3, 7, {0, 5, 6, 1, 2, 3, 4}},
-                      RotationCase{"MoreHelpersThanMoves", 5, 8, 3, {0, 2, 1}},
-                      RotationCase{"TwoMovesStay", 1, 2, 2, {0, 1}}),
-    [](const ::testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Helpers, RootRotation,
+                         ::testing::Values(RotationCase{"MainThread", 0, 2, 5, {0, 1, 2, 3, 4}},
+                                           RotationCase{"OneHelperStartsHalfway", 1, 2, 7, {0, 4, 5, 6, 1, 2, 3}},
+                                           RotationCase{"FirstOfTwoHelpers", 1, 3, 7, {0, 3, 4, 5, 6, 1, 2}},
+                                           RotationCase{"SecondOfTwoHelpers", 2, 3, 7, {0, 5, 6, 1, 2, 3, 4}},
+                                           RotationCase{"MoreHelpersThanMoves", 5, 8, 3, {0, 2, 1}},
+                                           RotationCase{"TwoMovesStay", 1, 2, 2, {0, 1}}),
+                         [](const ::testing::TestParamInfo<RotationCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tolgar::search_test

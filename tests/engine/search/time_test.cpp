@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "platform/platform.h"
 #include "search_fixture.h"
-#include "engine/worker.h"
 
 namespace tolgar::search_test {
 namespace {
@@ -73,7 +73,9 @@ TEST_F(TimeTest, LimitsFollowTheGoWords) {
       // Clocks past 32-bit products: 3 x clock never wraps negative.
       {"wtime 800000000", {kModeClock, 0, 5000, 100000, 800000000}, 64864835, 21621611},
       {"wtime 2147483647 winc 2147483647 movestogo 10000",
-       {kModeClock, 0, 5000, 100000, INT32_MAX, INT32_MAX, 10000}, 1073741773, 536870886},
+       {kModeClock, 0, 5000, 100000, INT32_MAX, INT32_MAX, 10000},
+       1073741773,
+       536870886},
       {"movetime 4294967295", {kModeFixed, 0, UINT32_MAX}, 4294967195, kUnlimited},
   };
   for (const auto& c : cases) {
@@ -201,8 +203,12 @@ TEST_F(TimeTest, NotesShowMovesAndTheLimitsThatAreSet) {
   AllocateTime();
   WriteTimeNotes();
   const std::vector<std::string> expected = {
-      "info string Remain 37 moves", "info string Avg TL: 1.611", "info string Max TL: 4.835",
-      "info string Remain 37 moves", "info string Max TL: 1:15.000", "info string Remain 37 moves",
+      "info string Remain 37 moves",
+      "info string Avg TL: 1.611",
+      "info string Max TL: 4.835",
+      "info string Remain 37 moves",
+      "info string Max TL: 1:15.000",
+      "info string Remain 37 moves",
   };
   EXPECT_EQ(Lines(), expected);
 }

@@ -1,7 +1,7 @@
 #include "engine/search/tt.h"
 
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game/board.h"
 #include "engine/console.h"
+#include "engine/game/board.h"
+#include "engine/worker.h"
 #include "lib/format.h"
 #include "platform/platform.h"
-#include "engine/worker.h"
 
 namespace tolgar {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kHash1Request = 104857;    // "Hash" 1 in entries
 constexpr uint32_t kHash16Request = 1677721;  // "Hash" 16 in entries
 constexpr uint32_t kRoomyLimit = 4194304;
-constexpr int32_t kPly = 256;                 // one ply in depth units
+constexpr int32_t kPly = 256;  // one ply in depth units
 // A window every score lies inside: only an exact entry decides for it.
 constexpr int32_t kWide = 40000;
 
@@ -120,13 +120,13 @@ struct SizeCase {
 
 TEST_F(TransTableTest, RequestIsFittedToPowerOfTwoWithinLimitAndAllocatedInAlignedLines) {
   const SizeCase cases[] = {
-      {kHash1Request, kRoomyLimit, 131072, 1398208},    // 2r div 3 + 1 = 69,905; 21,846 lines
+      {kHash1Request, kRoomyLimit, 131072, 1398208},     // 2r div 3 + 1 = 69,905; 21,846 lines
       {kHash16Request, kRoomyLimit, 2097152, 22369728},  // Hash 16: 349,526 lines
       {131072, 100000, 65536, 699136},                   // 131,072 halved to fit
       {1, kRoomyLimit, 1, 128},
-      {3, kRoomyLimit, 4, 128},                          // 2r div 3 + 1 = 3
-      {0x80000000u, kRoomyLimit, 1, 128},                // 2r wraps to 0 in 32 bits
-      {kHash1Request, 0, 0, 0},                          // no memory: the table is freed
+      {3, kRoomyLimit, 4, 128},            // 2r div 3 + 1 = 3
+      {0x80000000u, kRoomyLimit, 1, 128},  // 2r wraps to 0 in 32 bits
+      {kHash1Request, 0, 0, 0},            // no memory: the table is freed
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.request);
@@ -269,8 +269,13 @@ TEST_F(TransTableTest, EveryPlaceOfALineKeepsItsOwnEntry) {
   constexpr uint32_t kFirstSlot = kLineEntries;  // the second line
   for (uint32_t place = 0; place < kLineEntries; ++place) {
     At(kFirstSlot + place, 0xA5A5A500u + place, 1);
-    StoreMoveResult(w, 0, static_cast<int32_t>(place + 1) * kPly, static_cast<uint16_t>(0xFFF0 + place),
-                    static_cast<int16_t>(-1000 - static_cast<int32_t>(place)), 0, kEntryExact);
+    StoreMoveResult(w,
+                    0,
+                    static_cast<int32_t>(place + 1) * kPly,
+                    static_cast<uint16_t>(0xFFF0 + place),
+                    static_cast<int16_t>(-1000 - static_cast<int32_t>(place)),
+                    0,
+                    kEntryExact);
   }
   for (uint32_t place = 0; place < kLineEntries; ++place) {
     SCOPED_TRACE(place);
@@ -402,10 +407,14 @@ struct RoundTripCase {
 TEST_F(TransTableTest, MateScoresComeBackAsTheirDistanceFromTheProbingNode) {
   Worker& w = MainWorker();
   const RoundTripCase cases[] = {
-      {"mate in one exact", 1, kEntryExact},      {"mate in three exact", 5, kEntryExact},
-      {"mate in one lower", 1, kEntryLower},      {"mate in six upper", 11, kEntryUpper},
-      {"mated at once exact", 2, kEntryExact},    {"mated in two exact", 4, kEntryExact},
-      {"mated in three upper", 6, kEntryUpper},   {"mated in one lower", 2, kEntryLower},
+      {"mate in one exact", 1, kEntryExact},
+      {"mate in three exact", 5, kEntryExact},
+      {"mate in one lower", 1, kEntryLower},
+      {"mate in six upper", 11, kEntryUpper},
+      {"mated at once exact", 2, kEntryExact},
+      {"mated in two exact", 4, kEntryExact},
+      {"mated in three upper", 6, kEntryUpper},
+      {"mated in one lower", 2, kEntryLower},
   };
   Allocate(kHash1Request);
   for (const RoundTripCase& c : cases) {
@@ -511,9 +520,14 @@ struct DepthCase {
 TEST_F(TransTableTest, ProbeNeedsEntryOfAtLeastTheNodesWholePlies) {
   Worker& w = MainWorker();
   const DepthCase cases[] = {
-      {2 * kPly, 2 * kPly, true},   {2 * kPly, 3 * kPly - 1, true}, {2 * kPly, 3 * kPly, false},
-      {2 * kPly, 0, true},          {2 * kPly, -5 * kPly, true},    {-kPly, -kPly, true},
-      {-kPly, kPly - 1, true},      {-kPly, kPly, false},
+      {2 * kPly, 2 * kPly, true},
+      {2 * kPly, 3 * kPly - 1, true},
+      {2 * kPly, 3 * kPly, false},
+      {2 * kPly, 0, true},
+      {2 * kPly, -5 * kPly, true},
+      {-kPly, -kPly, true},
+      {-kPly, kPly - 1, true},
+      {-kPly, kPly, false},
   };
   Allocate(kHash1Request);
   for (const DepthCase& c : cases) {
@@ -554,8 +568,14 @@ struct KindCase {
 // The mover's result against the window it was searched with.
 TEST_F(TransTableTest, ResultKindFollowsTheWindow) {
   const KindCase cases[] = {
-      {10, 0, 20, kEntryExact},  {1, 0, 2, kEntryExact},   {0, 0, 20, kEntryUpper},   {-50, 0, 20, kEntryUpper},
-      {20, 0, 20, kEntryLower},  {90, 0, 20, kEntryLower}, {5, 4, 5, kEntryLower},    {4, 4, 5, kEntryUpper},
+      {10, 0, 20, kEntryExact},
+      {1, 0, 2, kEntryExact},
+      {0, 0, 20, kEntryUpper},
+      {-50, 0, 20, kEntryUpper},
+      {20, 0, 20, kEntryLower},
+      {90, 0, 20, kEntryLower},
+      {5, 4, 5, kEntryLower},
+      {4, 4, 5, kEntryUpper},
       {32766, -32767, 32767, kEntryExact},
   };
   for (const KindCase& c : cases) {
@@ -644,7 +664,13 @@ TEST_F(TransTableTest, HashFullRoundsFilledPerThousandWithoutOverflow) {
   Allocate(8388608);  // 2r div 3 + 1 = 5,592,406: 8,388,608 entries
   ASSERT_EQ(transTable.size, 8388608u);
   const FillCase cases[] = {
-      {0, 0}, {4194304, 500}, {8388608, 1000}, {4194, 0}, {4195, 1}, {8384413, 999}, {8384414, 1000},
+      {0, 0},
+      {4194304, 500},
+      {8388608, 1000},
+      {4194, 0},
+      {4195, 1},
+      {8384413, 999},
+      {8384414, 1000},
   };
   for (const FillCase& c : cases) {
     transTable.filled = c.filled;
