@@ -3,8 +3,9 @@
 # scripts/tolgar.sh and scripts/bench-compare.sh both use:
 #   bash scripts/train-profile.sh TRAIN_DIR DATA_DIR
 # builds a counting tolgar-tool in TRAIN_DIR and runs both benches and a
-# short perft, which leave their counts in DATA_DIR (made afresh). Build
-# messages go to stdout; a failure exits non-zero.
+# short perft, which leave their counts in DATA_DIR (made afresh, unless this
+# same counting build made it). Build messages go to stdout; a failure exits
+# non-zero.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -13,6 +13,7 @@ namespace {
 // gives a factor soonest, so that start-up tries about 8,000 candidates in
 // all instead of about two million.
 constexpr uint64_t kFactorSeed = 0x5eed0f7a3c4b2d19ull;
+// clang-format off
 constexpr uint8_t kSquareSeeds[2][kSquares] = {  // straight lines, diagonals
     {
         158, 78,  117, 18,  184, 180, 121, 117, 224, 194, 66,  3,  3,   148, 197, 34,  38,  199, 255, 202, 195, 60,
@@ -24,6 +25,7 @@ constexpr uint8_t kSquareSeeds[2][kSquares] = {  // straight lines, diagonals
         213, 156, 11,  188, 103, 74,  1,   190, 136, 106, 131, 222, 5,   168, 1,   148, 56, 255, 61,  149, 104, 249,
         230, 41,  253, 211, 205, 202, 246, 120, 171, 159, 247, 191, 99,  246, 151, 178, 27, 161, 102, 123,
     }};
+// clang-format on
 
 struct FactorSource {
   uint64_t state;
