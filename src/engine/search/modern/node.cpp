@@ -349,6 +349,186 @@ int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind
   return best;
 }
 
+namespace {
+
+// The value the endgame tables give the node, stored in the table too;
+// false when they do not know the position.
+bool ProbeTables(Worker& w, int32_t ply, int32_t depth, int32_t& value) {
+  State& st = StateOf(w);
+  const Ply& node = st.ply[ply];
+  TableResult result;
+  if (!ProbeAfterMove(w, st.ply[ply - 1].move, (depth + 1) * kPlyUnits, result)) return false;
+  value = result == TableResult::kWin    ? kTableWin - ply
+          : result == TableResult::kLoss ? -(kTableWin - ply)
+                                         : DrawValue(st.settings, ply);
+  StoreEntry(node.indexKey, node.checkKey, ply, kNoMoveId, value, std::min(depth + 6, kMaxDepth), kBoundExact);
+  return true;
+}
+
+// The node's value after passing, searched with a null window at beta and
+// a reduction that grows with the depth and the margin over beta; the
+// child's list goes behind the node's.
+int32_t NullMoveValue(Worker& w, int32_t beta, int32_t depth, int32_t ply, int32_t eval, bool cutNode,
+                      Move* childList) {
+  const int32_t r = kNullBase + depth / kNullDepthDivisor + std::min(3, (eval - beta) / kNullMarginDivisor);
+  Move* const list = w.pos.listStart;
+  w.pos.listStart = childList;
+  MakeSearchMove(w, ply, Move{});
+  const int32_t v = -Search(w, -beta, -beta + 1, depth - 1 - r, ply + 1, NodeKind::kNonPv, !cutNode);
+  UnmakeSearchMove(w, ply);
+  w.pos.listStart = list;
+  return v;
+}
+
+// What a node's move loop works with, fixed before its first move.
+struct MoveLoopInput {
+  int32_t beta = 0;
+  int32_t depth = 0;
+  int32_t ply = 0;
+  NodeKind kind = NodeKind::kPv;
+  bool cutNode = false;
+  bool inCheck = false;
+  bool improving = false;
+  int side = 0;
+  int32_t eval = 0;
+  MoveId tableMove = kNoMoveId;
+  Move* list = nullptr;
+  int32_t count = 0;
+};
+
+struct MoveLoopResult {
+  int32_t best = -kInfinite;
+  Move bestMove = {};
+  int32_t searched = 0;
+};
+
+// 9c. A move after the first: searched shallower with a null window first
+// when it comes late, again at full depth when it beats alpha, and with the
+// full window on the main line when it lands inside it.
+int32_t SearchLaterMove(Worker& w, const MoveLoopInput& in, int32_t alpha, const Move& m, Pick pick, int32_t searched,
+                        bool givesCheck) {
+  State& st = StateOf(w);
+  const bool pv = in.kind == NodeKind::kPv;
+  const bool quiet = !IsNoisy(m);
+  const int32_t newDepth = in.depth - 1;
+  int32_t r = 0;
+  if (Has(kStepReductions) && in.depth >= 3 && searched > 1 + (pv ? 1 : 0) && (quiet || pick == Pick::kBadNoisy)) {
+    r = reductions[std::min(in.depth, 63)][std::min(searched, 63)];
+    if (pv) --r;
+    if (pick == Pick::kKiller) --r;
+    if (!in.improving) ++r;
+    if (in.cutNode) ++r;
+    if (quiet) r -= HistoryOf(st, in.side, m) / 8192;
+    if (givesCheck) --r;
+    r = std::clamp(r, 0, newDepth - 1);
+  }
+  int32_t v = -Search(w, -alpha - 1, -alpha, newDepth - r, in.ply + 1, NodeKind::kNonPv, true);
+  if (v > alpha && r > 0) v = -Search(w, -alpha - 1, -alpha, newDepth, in.ply + 1, NodeKind::kNonPv, !in.cutNode);
+  if (v > alpha && v < in.beta && pv) v = -Search(w, -in.beta, -alpha, newDepth, in.ply + 1, NodeKind::kPv, false);
+  return v;
+}
+
+// 9. The moves, best first by the picker, until one reaches beta.
+MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
+  State& st = StateOf(w);
+  Ply& node = st.ply[in.ply];
+  const bool pv = in.kind == NodeKind::kPv;
+  const int32_t depth = in.depth;
+  const int32_t ply = in.ply;
+  const int32_t beta = in.beta;
+  MovePicker picker(PickerFor(w, ply, in.list, in.count, in.tableMove, false));
+  MoveLoopResult out;
+  Move* quietsTried[64];
+  int32_t quietCount = 0;
+  bool skipQuiets = false;
+  const int32_t moveCountLimit = (3 + depth * depth) / (in.improving ? 1 : 2);
+  while (Move* m = picker.Next(skipQuiets)) {
+    if (MoveIdOf(*m) == node.excluded) continue;
+    if (in.inCheck && IsCastling(*m)) continue;
+    const bool quiet = !IsNoisy(*m);
+    const Pick pick = picker.LastPick();
+    // 9a. Pruning at low depth, once a legal move has a score: quiet moves
+    // late in the order are not tried, nor one that cannot bring the score
+    // up to alpha unless it gives check.
+    const bool mayPrune = Has(kStepFutility) && !pv && !in.inCheck && out.searched > 0 && out.best > -kMateBound &&
+                          quiet;
+    if (mayPrune && depth <= kMoveCountDepth && out.searched >= moveCountLimit) {
+      skipQuiets = true;
+      continue;
+    }
+    // 9b. A move that loses more by exchange than the depth left can win
+    // back is not tried: a capture below -100 per ply, a quiet move below
+    // -30 per ply squared.
+    if (Has(kStepExchangePruning) && !pv && !in.inCheck && out.searched > 0 && out.best > -kMateBound &&
+        depth <= kExchangeDepth && !PromotionMove(*m) &&
+        !ExchangeAtLeast(w.pos.search,
+                         *m,
+                         quiet ? -kQuietExchangeMargin * depth * depth : -kNoisyExchangeMargin * depth))
+      continue;
+    MakeSearchMove(w, ply, *m);
+    if (MoveLeftKingAttacked(w, ply, *m)) {
+      UnmakeSearchMove(w, ply);
+      continue;
+    }
+    const bool givesCheck = GivesCheck(w, node);
+    if (mayPrune && !givesCheck && depth <= kFutilityDepth &&
+        in.eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
+      UnmakeSearchMove(w, ply);
+      continue;
+    }
+    ++out.searched;
+    int32_t v;
+    if (!Has(kStepPvs))
+      v = -Search(w, -beta, -alpha, depth - 1, ply + 1, in.kind, false);
+    else if (out.searched == 1)
+      v = -Search(w, -beta, -alpha, depth - 1, ply + 1, in.kind, !pv && !in.cutNode);
+    else
+      v = SearchLaterMove(w, in, alpha, *m, pick, out.searched, givesCheck);
+    UnmakeSearchMove(w, ply);
+    if (st.stopped) break;
+    if (v > out.best) {
+      out.best = v;
+      if (v > alpha) {
+        out.bestMove = *m;
+        if (pv) UpdatePv(node, st.ply[ply + 1], *m);
+        if (v >= beta) {
+          if (quiet) RewardQuiet(w, ply, in.side, *m, depth, *quietsTried, 0);
+          break;
+        }
+        alpha = v;
+      }
+    }
+    if (quiet && quietCount < 64) quietsTried[quietCount++] = m;
+  }
+  // The quiets tried before a quiet cut-off lose the history it gained.
+  if (out.best >= beta && !IsNoisy(out.bestMove) && quietCount > 0) {
+    const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
+    for (int32_t k = 0; k < quietCount; ++k) Bump(HistoryOf(st, in.side, *quietsTried[k]), -bonus);
+  }
+  return out;
+}
+
+// 10. No legal move: mated, or stalemate; a node whose every move was
+// pruned still has one, so it is neither. 11. The result into the table,
+// with the move that earned it.
+int32_t SettleNode(Worker& w, const MoveLoopInput& in, int32_t entryAlpha, const MoveLoopResult& out) {
+  State& st = StateOf(w);
+  const Ply& node = st.ply[in.ply];
+  if (out.searched == 0) {
+    if (node.excluded != kNoMoveId) return entryAlpha;
+    return in.inCheck ? MatedIn(in.ply) : DrawValue(st.settings, in.ply);
+  }
+  if (Has(kStepTableMove) && node.excluded == kNoMoveId) {
+    const bool exact = in.kind == NodeKind::kPv && out.best > entryAlpha;
+    const uint8_t bound = out.best >= in.beta ? kBoundLower : (exact ? kBoundExact : kBoundUpper);
+    const MoveId move = out.bestMove.piece != kEmpty ? MoveIdOf(out.bestMove) : kNoMoveId;
+    StoreEntry(node.indexKey, node.checkKey, in.ply, move, out.best, in.depth, bound);
+  }
+  return out.best;
+}
+
+}  // namespace
+
 int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t ply, NodeKind kind, bool cutNode) {
   State& st = StateOf(w);
   if (st.stopped) return 0;
@@ -382,16 +562,8 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   if (DrawnMaterial(w, g)) return DrawValue(st.settings, ply);
 
   // 4. A position the endgame tables know, reached by a capture or a pawn move.
-  if (st.settings.tablebases && ply > 0) {
-    TableResult result;
-    if (ProbeAfterMove(w, st.ply[ply - 1].move, (depth + 1) * kPlyUnits, result)) {
-      const int32_t v = result == TableResult::kWin    ? kTableWin - ply
-                        : result == TableResult::kLoss ? -(kTableWin - ply)
-                                                       : DrawValue(st.settings, ply);
-      StoreEntry(node.indexKey, node.checkKey, ply, kNoMoveId, v, std::min(depth + 6, kMaxDepth), kBoundExact);
-      return v;
-    }
-  }
+  int32_t known = 0;
+  if (st.settings.tablebases && ply > 0 && ProbeTables(w, ply, depth, known)) return known;
 
   // 5. The static score, and whether it rose since this side's last move.
   const int32_t eval = inCheck ? kNoValue : g.staticScore;
@@ -413,12 +585,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   const bool afterNull = ply > 0 && st.ply[ply - 1].move.piece == kEmpty;
   if (Has(kStepNullMove) && !pv && !inCheck && !afterNull && depth >= 2 && eval >= beta && node.excluded == kNoMoveId &&
       std::abs(beta) < kMateBound && HasNonPawnMaterial(w, side)) {
-    const int32_t r = kNullBase + depth / kNullDepthDivisor + std::min(3, (eval - beta) / kNullMarginDivisor);
-    w.pos.listStart = list + g.moveCount;
-    MakeSearchMove(w, ply, Move{});
-    const int32_t v = -Search(w, -beta, -beta + 1, depth - 1 - r, ply + 1, NodeKind::kNonPv, !cutNode);
-    UnmakeSearchMove(w, ply);
-    w.pos.listStart = list;
+    const int32_t v = NullMoveValue(w, beta, depth, ply, eval, cutNode, list + g.moveCount);
     if (st.stopped) return 0;
     if (v >= beta) return v >= kTableWinBound ? beta : v;
   }
@@ -431,115 +598,12 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   const int32_t count = g.moveCount;
   w.pos.listStart = list + count;
   node.guard = GuardKing(w.pos.search, node.gen, w.passes, side);
-  MovePicker picker(PickerFor(w, ply, list, count, hit.move, false));
   const int32_t entryAlpha = alpha;
-  int32_t best = -kInfinite;
-  Move bestMove{};
-  int32_t searched = 0;
-  Move* quietsTried[64];
-  int32_t quietCount = 0;
-  bool skipQuiets = false;
-  const int32_t moveCountLimit = (3 + depth * depth) / (improving ? 1 : 2);
-  while (Move* m = picker.Next(skipQuiets)) {
-    if (MoveIdOf(*m) == node.excluded) continue;
-    if (inCheck && IsCastling(*m)) continue;
-    const bool quiet = !IsNoisy(*m);
-    const Pick pick = picker.LastPick();
-    // 9a. Pruning at low depth, once a legal move has a score: quiet moves
-    // late in the order are not tried, nor one that cannot bring the score
-    // up to alpha unless it gives check.
-    const bool mayPrune = Has(kStepFutility) && !pv && !inCheck && searched > 0 && best > -kMateBound && quiet;
-    if (mayPrune && depth <= kMoveCountDepth && searched >= moveCountLimit) {
-      skipQuiets = true;
-      continue;
-    }
-    // 9b. A move that loses more by exchange than the depth left can win
-    // back is not tried: a capture below -100 per ply, a quiet move below
-    // -30 per ply squared.
-    if (Has(kStepExchangePruning) && !pv && !inCheck && searched > 0 && best > -kMateBound && depth <= kExchangeDepth &&
-        !PromotionMove(*m) &&
-        !ExchangeAtLeast(w.pos.search,
-                         *m,
-                         quiet ? -kQuietExchangeMargin * depth * depth : -kNoisyExchangeMargin * depth))
-      continue;
-    MakeSearchMove(w, ply, *m);
-    if (MoveLeftKingAttacked(w, ply, *m)) {
-      UnmakeSearchMove(w, ply);
-      continue;
-    }
-    const bool givesCheck = GivesCheck(w, node);
-    if (mayPrune && !givesCheck && depth <= kFutilityDepth && eval + kFutilityBase + kFutilityPerPly * depth <= alpha) {
-      UnmakeSearchMove(w, ply);
-      continue;
-    }
-    ++searched;
-    const int32_t newDepth = depth - 1;
-    int32_t v;
-    if (!Has(kStepPvs)) {
-      v = -Search(w, -beta, -alpha, newDepth, ply + 1, kind, false);
-    } else if (searched == 1) {
-      v = -Search(w, -beta, -alpha, newDepth, ply + 1, kind, !pv && !cutNode);
-    } else {
-      // 9c. Late moves are searched shallower with a null window first;
-      // one that beats alpha is searched again at full depth.
-      int32_t r = 0;
-      if (Has(kStepReductions) && depth >= 3 && searched > 1 + (pv ? 1 : 0) && (quiet || pick == Pick::kBadNoisy)) {
-        r = reductions[std::min(depth, 63)][std::min(searched, 63)];
-        if (pv) --r;
-        if (pick == Pick::kKiller) --r;
-        if (!improving) ++r;
-        if (cutNode) ++r;
-        if (quiet) r -= HistoryOf(st, side, *m) / 8192;
-        if (givesCheck) --r;
-        r = std::clamp(r, 0, newDepth - 1);
-      }
-      v = -Search(w, -alpha - 1, -alpha, newDepth - r, ply + 1, NodeKind::kNonPv, true);
-      if (v > alpha && r > 0) v = -Search(w, -alpha - 1, -alpha, newDepth, ply + 1, NodeKind::kNonPv, !cutNode);
-      if (v > alpha && v < beta && pv) v = -Search(w, -beta, -alpha, newDepth, ply + 1, NodeKind::kPv, false);
-    }
-    UnmakeSearchMove(w, ply);
-    if (st.stopped) break;
-    if (v > best) {
-      best = v;
-      if (v > alpha) {
-        bestMove = *m;
-        if (pv) UpdatePv(node, st.ply[ply + 1], *m);
-        if (v >= beta) {
-          if (quiet) RewardQuiet(w, ply, side, *m, depth, *quietsTried, 0);
-          break;
-        }
-        alpha = v;
-      }
-    }
-    if (quiet && quietCount < 64) quietsTried[quietCount++] = m;
-  }
+  const MoveLoopInput in{beta, depth, ply, kind, cutNode, inCheck, improving, side, eval, hit.move, list, count};
+  const MoveLoopResult out = RunMoveLoop(w, in, alpha);
   w.pos.listStart = list;
   if (st.stopped) return 0;
-
-  // 10. No legal move: mated, or stalemate. A node whose every move was
-  // pruned still has one, so it is neither.
-  if (searched == 0) {
-    if (node.excluded != kNoMoveId) return alpha;
-    return inCheck ? MatedIn(ply) : DrawValue(st.settings, ply);
-  }
-  if (best >= beta && !IsNoisy(bestMove) && quietCount > 0) {
-    State& s = StateOf(w);
-    const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-    for (int32_t k = 0; k < quietCount; ++k) Bump(HistoryOf(s, side, *quietsTried[k]), -bonus);
-  }
-
-  // 11. The result into the table, with the move that earned it.
-  if (Has(kStepTableMove) && node.excluded == kNoMoveId) {
-    const uint8_t bound = best >= beta ? kBoundLower : (pv && best > entryAlpha ? kBoundExact : kBoundUpper);
-    StoreEntry(node.indexKey,
-               node.checkKey,
-               ply,
-               bestMove.piece != kEmpty ? MoveIdOf(bestMove) : kNoMoveId,
-               best,
-               depth,
-               bound);
-  }
-  return best;
+  return SettleNode(w, in, entryAlpha, out);
 }
 
 }  // namespace tolgar::modern
