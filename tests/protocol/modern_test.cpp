@@ -32,6 +32,18 @@ class ModernSearch : public ::testing::Test {
     return engine.ReadUntil("bestmove", kSearchWait);
   }
 
+  // Reads whatever the engine writes for about `ms` milliseconds: no
+  // "bestmove" among it.
+  void ExpectNoAnswerFor(int ms) {
+    constexpr int kSlice = 100;
+    for (int waited = 0; waited < ms; waited += kSlice) {
+      bool timedOut = false;
+      for (std::string raw = engine.ReadRawLine(kSlice, &timedOut); !timedOut;
+           raw = engine.ReadRawLine(kSlice, &timedOut))
+        ASSERT_NE(raw.rfind("bestmove", 0), 0u) << raw;
+    }
+  }
+
   EngineProcess engine;
 };
 
@@ -95,13 +107,9 @@ TEST_F(ModernSearch, MateLimitFindsTheMateAndStops) {
 TEST_F(ModernSearch, InfiniteSearchWaitsForStopEvenWhenItHasNothingLeft) {
   engine.Send(std::string("position fen ") + kBackRank);
   engine.Send("go infinite");
-  EXPECT_TRUE(engine.Silent(300) || engine.ReadUntil("info", 1000).size() > 0);
-  // Whatever it wrote, no answer before the stop.
-  for (int k = 0; k < 3; ++k) {
-    bool timedOut = false;
-    for (std::string raw = engine.ReadRawLine(200, &timedOut); !timedOut; raw = engine.ReadRawLine(200, &timedOut))
-      ASSERT_NE(raw.rfind("bestmove", 0), 0u) << raw;
-  }
+  // The mate is found at once and every depth after it takes no time; still
+  // no answer comes before the stop.
+  ExpectNoAnswerFor(600);
   engine.Send("stop");
   const std::vector<std::string> lines = engine.ReadUntil("bestmove", kSearchWait);
   EXPECT_EQ(BestMoveOf(lines.back()), "a1a8");
@@ -126,10 +134,7 @@ TEST_F(ModernSearch, WithoutATableItStillPlays) {
 TEST_F(ModernSearch, PonderedAnswerWaitsForTheHit) {
   engine.Send(std::string("position fen ") + kBackRank);
   engine.Send("go ponder wtime 10000 btime 10000");
-  EXPECT_TRUE(engine.Silent(500) || true);
-  bool timedOut = false;
-  for (std::string raw = engine.ReadRawLine(300, &timedOut); !timedOut; raw = engine.ReadRawLine(300, &timedOut))
-    ASSERT_NE(raw.rfind("bestmove", 0), 0u) << raw;
+  ExpectNoAnswerFor(600);
   engine.Send("ponderhit");
   const std::vector<std::string> lines = engine.ReadUntil("bestmove", kSearchWait);
   EXPECT_EQ(BestMoveOf(lines.back()), "a1a8");
