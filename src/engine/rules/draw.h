@@ -16,6 +16,9 @@ struct DrawSignatures {
 extern DrawSignatures drawSignatures;
 
 void BuildDrawSignatures();
+// Below this score of each side, RecognizeLowMaterial is worth asking.
+constexpr uint16_t kLowMaterialScore = 1150;
+
 // 0 not recognised, 1 recognised but a side score is 750 or more, 2 drawn.
 int RecognizeLowMaterial(const Position& position, uint16_t moverScore, uint16_t otherScore);
 

@@ -21,7 +21,6 @@ constexpr int32_t kThresholdUnits = 64;
 constexpr int32_t kMaxThreshold = 255;
 // A capture at least this promising keeps the halfmove rule from drawing.
 constexpr uint8_t kHalfmoveKeyLimit = 140;
-constexpr uint16_t kLowMaterialScore = 1150;
 constexpr int32_t kNullReduction = 2 * kPlyUnits;  // on top of the ply every move costs
 constexpr int32_t kIterationPlyMargin = 6;
 // A window no score falls outside of: a table bound never decides against it.

@@ -6,6 +6,7 @@
 
 #include "engine/control.h"
 #include "engine/game/board.h"
+#include "engine/game/notation.h"
 #include "engine/rules/draw.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/make.h"
@@ -28,8 +29,6 @@ namespace {
 
 // The clock is read every this many nodes of the main thread.
 constexpr uint32_t kPollNodes = 1024;
-// Below this a side's material is drawn material as the rules know it.
-constexpr uint16_t kLowMaterialScore = 1150;
 
 // 1. Reverse futility: a static score this far above beta per ply left
 // stands. 2. Futility: a quiet move that cannot bring the score up to alpha
@@ -70,10 +69,6 @@ void CountNode(Worker& w) {
   SearchStatus& status = w.search.status;
   ++status.nodes;
   w.nodes.store(status.nodes, std::memory_order_relaxed);
-}
-
-inline void RestoreDirections(SearchBoard& pos) {
-  std::memcpy(pos.dirs, board.directions[pos.search.st.side], sizeof pos.dirs);
 }
 
 bool HasNonPawnMaterial(const Worker& w, int side) {
@@ -130,8 +125,6 @@ bool DrawnMaterial(Worker& w, const Generator& g) {
 bool GivesCheck(Worker& w, const Ply& node) {
   return InCheckWithoutGenerating(w.pos.search, node.gen, w.passes, w.pos.search.st.side) != 0;
 }
-
-inline bool IsCastling(const Move& m) { return m.type == kCastleKingSide || m.type == kCastleQueenSide; }
 
 void UpdatePv(Ply& node, const Ply& child, const Move& move) {
   node.pv[0] = move;
@@ -228,7 +221,6 @@ void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
     MakeMove(w.pos.search, move, node.undo);
   // Making a move hands the position to the other side but leaves the
   // board's direction table, which belongs to the side to move.
-  RestoreDirections(w.pos);
 }
 
 void UnmakeSearchMove(Worker& w, int32_t ply) {
@@ -237,7 +229,6 @@ void UnmakeSearchMove(Worker& w, int32_t ply) {
     UnmakeNullMove(w.pos.search, node.undo);
   else
     UnmakeMove(w.pos.search, node.move, node.undo);
-  RestoreDirections(w.pos);
 }
 
 bool MoveLeftKingAttacked(Worker& w, int32_t ply, const Move& move) {
@@ -311,7 +302,7 @@ int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind
   Move bestMove{};
   int32_t legal = 0;
   while (Move* m = picker.Next(false)) {
-    if (inCheck && IsCastling(*m)) continue;
+    if (inCheck && IsCastlingMove(*m)) continue;
     if (!inCheck && Has(kStepQuiescence)) {
       // Losing captures come last: none of them is worth trying here.
       if (picker.LastPick() == Pick::kBadNoisy && !PromotionMove(*m)) break;
@@ -443,8 +434,7 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
   bool skipQuiets = false;
   const int32_t moveCountLimit = (3 + depth * depth) / (in.improving ? 1 : 2);
   while (Move* m = picker.Next(skipQuiets)) {
-    if (MoveIdOf(*m) == node.excluded) continue;
-    if (in.inCheck && IsCastling(*m)) continue;
+    if (in.inCheck && IsCastlingMove(*m)) continue;
     const bool quiet = !IsNoisy(*m);
     const Pick pick = picker.LastPick();
     // 9a. Pruning at low depth, once a legal move has a score: quiet moves
@@ -515,10 +505,9 @@ int32_t SettleNode(Worker& w, const MoveLoopInput& in, int32_t entryAlpha, const
   State& st = StateOf(w);
   const Ply& node = st.ply[in.ply];
   if (out.searched == 0) {
-    if (node.excluded != kNoMoveId) return entryAlpha;
     return in.inCheck ? MatedIn(in.ply) : DrawValue(st.settings, in.ply);
   }
-  if (Has(kStepTableMove) && node.excluded == kNoMoveId) {
+  if (Has(kStepTableMove)) {
     const bool exact = in.kind == NodeKind::kPv && out.best > entryAlpha;
     const uint8_t bound = out.best >= in.beta ? kBoundLower : (exact ? kBoundExact : kBoundUpper);
     const MoveId move = out.bestMove.piece != kEmpty ? MoveIdOf(out.bestMove) : kNoMoveId;
@@ -551,7 +540,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   // that settles the window ends the node.
   const PositionState& ps = w.pos.search.st;
   const TableHit hit = Has(kStepTableMove) ? ProbeEntry(ps.indexKey, ps.checkKey, ply) : TableHit{};
-  if (!pv && node.excluded == kNoMoveId && TableCuts(hit, depth, alpha, beta)) return hit.score;
+  if (!pv && TableCuts(hit, depth, alpha, beta)) return hit.score;
 
   // 3. The node's own generation: static score, check, moves.
   Move* const list = w.pos.listStart;
@@ -583,7 +572,7 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   // will too; never on the main line, twice in a row, or with pawns alone
   // (zugzwang).
   const bool afterNull = ply > 0 && st.ply[ply - 1].move.piece == kEmpty;
-  if (Has(kStepNullMove) && !pv && !inCheck && !afterNull && depth >= 2 && eval >= beta && node.excluded == kNoMoveId &&
+  if (Has(kStepNullMove) && !pv && !inCheck && !afterNull && depth >= 2 && eval >= beta &&
       std::abs(beta) < kMateBound && HasNonPawnMaterial(w, side)) {
     const int32_t v = NullMoveValue(w, beta, depth, ply, eval, cutNode, list + g.moveCount);
     if (st.stopped) return 0;

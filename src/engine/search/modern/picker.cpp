@@ -89,7 +89,6 @@ Move* MovePicker::Next(bool skipQuiets) {
       continue;
     }
     in_.scores[best] = kUsed;
-    ++handed_;
     lastScore_ = bestScore;
     if (bestScore >= kGoodNoisyBand)
       lastPick_ = Pick::kGoodNoisy;

@@ -47,7 +47,6 @@ class MovePicker {
   void ScoreAll();
   PickerInput in_;
   int32_t tableIndex_ = -1;
-  int32_t handed_ = 0;  // moves handed out of the scored ones
   bool tableDone_ = false;
   bool scored_ = false;
   Pick lastPick_ = Pick::kQuiet;

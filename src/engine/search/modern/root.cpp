@@ -69,7 +69,6 @@ Settings SettingsOf(const SearchParams& params) {
   Settings s;
   s.drawScore = std::clamp<int32_t>(params.drawScore, -kTableWinBound + 1, kTableWinBound - 1);
   s.lines = std::max(1, params.lines);
-  s.rootSide = game.position.st.side;
   const SearchLimits& limits = EngineLimits();
   s.nodeLimit = limits.Mode == kModeFixed && limits.Unit == kUnitNodes;
   s.tablebases = kTablebasesBuilt && tablebases.searchPieces != 0;
@@ -98,7 +97,6 @@ void PrepareThread(Worker& w) {
   GenerateMoves(w.pos, st.ply[0].gen, w.passes);
   for (Ply& p : st.ply) {
     p.killers[0] = p.killers[1] = kNoMoveId;
-    p.excluded = kNoMoveId;
     p.staticEval = kNoValue;
     p.move = Move{};
   }

@@ -45,7 +45,6 @@ struct Ply {
   int32_t staticEval = kNoValue;
   uint32_t indexKey = 0;  // the node's keys, for repetitions along the line
   uint32_t checkKey = 0;
-  MoveId excluded = kNoMoveId;
   int32_t pvLength = 0;
   Move pv[kMaxPly] = {};
   int32_t scores[kRootMoveCapacity] = {};  // the move picker's, for this node's list
@@ -65,8 +64,7 @@ struct RootMove {
 
 // What the whole search reads and never changes, fixed when it starts.
 struct Settings {
-  int32_t drawScore = 0;  // a draw's value for the root's side to move
-  int32_t rootSide = 0;
+  int32_t drawScore = 0;    // a draw's value for the root's side to move
   int32_t lines = 1;        // MultiPV
   bool nodeLimit = false;   // "go nodes" or a strength's budget: the limit is checked at every node
   bool tablebases = false;  // probes in the search
