@@ -174,7 +174,9 @@ TEST_F(ModernThreads, HelpersShareTheTableAndTheMainThreadAnswers) {
   const std::vector<std::string> lines = Search(kMiddleGame, "go depth 10");
   ExpectLinesAgreeWithAnswer(lines);
   engine.Send("setoption name Threads value 4");
-  const std::vector<std::string> more = Search(kMateInTwo, "go movetime 500");
+  // A depth, not a time: the mate shows from depth 10, which four threads
+  // under ThreadSanitizer on two cores did not reach in half a second.
+  const std::vector<std::string> more = Search(kMateInTwo, "go depth 10");
   EXPECT_EQ(BestMoveOf(more.back()), "g3g6");
   ExpectLinesAgreeWithAnswer(more);
 }
