@@ -13,11 +13,13 @@
 
 #include "book/book.h"
 #include "engine/apply_options.h"
+#include "engine/bench.h"
 #include "engine/console.h"
 #include "engine/control.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/game_position.h"
+#include "engine/inspect.h"
 #include "engine/options/options.h"
 #include "engine/report/report.h"
 #include "engine/rules/generator.h"
@@ -119,6 +121,7 @@ void CommandNewGame() {
   ClearTable();
   MakeTableReady();
   LoadStartPosition(game.position);
+  game.pliesPlayed = 0;
 }
 
 void CommandPosition(Scanner& s) {
@@ -136,6 +139,7 @@ void CommandPosition(Scanner& s) {
   }
   LoadSearchPosition(w.pos, game.position);
   ResetRepetitions(w.pos.search);
+  game.pliesPlayed = 0;
   word = s.Word();
   if (word.empty()) return;
   if (word == "moves") {
@@ -289,11 +293,32 @@ void CommandGo(Scanner& s) {
   }
 }
 
+// "go perft N"; any other "go" is a search.
+bool CommandPerft(Scanner& s) {
+  const int32_t before = s.pos;
+  if (s.Word() != "perft") {
+    s.pos = before;
+    return false;
+  }
+  const std::string depth = s.Word();
+  if (depth.empty() || depth.find_first_not_of("0123456789") != std::string::npos) {
+    InfoNote("go perft needs a depth: go perft N");
+    return true;
+  }
+  int32_t at = 1;
+  WritePerft(MainWorker(), static_cast<int>(ScanNumberSaturated(depth, at, kMaxPerftDepth)));
+  return true;
+}
+
 void Interpret(std::string_view line) {
   Scanner s{line};
   std::string word = s.Word();
   if (word == "go") {
-    if (!Searching()) CommandGo(s);
+    if (!Searching() && !CommandPerft(s)) CommandGo(s);
+  } else if (word == "d") {
+    if (!Searching()) WritePositionDisplay(MainWorker());
+  } else if (word == "eval") {
+    if (!Searching()) WriteScoreParts(MainWorker());
   } else if (word == "ucinewgame") {
     CommandNewGame();
   } else if (word == "stop" || word == "exit") {
@@ -329,9 +354,11 @@ std::string_view FirstWord(std::string_view line) { return line.substr(0, line.f
 // Commands that change what a running search reads (options, the table, the
 // game position, the limits) wait for its end. Clients send "position" and
 // "go" right after "stop" without waiting for "bestmove"; dropping them left
-// the client waiting for a reply forever.
+// the client waiting for a reply forever. "d" and "eval" work on the
+// search's own worker, so they wait too ("go perft" waits as a "go").
 bool MustWaitForSearch(std::string_view first) {
-  return first == "setoption" || first == "ucinewgame" || first == "position" || first == "go";
+  return first == "setoption" || first == "ucinewgame" || first == "position" || first == "go" || first == "d" ||
+         first == "eval";
 }
 
 // The endgame tables are not swapped under a running search: a new path is
@@ -504,8 +531,35 @@ void ServeSearchRequest() {
 }  // namespace
 }  // namespace tolgar
 
-int main() {
+namespace tolgar {
+namespace {
+
+// "tolgar bench ...": the bench of tolgar-tool, its positions listed on the
+// error stream and the totals last, in the form testing frameworks read.
+int RunBenchCommand(int argc, char** argv) {
+  BenchSettings settings;
+  if (!ReadBenchArguments(argc, argv, settings)) {
+    std::fprintf(stderr, "usage: tolgar bench %s\n", kBenchArguments);
+    return 2;
+  }
+  StartEngine();
+  const BenchTotals totals =
+      RunBench(settings, [](int index, uint64_t nodes, const std::string& best, const char* fen) {
+        std::fprintf(stderr, "%2d %10llu %-6s %s\n", index, static_cast<unsigned long long>(nodes), best.c_str(), fen);
+      });
+  std::printf("Nodes searched: %llu\nNodes/second: %llu\n",
+              static_cast<unsigned long long>(totals.nodes),
+              static_cast<unsigned long long>(totals.nodesPerSecond));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+}  // namespace tolgar
+
+int main(int argc, char** argv) {
   using namespace tolgar;
+  if (argc >= 2 && std::string_view(argv[1]) == "bench") return RunBenchCommand(argc - 1, argv + 1);
   StartEngine();
   control.running.store(true);
   platform::StartThread(InputThread);

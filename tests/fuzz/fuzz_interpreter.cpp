@@ -1,7 +1,7 @@
 // The whole command interpreter, line by line, as the input thread feeds it.
 // Searches run on this thread, bounded to a few thousand nodes; "setoption"
 // lines for the table size are passed over, as a 2 GB table only measures the
-// machine.
+// machine, and so are perft lines, whose depth 7 would only measure it too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +26,8 @@ bool SetsTableSize(const std::string& line) {
   return line.rfind("setoption", 0) == 0 && line.find("Hash") != std::string::npos &&
          line.find("Clear Hash") == std::string::npos;
 }
+
+bool AsksForPerft(const std::string& line) { return line.find("perft") != std::string::npos; }
 
 void ServeBounded() {
   using namespace tolgar;
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string_view::npos) end = input.size();
     const std::string line(input.substr(begin, end - begin));
     begin = end + 1;
-    if (SetsTableSize(line)) continue;
+    if (SetsTableSize(line) || AsksForPerft(line)) continue;
     InterpretLine(line);
     while (control.searchState.load() == kSearchRequested) ServeBounded();
   }

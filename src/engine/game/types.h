@@ -110,6 +110,10 @@ struct TGame {
   // The game began from the standard start position: the book, which holds
   // standard chess only, may answer in a game of Chess960.
   bool standardStart = true;
+  // Plies made since the position text the game position was read from
+  // (its move list): a position text written of it counts them in its
+  // move number, as the game position's own number stays the text's.
+  int32_t pliesPlayed = 0;
 };
 
 extern TGame game;

@@ -19,7 +19,6 @@ namespace {
 constexpr int kCompulsoryCapture = 2;
 constexpr int kHandBonusMinCount = 2;
 constexpr int kHandBonusExtra = 100;
-constexpr int kLastBonusEntry = kBoardCells - 1;
 
 // Shogi kinds and the promotions they can make.
 constexpr int kShogiPawn = 7;
@@ -427,13 +426,8 @@ void RunPasses(SearchBoard& pos, Generator& gen, generation::PassResults& totals
   totals.moverScore = RunPass<S, false>(pos, gen, totals);
 }
 
-constexpr int kStandardWidth = 8;
-
 // Whether the game and the request fit the standard-chess passes.
-bool StandardGame(const Generator& gen) {
-  return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
-         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed && !gen.generalOnly;
-}
+bool StandardGame(const Generator& gen) { return generation::StandardRules() && !gen.generalOnly; }
 
 // Both passes; without `withMoves` a standard game may leave its list to
 // CompleteMoves.
@@ -466,7 +460,8 @@ void Generate(SearchBoard& pos, Generator& g, StandardPassState& sets, bool with
   }
 
   if (g.storeFlag) g.moveCount = static_cast<int32_t>(totals.write - pos.listStart);
-  int bonusIndex = g.moveCount < kLastBonusEntry ? g.moveCount : kLastBonusEntry;
+  int bonusIndex = g.moveCount < generation::kLastMobilityBonusEntry ? g.moveCount
+                                                                     : generation::kLastMobilityBonusEntry;
   g.bestKey = totals.bestKey;
   g.moverScore = static_cast<int16_t>(totals.moverScore);
   g.opponentScore = static_cast<int16_t>(totals.opponentScore);

@@ -15,6 +15,17 @@ constexpr int kKeyCaptureBase = 128;
 constexpr int kKeyQuietBase = 127;
 constexpr int kKeyMaterialDivisor = 32;
 constexpr int kMaxPromotion = 17;
+// The move-count bonus of the side to move has an entry for each count up
+// to this one, which also serves every larger count.
+constexpr int kLastMobilityBonusEntry = kBoardCells - 1;
+constexpr int kStandardWidth = 8;
+
+// Whether the game's rules fit the standard-chess passes: 8 x 8, free
+// captures, royal kings, promotion, no drops.
+inline bool StandardRules() {
+  return board.width == kStandardWidth && board.height == kStandardWidth && board.captureMode == 1 &&
+         !game.opt.kingsNotRoyal && game.opt.promotionAllowed && !game.opt.dropsAllowed;
+}
 
 // Captures by the gain (by the value taken where the square is not
 // defended), quiet moves onto attacked squares by how hard they are hit,

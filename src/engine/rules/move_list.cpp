@@ -116,6 +116,7 @@ bool PlayMoveText(Worker& w, std::string_view word) {
   MakeCurrentMove(w.pos);
   SwitchSide(w.pos);
   RecordPosition(w.pos.search);
+  ++game.pliesPlayed;
   w.pos.listStart = savedStart;
   w.pos.currentMove = savedCurrent;
   return true;

@@ -16,7 +16,7 @@ struct Worker;
 // the list.
 bool PlayMoveList(Worker& w, std::string_view text);
 // Makes the legal move the word names (e2e4, e7e8q), switches the side and
-// records the new position for repetitions. Any other word is reported, also
+// records the new position for repetitions and the ply in game.pliesPlayed. Any other word is reported, also
 // without the debug flag, and changes nothing; the result tells whether the
 // move was made.
 bool PlayMoveText(Worker& w, std::string_view word);

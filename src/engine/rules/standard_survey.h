@@ -2,16 +2,18 @@
 // the flags, and for the side to move the number of its moves and their
 // best ordering key, all from sets of squares without writing a move.
 // The opponent's survey (kMover false) runs first: the mover's sees the
-// squares it attacks.
+// squares it attacks. `Parts` keeps what each term counts toward, for a
+// score taken apart; the search's walk keeps nothing (`NoParts`).
 #pragma once
 
+#include "engine/eval/score_parts.h"
 #include "engine/eval/weights.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/standard_sets.h"
 
 namespace tolgar::generation::standard {
 
-template <int S, bool kMover>
+template <int S, bool kMover, class Parts = NoParts>
 struct SideSurvey : SideView {
   Generator& gen;             // the flags are written as found
   const AttackLog* opponent;  // mover only
@@ -24,6 +26,7 @@ struct SideSurvey : SideView {
   Squares reachAll = 0;  // by every piece but the king
   Squares kingCaptures = 0;
   int32_t score = 0;
+  [[no_unique_address]] Parts parts;
   int32_t moves = 0;
   int bestKey = 0;
   // Quiet targets of the mover's pieces, keyed once the captures are known.
@@ -56,6 +59,10 @@ struct SideSurvey : SideView {
   // Cover of a king by the side's own pieces around it.
   int32_t Cover(Squares reach) const { return Weigh(reach & own); }
   void Best(int key) { bestKey = std::max(bestKey, key); }
+  void Score(ScorePart part, int32_t x) {
+    score += x;
+    parts.Add(part, x);
+  }
   void Log(Squares s) {
     if constexpr (!kMover) log.Add(s);
   }
@@ -105,14 +112,16 @@ struct SideSurvey : SideView {
     Log(towardFileA);
     Log(towardFileH);
     reachAll |= towardFileA | towardFileH;
-    score += Weigh(towardFileA & enemy) + Weigh(towardFileH & enemy);
+    Score(ScorePart::kThreats, Weigh(towardFileA & enemy) + Weigh(towardFileH & enemy));
     const Squares beside = ((pawns & ~kFileH) << 1) & pawns;
-    score += pawnBonus * (Count(towardFileA & pawns) + Count(towardFileH & pawns) + 2 * Count(beside));
+    Score(ScorePart::kPawnStructure,
+          pawnBonus * (Count(towardFileA & pawns) + Count(towardFileH & pawns) + 2 * Count(beside)));
     const Squares step = Forward<S>(pawns) & sets.empty;
     const Squares plain = step & ~kZone[S];
     const Squares promoting = step & kZone[S];
     const Squares twice = Forward<S>(plain & kBand[S]) & sets.empty;
-    score += 2 * material[kPawn] * Count(promoting) + mobility[kPawn] * (Count(plain) + Count(twice));
+    Score(ScorePart::kPawnStructure, 2 * material[kPawn] * Count(promoting));
+    Score(ScorePart::kMobility, mobility[kPawn] * (Count(plain) + Count(twice)));
     if constexpr (kMover) {
       const int queenGain = (material[kQueen] - material[kPawn]) / kKeyMaterialDivisor;
       const Squares captures = (towardFileA | towardFileH) & enemy;
@@ -168,7 +177,8 @@ struct SideSurvey : SideView {
     Log(reach);
     reachAll |= reach;
     const Squares captures = reach & enemy;
-    score += mobility[kind] * Count(reach & sets.empty) + Weigh(captures);
+    Score(ScorePart::kMobility, mobility[kind] * Count(reach & sets.empty));
+    Score(ScorePart::kThreats, Weigh(captures));
     if constexpr (kMover) {
       moves += Count(reach & ~own);
       CaptureKeys(captures, kind);
@@ -191,7 +201,8 @@ struct SideSurvey : SideView {
     const Squares reach = kTables.king[sq];
     Log(reach);
     kingCaptures |= reach & enemy;
-    score += mobility[kKing] * Count(reach & sets.empty) + Cover(reach);
+    Score(ScorePart::kMobility, mobility[kKing] * Count(reach & sets.empty));
+    Score(ScorePart::kKingCover, Cover(reach));
   }
 
   // The mover's king steps only onto squares the opponent does not attack.
@@ -200,14 +211,14 @@ struct SideSurvey : SideView {
     Log(reach);
     const Squares allowed = reach & ~own & ~theirs;
     const bool attacked = (theirs & Bit(sq)) != 0;
-    score += Cover(reach);
+    Score(ScorePart::kKingCover, Cover(reach));
     if (attacked) {
       gen.inCheck[S] = true;
-      score -= mobility[kKing];
-      if ((opponent->twice & Bit(sq)) != 0) score -= kDoubleCheckPenalty;
-      score -= Weigh(reach & theirs & enemy);
+      Score(ScorePart::kKingSafety, -mobility[kKing]);
+      if ((opponent->twice & Bit(sq)) != 0) Score(ScorePart::kKingSafety, -kDoubleCheckPenalty);
+      Score(ScorePart::kKingSafety, -Weigh(reach & theirs & enemy));
     } else {
-      score += mobility[kKing] * Count(allowed & sets.empty);
+      Score(ScorePart::kMobility, mobility[kKing] * Count(allowed & sets.empty));
     }
     kingCaptures |= allowed & enemy;
     moves += Count(allowed);
@@ -222,8 +233,8 @@ struct SideSurvey : SideView {
 
   // Everything but the moves themselves.
   void Survey(int pawnBonus) {
-    score += CastlingRightsBonus(st, S);
-    score += sets.material[S];
+    Score(ScorePart::kCastling, CastlingRightsBonus(st, S));
+    Score(ScorePart::kMaterial, sets.material[S]);
     Pawns(pawnBonus);
     for (Squares s = sets.kind[S][kKnight]; s != 0; s &= s - 1) Reached(Lowest(s), kTables.knight[Lowest(s)], kKnight);
     for (Squares s = sets.kind[S][kBishop]; s != 0; s &= s - 1) Slider(Lowest(s), kBishop, 0, 3);
