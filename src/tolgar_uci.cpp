@@ -535,7 +535,8 @@ namespace tolgar {
 namespace {
 
 // "tolgar bench ...": the bench of tolgar-tool, its positions listed on the
-// error stream and the totals last, in the form testing frameworks read.
+// error stream and the totals on the output, in the form testing frameworks
+// read.
 int RunBenchCommand(int argc, char** argv) {
   BenchSettings settings;
   if (!ReadBenchArguments(argc, argv, settings)) {
@@ -547,10 +548,9 @@ int RunBenchCommand(int argc, char** argv) {
       RunBench(settings, [](int index, uint64_t nodes, const std::string& best, const char* fen) {
         std::fprintf(stderr, "%2d %10llu %-6s %s\n", index, static_cast<unsigned long long>(nodes), best.c_str(), fen);
       });
-  std::printf("Nodes searched: %llu\nNodes/second: %llu\n",
-              static_cast<unsigned long long>(totals.nodes),
-              static_cast<unsigned long long>(totals.nodesPerSecond));
-  std::fflush(stdout);
+  // Through the console, which ends the lines as every line of the engine.
+  WriteLine("Nodes searched: " + std::to_string(totals.nodes));
+  WriteLine("Nodes/second: " + std::to_string(totals.nodesPerSecond));
   return 0;
 }
 
