@@ -21,6 +21,9 @@ namespace {
 // Entries read at a time: a book of millions of entries is decoded as it is
 // read, never held twice.
 constexpr uint64_t kChunkEntries = 4096;
+// The largest books published are a few hundred MB; a file past this is
+// read only this far, so that a wrong file cannot take all the memory.
+constexpr uint64_t kMaxBookBytes = uint64_t{1} << 30;
 constexpr int kByteBits = 8;
 constexpr int kKeyBytes = 8;
 constexpr int kMoveOffset = 8;
@@ -56,8 +59,11 @@ bool ReadEntries(const std::string& path, std::vector<PolyglotEntry>& entries) {
     return false;
   }
   const uint64_t size = file.Size();
-  const uint64_t whole = size / kPolyglotEntryBytes;
-  if (size % kPolyglotEntryBytes != 0) {
+  const uint64_t whole = std::min(size, kMaxBookBytes) / kPolyglotEntryBytes;
+  if (size > kMaxBookBytes) {
+    InfoString("Polyglot book " + path + " is " + Bytes(size) + ": only the first " + Bytes(kMaxBookBytes) +
+               " are read");
+  } else if (size % kPolyglotEntryBytes != 0) {
     InfoString("Polyglot book " + path + " is " + Bytes(size) + ", not a whole number of " +
                std::to_string(kPolyglotEntryBytes) + "-byte entries: the last " + Bytes(size % kPolyglotEntryBytes) +
                " are left out");
@@ -75,7 +81,7 @@ bool ReadEntries(const std::string& path, std::vector<PolyglotEntry>& entries) {
     if (files.lastErrorCode != 0 || got < count) {
       if (files.lastErrorCode != 0) ReportFileError();
       InfoString("Polyglot book " + path + " is cut short: " + Bytes(done * kPolyglotEntryBytes) + " of " +
-                 Bytes(size) + " read");
+                 Bytes(whole * kPolyglotEntryBytes) + " read");
       break;
     }
   }

@@ -37,7 +37,8 @@ inline bool PolyglotBookPresent() { return !polyglotBook.entries.empty(); }
 // info string line: a file that cannot be read, a read that stops short of
 // the file's size, a size that is not a whole number of entries (the whole
 // entries before the cut are kept), a file with no whole entry, entries out
-// of key order (they are sorted). Only a regular file is read.
+// of key order (they are sorted), a file past 1 GiB (only its first GiB is
+// read). Only a regular file is read.
 void LoadPolyglotBook(const std::string& path);
 void FreePolyglotBook();
 

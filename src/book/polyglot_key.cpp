@@ -40,8 +40,10 @@ bool EnPassantCounts(const Position& position) {
 }  // namespace
 
 bool PolyglotGame() {
-  return board.width == kFiles && board.height == kRanks && !game.opt.chess960 && !board.anyFileCastling &&
-         !game.opt.dropsAllowed;
+  const TGameOpt& opt = game.opt;
+  const bool standardRules = !opt.dropsAllowed && !opt.capturesCompulsory && !opt.kingsNotRoyal &&
+                             opt.promotionAllowed && !opt.goalReversed;
+  return board.width == kFiles && board.height == kRanks && standardRules && !opt.chess960 && !board.anyFileCastling;
 }
 
 bool PolyglotKey(const Position& position, uint64_t& key) {

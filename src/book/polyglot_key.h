@@ -18,8 +18,8 @@ constexpr int kPolyglotTurn = 780;
 
 extern const uint64_t kPolyglotRandoms[kPolyglotRandomCount];
 
-// Whether the game's board is one a Polyglot key can name: 8 x 8 standard
-// chess with its castling homes, not Chess960. A book of that format answers
+// Whether the game is one a Polyglot key can name: 8 x 8 standard chess
+// with its rules and castling homes, not Chess960. A book of that format answers
 // in no other game.
 bool PolyglotGame();
 // The position's Polyglot key. The en-passant file counts only when a pawn
