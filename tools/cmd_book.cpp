@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/polyglot_book.h"
 #include "book_builder.h"
 #include "book_input.h"
 #include "build_progress.h"
@@ -278,7 +279,11 @@ int RunProbe(int argc, char** argv) {
   }
   if (index != argc) return Usage();
   if (!LoadBookFile(path)) return 1;
-  std::printf("%s: %u positions\n", path.c_str(), book.count);
+  const bool polyglot = PolyglotBookPresent();
+  std::printf("%s: %u positions%s\n",
+              path.c_str(),
+              polyglot ? polyglotBook.positions : book.count,
+              polyglot ? " (Polyglot book: weights of the moves)" : "");
   ShowBookMoves(accept);
   return 0;
 }

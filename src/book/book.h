@@ -47,12 +47,13 @@ extern Book book;
 constexpr uint64_t kMaxBookNamesBytes = 4u << 20;
 
 // Loads the book file (the "Book File" option) and the opening names; a no-op while
-// the book loaded for that name is in place. Only a regular file is read (a
+// the book loaded for that name is in place. A name ending in ".bin" is read
+// as a Polyglot book instead (polyglot_book.h), with no names. Only a regular file is read (a
 // pipe or a device could block the engine for good); a file that cannot be
 // read, a read error and a file shorter than the table are each reported
 // with one info string line.
 void LoadBook(const std::string& fileName);
-// Releases the table and clears the loaded mark; the names stay.
+// Releases the table (or the Polyglot book) and clears the loaded mark; the names stay.
 void FreeBook();
 // Called at shutdown, after FreeBook.
 void ReleaseBookNames();

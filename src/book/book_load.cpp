@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/polyglot_book.h"
 #include "engine/console.h"
 #include "lib/files.h"
 #include "lib/format.h"
@@ -73,9 +74,15 @@ void LoadBook(const std::string& fileName) {
   book.count = 0;
   book.names.clear();
   book.nameCount = 0;
+  FreePolyglotBook();
 
   if (fileName.empty()) return;
   std::string path = ExpandPath(fileName);
+  if (IsPolyglotName(fileName)) {
+    std::vector<BookEntry>().swap(book.table);
+    LoadPolyglotBook(path);
+    return;
+  }
   std::string namesPath = ProgramDirectory() + kBookNamesFile;
 
   // A shorter file fills the first slots; the rest stay empty.
@@ -90,6 +97,7 @@ void FreeBook() {
   book.loaded = false;
   book.loadedName.clear();
   std::vector<BookEntry>().swap(book.table);
+  FreePolyglotBook();
 }
 
 }  // namespace tolgar

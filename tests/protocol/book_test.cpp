@@ -146,5 +146,16 @@ TEST_F(Book, ChangedBookFileIsReadWhenTheBookIsNextUsed) {
   EXPECT_EQ(line.rfind("info string " + Tested().directory + "no such book.dat: ", 0), 0u) << line;
 }
 
+// A Polyglot book (a name ending in .bin), as GUIs hand one over: read at
+// once, and answering the start position with the one move its lines play.
+TEST_F(Book, PolyglotBookIsReadAndAnswersFromIt) {
+  engine.Send("debug on");
+  engine.Send(std::string("setoption name Book File value ") + TOLGAR_SOURCE_DIR + "/tests/book/polyglot/openings.bin");
+  EXPECT_EQ(engine.ReadLine(), "info string Polyglot book contains 615 positions and 848 moves");
+  std::vector<std::string> lines = Go("position startpos");
+  for (const std::string& l : lines) EXPECT_NE(l, "info depth 1") << "searched instead of playing from the book";
+  EXPECT_EQ(BestMoveOf(lines.back()), "d2d4") << lines.back();
+}
+
 }  // namespace
 }  // namespace tolgar::testing

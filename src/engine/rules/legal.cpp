@@ -4,6 +4,8 @@
 #include "engine/rules/legal.h"
 
 #include "book/book.h"
+#include "book/polyglot_book.h"
+#include "book/polyglot_key.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/make.h"
 #include "engine/rules/pass_state.h"
@@ -41,6 +43,18 @@ uint16_t BookWeightAfterMove(SearchBoard& pos) {
   SwitchSide(pos);  // the book holds positions with the opponent to move
   const BookEntry* entry = FindBookEntry(pos.search);
   return entry != nullptr ? entry->weight : 0;
+}
+
+// A Polyglot book holds standard chess on its own terms: no Chess960 game
+// takes it, not even from the standard start.
+void TakePolyglotWeights(const Position& root, const Move* moves, LegalFilter& legal) {
+  legal.bookByWeight = false;
+  legal.bookIllegal = 0;
+  uint64_t key = 0;
+  if (!PolyglotBookPresent() || !PolyglotGame() || !PolyglotKey(root, key)) return;
+  legal.bookByWeight = true;
+  legal.bookIllegal =
+      PolyglotWeights(FindPolyglotEntries(key), moves, legal.rootMoveCount, legal.bookWeight, legal.bookIllegalMove);
 }
 
 }  // namespace
@@ -97,6 +111,7 @@ void FilterLegalMoves(SearchBoard& pos, Generator& gen, StandardPassState& sets,
   gen.moveCount = kept;
   legal.rootMoveCount = kept;
   gen.inCheck[mover] = wasInCheck;
+  TakePolyglotWeights(pos.search, pos.listStart, legal);
 }
 
 }  // namespace tolgar

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
+#include "book/polyglot_book.h"
+#include "engine/console.h"
 #include "engine/control.h"
 #include "engine/eval/weights.h"
 #include "engine/game/types.h"
@@ -27,12 +30,31 @@ namespace tolgar {
 
 namespace {
 
+// Entries that name no legal move weigh nothing; the user hears of them, as
+// a sign of a damaged book or one made for another game.
+void ReportIllegalBookEntries(const LegalFilter& legal) {
+  if (legal.bookIllegal == 0) return;
+  InfoString("Polyglot book: " + std::to_string(legal.bookIllegal) + " move(s) of this position not legal here, " +
+             PolyglotMoveText(legal.bookIllegalMove) + " the first; left out");
+}
+
+// A Polyglot book's candidates are drawn in proportion to their weights.
+int32_t PickByWeight(const Worker& w, const int32_t* candidates, int32_t count) {
+  uint32_t total = 0;
+  for (int32_t i = 0; i < count; ++i) total += w.legal.bookWeight[candidates[i]];
+  uint32_t draw = Random(total);
+  int32_t i = 0;
+  while (draw >= w.legal.bookWeight[candidates[i]]) draw -= w.legal.bookWeight[candidates[i++]];
+  return candidates[i];
+}
+
 // A book move whose position carries a weight near the largest is played at
 // once; never in analysis, which wants a searched line and score, whatever
 // limit the GUI analyses with.
 bool PlayBookMove(Worker& w) {
   const SearchParams& params = w.params;
   if (!params.ownBook || params.analysis || EngineLimits().Mode == kModeInfinite) return false;
+  ReportIllegalBookEntries(w.legal);
   const int32_t k = w.legal.rootMoveCount;
   const int32_t largest = LargestBookWeight(w);
   if (largest == 0) return false;
@@ -45,7 +67,8 @@ bool PlayBookMove(Worker& w) {
   for (int32_t j = 0; j < k; ++j)
     if (IsBookCandidate(w.legal.bookWeight[j], threshold)) candidates[count++] = j;
   if (count == 0) return false;
-  w.root.order[0] = candidates[Random(static_cast<uint32_t>(count))];
+  w.root.order[0] = w.legal.bookByWeight ? PickByWeight(w, candidates, count)
+                                         : candidates[Random(static_cast<uint32_t>(count))];
   control.stopFlag.store(kStopBeforeSearch);
   return true;
 }
