@@ -6,6 +6,8 @@
 namespace tolgar {
 
 struct BestMoveInfo;
+struct LineInfo;
+struct Move;
 
 // Puts the writers of "info" lines in the search's event table.
 void InstallReportHandlers();
@@ -14,5 +16,14 @@ void InstallReportHandlers();
 void ReportBestMove(const BestMoveInfo& best);
 // The answer to a search of a position without a legal move.
 void ReportNoBestMove();
+// The answer when there is no position to search: the protocol's null move.
+void ReportNullMove();
+
+// The writers keep the last scored line they wrote at the first rank (or
+// unranked). A search's start forgets it.
+void ForgetShownLine();
+// Writes that line again, with the time, nodes and table hits of `now`, when
+// it is a line of `move`; otherwise nothing.
+void RepeatLineOfMove(const Move& move, const LineInfo& now);
 
 }  // namespace tolgar
