@@ -492,10 +492,11 @@ void HoldWhilePondering() {
   frontEnd.holdEnded.wait(lock, [] { return !Pondering(); });
 }
 
-// A "ponderhit" that found the search ended left its lines all written
-// while pondering, which clients drop: the played move's line is written
+// Clients drop the lines written while they ponder. A "ponderhit" that
+// found the search ended, or that ended it at once (it had had its time),
+// came after every line was written: the played move's line is written
 // again, as of now, so that the move comes with its score.
-void Answer(SearchRun run, bool hitAfterEnd) {
+void Answer(SearchRun run, bool hit) {
   Worker& w = MainWorker();
   if (run == SearchRun::kNoPosition) {
     ReportNullMove();
@@ -503,7 +504,7 @@ void Answer(SearchRun run, bool hitAfterEnd) {
     ReportNoBestMove();
   } else {
     const BestMoveInfo best = BestMoveOf(w);
-    if (hitAfterEnd) RepeatLineOfMove(best.move, LineStatusNow(w));
+    if (hit) RepeatLineOfMove(best.move, LineStatusNow(w), ponder.hitTick.load());
     ReportBestMove(best);
   }
 }
@@ -519,10 +520,9 @@ void ServeSearchRequest() {
   }
   HoldWhilePondering();
   std::lock_guard<std::mutex> lock(frontEnd.lineLock);
-  // Still unanswered, the hit came after the search's last look at the clock.
-  const bool hitAfterEnd = ponder.state.load() == kPonderHit;
+  const bool hit = ponder.hitCame.load();
   EndPondering();
-  if (!failed) Answer(run, hitAfterEnd);
+  if (!failed) Answer(run, hit);
   control.searchState.store(kSearchIdle);
   // A held "go" starts the next search; the lines after it wait for that one.
   std::vector<std::string> held;

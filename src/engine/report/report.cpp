@@ -9,6 +9,7 @@
 #include "engine/search/events.h"
 #include "engine/search/line_info.h"
 #include "lib/math.h"
+#include "platform/platform.h"
 
 namespace tolgar {
 
@@ -45,6 +46,7 @@ constexpr const char* kNullMoveText = "bestmove 0000";
 // the engine's view of its move. Written and read by the searching thread.
 struct ShownLine {
   bool held = false;
+  uint32_t tick = 0;  // system ticks just after it was written
   LineInfo line;
 };
 
@@ -53,6 +55,7 @@ ShownLine shownLine;
 void KeepShownLine(const LineInfo& line) {
   if (line.score == kNoScore || line.multiPv > 1 || line.moveCount < 1) return;
   shownLine.held = true;
+  shownLine.tick = platform::TickCount();
   shownLine.line = line;
 }
 
@@ -145,8 +148,10 @@ void ReportNullMove() { WriteLine(kNullMoveText); }
 
 void ForgetShownLine() { shownLine.held = false; }
 
-void RepeatLineOfMove(const Move& move, const LineInfo& now) {
+void RepeatLineOfMove(const Move& move, const LineInfo& now, uint32_t sinceTick) {
   if (!shownLine.held || MoveText(shownLine.line.moves[0]) != MoveText(move)) return;
+  // Within the same tick it may have come either side: once more is harmless.
+  if (static_cast<int32_t>(shownLine.tick - sinceTick) > 0) return;
   LineInfo line = shownLine.line;
   line.time = now.time;
   line.nodes = now.nodes;

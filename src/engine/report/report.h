@@ -3,6 +3,8 @@
 // announcement of the best move at the end.
 #pragma once
 
+#include <cstdint>
+
 namespace tolgar {
 
 struct BestMoveInfo;
@@ -23,7 +25,8 @@ void ReportNullMove();
 // unranked). A search's start forgets it.
 void ForgetShownLine();
 // Writes that line again, with the time, nodes and table hits of `now`, when
-// it is a line of `move`; otherwise nothing.
-void RepeatLineOfMove(const Move& move, const LineInfo& now);
+// it is a line of `move` written no later than the system tick `sinceTick`;
+// otherwise nothing.
+void RepeatLineOfMove(const Move& move, const LineInfo& now, uint32_t sinceTick);
 
 }  // namespace tolgar
