@@ -37,6 +37,10 @@ std::vector<std::string> PvMoves(const std::string& line) {
   return {};
 }
 
+bool Scored(const std::string& line) {
+  return line.rfind("info ", 0) == 0 && line.find(" score ") != std::string::npos;
+}
+
 bool HasBestMove(const std::vector<std::string>& lines) {
   for (const std::string& l : lines)
     if (l.rfind("bestmove", 0) == 0) return true;
@@ -132,6 +136,12 @@ TEST_F(Pondering, ClockWaitsForThePonderhit) {
   EXPECT_LT(MillisecondsSince(hit), kAtOnceMs);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(BestMoveOf(lines.back()).size(), 4u) << lines.back();
+  // Clients drop what came while they pondered: the move still comes with
+  // its line, whether the hit stopped the search or it searched on.
+  std::string shown;
+  for (const std::string& l : lines)
+    if (Scored(l)) shown = l;
+  EXPECT_EQ(After(shown, "pv"), BestMoveOf(lines.back())) << shown;
 }
 
 // The reply comes at once, or before the search has had its average time:
@@ -240,10 +250,6 @@ const EndedCase kEnded[] = {
 };
 
 constexpr int kEndedDepth = 3;
-
-bool Scored(const std::string& line) {
-  return line.rfind("info ", 0) == 0 && line.find(" score ") != std::string::npos;
-}
 
 // What a line says of the position, without the time and nodes of its writing.
 std::string LineContent(const std::string& line) {
