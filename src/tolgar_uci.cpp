@@ -26,6 +26,8 @@
 #include "engine/rules/legal.h"
 #include "engine/rules/make.h"
 #include "engine/rules/move_list.h"
+#include "engine/search/events.h"
+#include "engine/search/line_info.h"
 #include "engine/search/ponder.h"
 #include "engine/search/record_line.h"
 #include "engine/search/root.h"
@@ -75,6 +77,10 @@ struct FrontEnd {
   std::vector<std::string> deferred;
   // The move words of the last "go searchmoves", as sent.
   std::vector<std::string> searchMoves;
+  // The last "position fen" was refused: the game kept is not the one the
+  // client means, so no search may answer with one of its moves until a
+  // "position" command is taken.
+  bool positionRefused = false;
 };
 
 FrontEnd frontEnd;
@@ -130,13 +136,17 @@ void CommandPosition(Scanner& s) {
   if (word == "startpos") {
     LoadStartPosition(game.position);
   } else if (word == "fen") {
-    // A refused position keeps the game as it was, moves and all.
-    if (!SetGamePositionFromText(w, s.line, s.pos)) return;
+    // A refused position keeps the game as it was, moves and all, so that
+    // the board size and its keys stay set up for the next command; what
+    // the client meant to search is still unknown.
+    frontEnd.positionRefused = !SetGamePositionFromText(w, s.line, s.pos);
+    if (frontEnd.positionRefused) return;
     SkipBlanks(s.line, s.pos);
   } else {
     ReportUnknown(word);
     return;
   }
+  frontEnd.positionRefused = false;
   LoadSearchPosition(w.pos, game.position);
   ResetRepetitions(w.pos.search);
   game.pliesPlayed = 0;
@@ -480,18 +490,25 @@ void KeepSearchMoves() {
   w.gen.moveCount = kept;
 }
 
-// Returns whether a search ran, so that its best move is to be announced.
-bool RunSearch() {
+// What a search request found to answer.
+enum class SearchRun : uint8_t { kSearched, kNoLegalMove, kNoPosition };
+
+SearchRun RunSearch() {
   Worker& w = MainWorker();
+  ForgetShownLine();
+  if (frontEnd.positionRefused) {
+    InfoNote("No position to search: the last position command was refused");
+    return SearchRun::kNoPosition;
+  }
   LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.rootMoves;
   GenerateMoves(w.pos, w.gen, w.passes);
   FilterLegalMoves(w.pos, w.gen, w.passes, w.legal);
-  if (w.legal.rootMoveCount < 1) return false;
+  if (w.legal.rootMoveCount < 1) return SearchRun::kNoLegalMove;
   KeepSearchMoves();
   w.pos.listStart = w.pos.stack;
   SearchRoot(w);
-  return true;
+  return SearchRun::kSearched;
 }
 
 // While pondering, the protocol allows no "bestmove" before "ponderhit" or
@@ -502,25 +519,37 @@ void HoldWhilePondering() {
   frontEnd.holdEnded.wait(lock, [] { return !Pondering(); });
 }
 
-void ServeSearchRequest() {
+// Clients drop the lines written while they ponder. A "ponderhit" that
+// found the search ended, or that ended it at once (it had had its time),
+// came after every line was written: the played move's line is written
+// again, as of now, so that the move comes with its score.
+void Answer(SearchRun run, bool hit) {
   Worker& w = MainWorker();
-  bool searched = false;
+  if (run == SearchRun::kNoPosition) {
+    ReportNullMove();
+  } else if (run == SearchRun::kNoLegalMove) {
+    ReportNoBestMove();
+  } else {
+    const BestMoveInfo best = BestMoveOf(w);
+    if (hit) RepeatLineOfMove(best.move, LineStatusNow(w), ponder.hitTick.load());
+    ReportBestMove(best);
+  }
+}
+
+void ServeSearchRequest() {
+  SearchRun run = SearchRun::kSearched;
   bool failed = false;
   try {
-    searched = RunSearch();
+    run = RunSearch();
   } catch (const std::exception& e) {
     InfoString(e.what());
     failed = true;
   }
   HoldWhilePondering();
   std::lock_guard<std::mutex> lock(frontEnd.lineLock);
+  const bool hit = ponder.hitCame.load();
   EndPondering();
-  if (!failed) {
-    if (searched)
-      ReportBestMove(BestMoveOf(w));
-    else
-      ReportNoBestMove();
-  }
+  if (!failed) Answer(run, hit);
   control.searchState.store(kSearchIdle);
   // A held "go" starts the next search; the lines after it wait for that one.
   std::vector<std::string> held;

@@ -1,9 +1,11 @@
 // Input a careless or hostile client may send: impossible positions, move
 // lists that go wrong, numbers past every range. Each must leave the engine
 // in a game it can play, say what it did with the input, and answer with a
-// move that is legal in the position the client meant.
+// move that is legal in the position the client meant, or with none when
+// its position was refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +35,10 @@ Moves OpeningMoves(char pawnRank, char pushOne, char pushTwo, char knightRank, c
 const Moves kWhiteOpening = OpeningMoves('2', '3', '4', '1', '3');
 const Moves kBlackOpening = OpeningMoves('7', '6', '5', '8', '6');
 const Moves kKingOnE1 = {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1"};
+// After a refused position there is none to search: the protocol's null
+// move, never a move of the game kept from before.
+const Moves kNullMove = {"0000"};
+constexpr const char* kNoPosition = "info string No position to search: the last position command was refused";
 
 Moves Plus(Moves moves, const Moves& more) {
   moves.insert(more.begin(), more.end());
@@ -102,18 +108,38 @@ const BadInput kCases[] = {
      {"position fen 7k/8/8/4Pp2/8/8/8/4K3 w - f6 0 1"},
      {},
      Plus(kKingOnE1, {"e5e6", "e5f6"})},
-    {"TwoSquareTextKeepsThePreviousGame",
+    {"TwoSquareTextLeavesNoPosition",
      {"position startpos moves e2e4", "position fen kK"},
+     {"info string Less that 2 rows", "info string Position refused: black is in check but not to move", kNoPosition},
+     kNullMove},
+    {"TwoSquareTextKeepsTheBoardForTheNextGame",
+     {"position startpos moves e2e4", "position fen kK", "position startpos moves e2e4"},
      {"info string Less that 2 rows", "info string Position refused: black is in check but not to move"},
      kBlackOpening},
     {"SideNotToMoveInCheck",
      {"position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
+     {"info string Position refused: black is in check but not to move", kNoPosition},
+     kNullMove},
+    {"RefusedAfterAGameIsNoMoveOfThatGame",
+     {"position startpos moves e2e4", "position fen 8/8/8/8/8/2k5/2Q5/3K4 w - - 0 1"},
+     {"info string Position refused: black is in check but not to move", kNoPosition},
+     kNullMove},
+    {"RefusedThenAGameFromTheStart",
+     {"position fen 8/8/8/8/8/2k5/2Q5/3K4 w - - 0 1", "position startpos moves e2e4"},
      {"info string Position refused: black is in check but not to move"},
-     kWhiteOpening},
+     kBlackOpening},
+    {"RefusedThenAGoodPositionText",
+     {"position fen 8/8/8/8/8/2k5/2Q5/3K4 w - - 0 1", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+     {"info string Position refused: black is in check but not to move"},
+     kKingOnE1},
+    {"RefusedWithAMoveListPlaysNoneOfIt",
+     {"position startpos", "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1 moves e1d1"},
+     {"info string Position refused: black is in check but not to move", kNoPosition},
+     kNullMove},
     {"NoKing",
      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
-     {"info string Position refused: white has 0 kings"},
-     kWhiteOpening},
+     {"info string Position refused: white has 0 kings", kNoPosition},
+     kNullMove},
     {"CountersPastEveryGame",
      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 4294967295 1073741825"},
      {"info string Halfmove clock clamped to 1000000", "info string Move number clamped to 1000000"},
@@ -175,6 +201,23 @@ TEST_P(BadInputTest, NotesAndALegalMove) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, BadInputTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// A search answered with the null move leaves nothing behind: the next good
+// position is searched as any other.
+TEST(RefusedPosition, TheNullMoveAnswerThenTheNextGameIsSearched) {
+  EngineProcess engine;
+  engine.ReadLine();  // banner
+  engine.Send("setoption name OwnBook value false");
+  engine.Send("position fen 8/8/8/8/8/2k5/2Q5/3K4 w - - 0 1");
+  engine.Send("go depth 5");
+  std::vector<std::string> lines = engine.ReadUntil("bestmove", 60000);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), kNoPosition), lines.end());
+  EXPECT_EQ(lines.back(), "bestmove 0000");
+  engine.Send("position startpos moves e2e4");
+  engine.Send("go depth 5");
+  lines = engine.ReadUntil("bestmove", 60000);
+  EXPECT_TRUE(kBlackOpening.count(BestMoveOf(lines.back()))) << lines.back();
+}
 
 // Numbers past a field's range stand for its largest value; none wraps round
 // to a small one. The time notes show what the clock rule made of them.

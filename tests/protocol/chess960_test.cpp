@@ -87,15 +87,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, Chess960Castling, ::testing::ValuesIn(kCastlingC
                            return std::string(info.param.name);
                          });
 
-// A refused position keeps the array and its rights: castling still works
-// in the notation of the mode.
-TEST_F(Chess960, RefusedPositionKeepsTheArray) {
+// A refused position leaves no position to search, not even the array kept
+// from before; the array sent again plays on, castling in the notation of
+// the mode, its moves too.
+TEST_F(Chess960, RefusedPositionAnswersNoMoveAndTheArrayPlaysOn) {
+  const std::string array = "position fen 1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1";
   engine.Send("setoption name UCI_Chess960 value true");
-  engine.Send("position fen 1r2k2r/8/8/8/8/8/8/1R2K1R1 w GBhb - 0 1");
+  engine.Send(array);
   engine.Send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");
-  const std::vector<std::string> lines = Go("isready", "go depth 3 searchmoves e1g1");
+  std::vector<std::string> lines = Go("isready", "go depth 3 searchmoves e1g1");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "bestmove 0000");
+  lines = Go(array, "go depth 3 searchmoves e1g1");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(BestMoveOf(lines.back()), "e1g1");
+  engine.Send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");
+  lines = Go(array + " moves e1g1", "go depth 3 searchmoves e8b8");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(BestMoveOf(lines.back()), "e8b8");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // legal second move of the line shown for the best move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <sstream>
@@ -34,6 +35,10 @@ std::vector<std::string> PvMoves(const std::string& line) {
   for (size_t i = 0; i < words.size(); ++i)
     if (words[i] == "pv" && words[0] == "info") return std::vector<std::string>(words.begin() + i + 1, words.end());
   return {};
+}
+
+bool Scored(const std::string& line) {
+  return line.rfind("info ", 0) == 0 && line.find(" score ") != std::string::npos;
 }
 
 bool HasBestMove(const std::vector<std::string>& lines) {
@@ -75,6 +80,11 @@ const HeldCase kHeld[] = {
     {"BookMove", "setoption name OwnBook value true", "position startpos", "go ponder wtime 60000 btime 60000", ""},
     {"DepthLimit", "", "position startpos", "go ponder depth 2", ""},
     {"NoLegalMove", "", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go ponder wtime 60000 btime 60000", "(none)"},
+    {"RefusedPosition",
+     "",
+     "position fen 8/8/8/8/8/2k5/2Q5/3K4 w - - 0 1",
+     "go ponder wtime 60000 btime 60000",
+     "0000"},
 };
 
 class Held : public Pondering, public ::testing::WithParamInterface<HeldCase> {};
@@ -126,6 +136,12 @@ TEST_F(Pondering, ClockWaitsForThePonderhit) {
   EXPECT_LT(MillisecondsSince(hit), kAtOnceMs);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(BestMoveOf(lines.back()).size(), 4u) << lines.back();
+  // Clients drop what came while they pondered: the move still comes with
+  // its line, whether the hit stopped the search or it searched on.
+  std::string shown;
+  for (const std::string& l : lines)
+    if (Scored(l)) shown = l;
+  EXPECT_EQ(After(shown, "pv"), BestMoveOf(lines.back())) << shown;
 }
 
 // The reply comes at once, or before the search has had its average time:
@@ -210,6 +226,87 @@ TEST_P(PonderMove, IsTheLinesSecondMoveAndLegal) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, PonderMove, ::testing::ValuesIn(kLines),
                          [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- a hit after the search's end
+
+struct EndedCase {
+  const char* name;
+  const char* style;
+  int lines;        // MultiPV
+  const char* end;  // what the client sends once the search has ended
+  bool writtenAgain;
+};
+
+// A pondered search that ends on its own writes every scored line before
+// the hit, and clients drop what comes while they ponder: at the hit the
+// played move's line comes again. At a stop the answer is thrown away.
+const EndedCase kEnded[] = {
+    {"ClassicHit", "Classic", 1, "ponderhit", true},
+    {"ClassicHitThreeLines", "Classic", 3, "ponderhit", true},
+    {"ClassicStop", "Classic", 1, "stop", false},
+    {"ModernHit", "Modern", 1, "ponderhit", true},
+    {"ModernHitThreeLines", "Modern", 3, "ponderhit", true},
+    {"ModernStop", "Modern", 1, "stop", false},
+};
+
+constexpr int kEndedDepth = 3;
+
+// What a line says of the position, without the time and nodes of its writing.
+std::string LineContent(const std::string& line) {
+  return After(line, "multipv") + " " + After(line, "depth") + line.substr(line.find(" score "));
+}
+
+class EndedBeforeTheHit : public Pondering, public ::testing::WithParamInterface<EndedCase> {
+ protected:
+  // Lines up to the status the search writes as it ends: the first "info
+  // time" line after a scored line at the depth asked for. A search this
+  // short has no once-a-second status before it.
+  std::vector<std::string> UntilSearchEnd() {
+    std::vector<std::string> lines;
+    bool deepest = false;
+    for (;;) {
+      lines.push_back(engine.ReadLine(30000));
+      const std::string& line = lines.back();
+      if (line.empty() || line.rfind("bestmove", 0) == 0) return lines;
+      if (Scored(line) && After(line, "depth") == std::to_string(kEndedDepth)) deepest = true;
+      if (deepest && line.rfind("info time ", 0) == 0) return lines;
+    }
+  }
+};
+
+TEST_P(EndedBeforeTheHit, ThePlayedLineIsWrittenAgainAtTheHit) {
+  const EndedCase& c = GetParam();
+  engine.Send(std::string("setoption name Search Style value ") + c.style);
+  engine.Send("setoption name MultiPV value " + std::to_string(c.lines));
+  engine.Send("position startpos moves e2e4 e7e5");
+  engine.Send("go ponder depth " + std::to_string(kEndedDepth));
+  const std::vector<std::string> before = UntilSearchEnd();
+  ASSERT_FALSE(HasBestMove(before));
+  engine.Send(c.end);
+  const std::vector<std::string> after = engine.ReadUntil("bestmove", 10000);
+  ASSERT_FALSE(after.empty());
+  const std::string best = BestMoveOf(after.back());
+  // The line last written for the move played, at the first rank.
+  std::string played;
+  for (const std::string& l : before)
+    if (Scored(l) && After(l, "pv") == best && (c.lines == 1 || After(l, "multipv") == "1")) played = l;
+  ASSERT_FALSE(played.empty()) << "no line of " << best;
+  const auto scored = std::count_if(after.begin(), after.end(), Scored);
+  if (!c.writtenAgain) {
+    EXPECT_EQ(scored, 0) << after.front();
+    return;
+  }
+  ASSERT_EQ(scored, 1);
+  ASSERT_GE(after.size(), 2u);
+  const std::string& again = after[after.size() - 2];
+  ASSERT_TRUE(Scored(again)) << again;
+  EXPECT_EQ(LineContent(again), LineContent(played)) << again << "\n" << played;
+  EXPECT_GE(std::stoll(After(again, "nodes")), std::stoll(After(played, "nodes")));
+  EXPECT_GE(std::stoll(After(again, "time")), std::stoll(After(played, "time")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, EndedBeforeTheHit, ::testing::ValuesIn(kEnded),
+                         [](const ::testing::TestParamInfo<EndedCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tolgar::testing

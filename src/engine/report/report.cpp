@@ -9,6 +9,7 @@
 #include "engine/search/events.h"
 #include "engine/search/line_info.h"
 #include "lib/math.h"
+#include "platform/platform.h"
 
 namespace tolgar {
 
@@ -38,6 +39,25 @@ constexpr const char* kBestMoveText = "bestmove ";
 constexpr const char* kPonderText = " ponder ";
 // The protocol's word for "no move": clients read "--" as a move and fail.
 constexpr const char* kNoBestMoveText = "bestmove (none)";
+// The protocol's null move: an answer that names no move of any position.
+constexpr const char* kNullMoveText = "bestmove 0000";
+
+// The last scored line written at the first rank, the line clients take as
+// the engine's view of its move. Written and read by the searching thread.
+struct ShownLine {
+  bool held = false;
+  uint32_t tick = 0;  // system ticks just after it was written
+  LineInfo line;
+};
+
+ShownLine shownLine;
+
+void KeepShownLine(const LineInfo& line) {
+  if (line.score == kNoScore || line.multiPv > 1 || line.moveCount < 1) return;
+  shownLine.held = true;
+  shownLine.tick = platform::TickCount();
+  shownLine.line = line;
+}
 
 // From the elapsed milliseconds whenever there is one: a search shorter than
 // a second, every move at blitz, showed 0.
@@ -74,6 +94,7 @@ void WriteLineInfo(const LineInfo& line) {
   if (!score.empty()) text += kScoreText + score;
   if (line.moveCount > 0) text += kPvText + MovesText(line);
   WriteLine(text);
+  KeepShownLine(line);
 }
 
 void WriteCurrentMove(const LineInfo& info) {
@@ -122,5 +143,20 @@ void ReportBestMove(const BestMoveInfo& best) {
 }
 
 void ReportNoBestMove() { WriteLine(kNoBestMoveText); }
+
+void ReportNullMove() { WriteLine(kNullMoveText); }
+
+void ForgetShownLine() { shownLine.held = false; }
+
+void RepeatLineOfMove(const Move& move, const LineInfo& now, uint32_t sinceTick) {
+  if (!shownLine.held || MoveText(shownLine.line.moves[0]) != MoveText(move)) return;
+  // Within the same tick it may have come either side: once more is harmless.
+  if (static_cast<int32_t>(shownLine.tick - sinceTick) > 0) return;
+  LineInfo line = shownLine.line;
+  line.time = now.time;
+  line.nodes = now.nodes;
+  line.tbHits = now.tbHits;
+  WriteLineInfo(line);
+}
 
 }  // namespace tolgar

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/rules/move_id.h"
 #include "engine/search/line_info.h"
 #include "engine/search/line_moves.h"
 #include "engine/search/root.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
+#include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/worker.h"
 
@@ -19,6 +21,22 @@ static_assert((kEventTableSize & kEventCodeMask) == 0 && kEventCount <= kEventTa
               "the table holds every event, and its size is a power of two");
 
 bool TablesLoaded() { return tablebases.largest != 0; }
+
+// A root the tables know shows their result rather than the evaluation: a
+// GUI showed "+5" for a forced win and "+1" for a proven draw. A mate the
+// search has proved says more, and stays.
+void ShowTableResult(LineInfo& info) {
+  const Tablebases& t = tablebases;
+  if (t.rootCount == 0 || info.moveCount < 1 || info.score == kNoScore) return;
+  if (info.score >= kMateScore || info.score <= -kMateScore) return;
+  const MoveId first = MoveIdOf(info.moves[0]);
+  for (int32_t i = 0; i < t.rootCount; ++i) {
+    if (t.rootMoves[i] != first) continue;
+    info.score = t.rootScores[i];
+    info.bound = kExact;
+    return;
+  }
+}
 
 // What every record carries: the search's status of the moment.
 void FillStatus(const Worker& w, LineInfo& info) {
@@ -53,6 +71,7 @@ void TellStoredLine(Worker& w, EventHandler handler, int32_t index, int32_t rank
   info.bound = line.bound;
   info.blankAfterEachMove = true;
   ReplayLine(w, line, info);
+  ShowTableResult(info);
   handler(info);
 }
 
@@ -136,7 +155,16 @@ void RaiseLineInfo(const Worker& w, const LineInfo& line) {
   if (!w.IsMain() || searchEvents.lineInfo == nullptr) return;
   LineInfo shown = line;
   shown.tablebases = TablesLoaded();
+  ShowTableResult(shown);
   searchEvents.lineInfo(shown);
+}
+
+LineInfo LineStatusNow(Worker& w) {
+  RefreshClock();
+  LineInfo info;
+  FillStatus(w, info);
+  info.time = timeManager.currentTime - w.search.searchStart;
+  return info;
 }
 
 }  // namespace tolgar

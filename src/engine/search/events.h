@@ -58,5 +58,8 @@ extern SearchEvents searchEvents;
 void RaiseEvent(Worker& w, uint32_t code);
 // Hands a line to its handler, if any; only the main thread's lines are shown.
 void RaiseLineInfo(const Worker& w, const LineInfo& line);
+// The search's status as of now, its time read from the clock: for a line
+// written again once the search has ended.
+LineInfo LineStatusNow(Worker& w);
 
 }  // namespace tolgar

@@ -26,6 +26,7 @@ void PonderHit() {
   if (p.state.load() != kPondering) return;
   const uint32_t now = platform::TickCount();
   p.hitTick.store(now);
+  p.hitCame.store(true);
   // The pondering was this move's thinking: a search that has had its
   // average time already has its answer.
   if (p.averageLimit != kUnlimited && static_cast<int64_t>(now - p.goTick) >= p.averageLimit)

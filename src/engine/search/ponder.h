@@ -30,6 +30,8 @@ struct Ponder {
   // Written by the input thread, read by the search thread.
   std::atomic<uint8_t> state{kPonderOff};
   std::atomic<uint32_t> hitTick{0};  // system ticks at the "ponderhit"
+  // A "ponderhit" came for the search being answered.
+  std::atomic<bool> hitCame{false};
   // Written by "go" while no search runs.
   uint32_t goTick = 0;
   int64_t averageLimit = kUnlimited;
@@ -50,6 +52,9 @@ void TakePonderHit(Worker& w);
 // Whether the answer must still be held back.
 inline bool Pondering() { return ponder.state.load() == kPondering; }
 // The answer is out.
-inline void EndPondering() { ponder.state.store(kPonderOff); }
+inline void EndPondering() {
+  ponder.state.store(kPonderOff);
+  ponder.hitCame.store(false);
+}
 
 }  // namespace tolgar

@@ -298,6 +298,7 @@ void SearchRoot(Worker& w) {
   s.status.elapsed = 0;
   std::fill(std::begin(w.root.shownLine), std::end(w.root.shownLine), 0);
   w.root.replyKnown = false;
+  ForgetRootTableResult();
   ClearHelperNodes();
   const bool book = PlayBookMove(w);
   if (!book && modern::ModernSearchChosen(w.params)) {

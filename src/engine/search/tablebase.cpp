@@ -133,6 +133,23 @@ bool Kept(const RootResult& r, int32_t rank, int32_t best, bool fastestOnly, boo
   return true;
 }
 
+TableResult ResultOfWdl(int32_t wdl) {
+  if (wdl == TB_WIN) return TableResult::kWin;
+  if (wdl == TB_LOSS) return TableResult::kLoss;
+  return TableResult::kDraw;
+}
+
+// What the lines show for the kept root moves, in the order kept.
+void NoteRootScores(const Worker& w, const RootResult* results, const int32_t* kept, int32_t keptCount) {
+  Tablebases& t = tablebases;
+  for (int32_t i = 0; i < keptCount; ++i) {
+    const RootResult& r = results[kept[i]];
+    t.rootMoves[i] = MoveIdOf(w.pos.rootMoves[kept[i]]);
+    t.rootScores[i] = RootTableScore(ResultOfWdl(r.wdl), r.dtz, w.params.drawScore);
+  }
+  t.rootCount = keptCount;
+}
+
 // Keeps the root moves the tables allow (Kept), best first; the search then
 // chooses among them. Their ordering keys are replaced by that order, which
 // the root order follows.
@@ -150,6 +167,7 @@ void KeepBestRootMoves(Worker& w, const RootResult* results, int32_t clock) {
   for (int32_t j = 0; j < count; ++j)
     if (Kept(results[j], rank[j], best, fastestOnly, rule50, clock)) kept[keptCount++] = j;
   std::stable_sort(kept, kept + keptCount, [&](int32_t a, int32_t b) { return rank[a] > rank[b]; });
+  NoteRootScores(w, results, kept, keptCount);
   Move moves[kRootMoveCapacity];
   uint16_t generated[kRootMoveCapacity];
   uint16_t weights[kRootMoveCapacity];
@@ -204,6 +222,7 @@ void RankRoot(Worker& w, const TableBoards& b) {
 void RankRootMovesByTables(Worker& w) {
   Tablebases& t = tablebases;
   t.searchPieces = 0;
+  t.rootCount = 0;
   if (t.largest == 0 || !StandardChess(w)) return;
   const SearchParams& params = w.params;
   t.searchPieces = std::min(params.tablePieces, t.largest);

@@ -3,10 +3,13 @@
 // every function here does nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "engine/game/board.h"
 #include "engine/game/types.h"
+#include "engine/rules/move_id.h"
 #include "engine/search/search.h"
 
 namespace tolgar {
@@ -41,6 +44,12 @@ struct Tablebases {
   int32_t searchPieces = 0;
   int32_t probeDepth = 0;
   bool rule50 = true;
+  // When the root is in the tables, the root moves kept and what the tables
+  // say each leads to, as the lines show it (RootTableScore); none otherwise.
+  // Set by the main thread with the settings above, read by its reports.
+  int32_t rootCount = 0;
+  MoveId rootMoves[kRootMoveCapacity] = {};
+  int16_t rootScores[kRootMoveCapacity] = {};
 };
 
 extern Tablebases tablebases;
@@ -55,6 +64,22 @@ void LoadTablebases();
 // that hold its best result, the fewest plies to a zeroing move first for a
 // win, the most for a loss.
 void RankRootMovesByTables(Worker& w);
+
+// A search's start, before anything may show a line: no root result is known.
+inline void ForgetRootTableResult() { tablebases.rootCount = 0; }
+
+// The score a line shows for a root move the tables know: a win in the band
+// of table wins, higher the fewer plies `dtz` leaves to a zeroing move, a
+// loss its negation, anything else the draw score (the root side's).
+inline int16_t RootTableScore(TableResult result, int32_t dtz, int16_t draw) {
+  if (result == TableResult::kDraw) return draw;
+  // The band the search's own table leaves fill, from a root move's child
+  // at ply 1 down to the deepest ply a line reaches.
+  const int32_t lowest = kTablebaseWin - kLastPly;
+  const int32_t highest = kTablebaseWin - 2;
+  const int32_t win = std::max(lowest, std::min(highest, kTablebaseWin - 1 - dtz));
+  return static_cast<int16_t>(result == TableResult::kWin ? win : -win);
+}
 
 // At a node reached by a capture or a pawn move: the table's value of the
 // child (the search position, its side to move) when it is probed and found.

@@ -91,7 +91,6 @@ void PrepareThread(Worker& w) {
   status.rootMoveScore = kNoScore;
   status.moveNumber[0] = status.moveNumber[1] = -1;
   w.nodes.store(0, std::memory_order_relaxed);
-  w.tbHits.store(0, std::memory_order_relaxed);
   LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
   GenerateMoves(w.pos, st.ply[0].gen, w.passes);
@@ -335,6 +334,8 @@ void SearchRootModern(Worker& w) {
   if (!w.modern) w.modern = std::make_unique<State>();
   w.root.nodeBudget = 0;
   LoadSearchPosition(w.pos, game.position);
+  // The root's own probes count among the search's table hits.
+  w.tbHits.store(0, std::memory_order_relaxed);
   // Before the helpers copy the root moves.
   RankRootMovesByTables(w);
   PrepareThread(w);
@@ -355,6 +356,7 @@ void SearchRootModern(Worker& w) {
 
 void SearchAsHelperModern(Worker& w) {
   if (!w.modern) w.modern = std::make_unique<State>();
+  w.tbHits.store(0, std::memory_order_relaxed);
   PrepareThread(w);
   Iterate(w);
 }
