@@ -133,12 +133,12 @@ TEST_F(EpdTool, TacticsSuiteIsSolvedButForItsDeepEnding) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 17u) << run.out;
-  EXPECT_EQ(lines[1], "line 5: id \"scholar's mate\" expected bm h5f7 played Qxf7 (h5f7) solved");
-  EXPECT_EQ(lines[7], "line 11: id \"knight promotion fork\" expected bm e8=N+ played e8=N (e7e8n) solved");
-  EXPECT_EQ(lines[13].rfind("line 17: id \"lasker reichhelm\" expected bm Kb1 played ", 0), 0u) << lines[13];
+  EXPECT_EQ(lines[1], "line 8: id \"scholar's mate\" expected bm h5f7 played Qxf7 (h5f7) solved");
+  EXPECT_EQ(lines[7], "line 14: id \"knight promotion fork\" expected bm e8=N+ played e8=N (e7e8n) solved");
+  EXPECT_EQ(lines[13].rfind("line 20: id \"lasker reichhelm\" expected bm Kb1 played ", 0), 0u) << lines[13];
   EXPECT_EQ(lines[13].substr(lines[13].size() - 11), " not solved") << lines[13];
-  EXPECT_EQ(lines[14].rfind("line 18: bad line, skipped: ", 0), 0u) << lines[14];
-  EXPECT_EQ(lines[15].rfind("line 19: bad line, skipped: ", 0), 0u) << lines[15];
+  EXPECT_EQ(lines[14].rfind("line 21: bad line, skipped: Position refused: ", 0), 0u) << lines[14];
+  EXPECT_EQ(lines[15].rfind("line 22: bad line, skipped: \"Qb2\" names no legal move", 0), 0u) << lines[15];
   EXPECT_EQ(lines[16], "solved 13 of 14");
 }
 
