@@ -127,11 +127,13 @@ protocol_tests_under_wine() {
   wine=$(wine_loader "$arch")
   # A 32-bit process has no room for the 2.66 GB table that "Hash" 2048 asks
   # for; it gets the largest that fits, which those two tests do not expect.
+  # It lists "Hash" up to 2048, which TOLGAR_TEST_ENGINE_BITS tells the tests.
   # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
   filter="-Book.FilesThatAreNoBookAreReported"
   [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum:BadOptionValue.HashPast32BitsIsClampedNotWrapped"
   # The Windows builds have no endgame tables: the listing lacks their options.
-  local engine_dir shards shard logs=() pids=() failed=0
+  local engine_dir shards shard logs=() pids=() failed=0 bits=64
+  [ "$arch" = i686 ] && bits=32
   engine_dir=$("$wine" winepath -w "$dir/tolgar.exe" 2>/dev/null | sed 's/[^\\]*$//')
   # One share of the tests (GoogleTest's shards) for each processor: the
   # harness runs its tests one after another.
@@ -139,7 +141,7 @@ protocol_tests_under_wine() {
   for ((shard = 0; shard < shards; ++shard)); do
     logs+=("$dir/protocol-tests-$shard.log")
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-      TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf TOLGAR_TEST_SYZYGY=0 \
+      TOLGAR_TEST_LAUNCHER="$wine" TOLGAR_TEST_ENGINE="$dir/tolgar.exe" TOLGAR_TEST_LINE_END=crlf TOLGAR_TEST_SYZYGY=0 TOLGAR_TEST_ENGINE_BITS=$bits \
       TOLGAR_TEST_ENGINE_DIR="$engine_dir" \
       "$build/tests/tolgar_protocol_tests" --gtest_filter="$filter" >"${logs[shard]}" 2>&1 &
     pids+=("$!")

@@ -19,11 +19,17 @@ namespace {
 constexpr uint64_t kBytesPerMegabyte = 1048576;
 constexpr uint64_t kBytesPerEntry = sizeof(HashEntry);
 
+// Up to this size a table is fitted to a power of two entries, as it always
+// was (the bench's node counts rest on it); above, it takes the size asked.
+constexpr int32_t kLargestFittedMegabytes = 2048;
+
 void ApplyHash() {
-  uint64_t requested = static_cast<uint64_t>(options.Value(kHash)) * kBytesPerMegabyte / kBytesPerEntry;
+  const uint64_t megabytes = static_cast<uint64_t>(options.Value(kHash));
   SetTableLimit();
-  if (!ResizeTable(static_cast<uint32_t>(requested)))
-    InfoString("Hash allocation failed, keeping " + std::to_string(transTable.size) + " entries");
+  const bool resized = megabytes <= kLargestFittedMegabytes
+                           ? ResizeTable(static_cast<uint32_t>(megabytes * kBytesPerMegabyte / kBytesPerEntry))
+                           : ResizeTableToBytes(megabytes * kBytesPerMegabyte);
+  if (!resized) InfoString("Hash allocation failed, keeping " + std::to_string(transTable.size) + " entries");
 }
 
 void ReloadBook() {

@@ -57,6 +57,17 @@ uint64_t AvailableMemory();
 // Bytes usable in a block that malloc, calloc or realloc returned.
 size_t UsableSize(void* block);
 
+// The table's memory. A block is zeroed and its pages are committed only as
+// they are first written, so asking for one returns at once; on Linux it is
+// aligned to 2 MB and offered to the kernel for huge pages, which spare a
+// probe most of its address-translation misses. nullptr when the memory
+// cannot be had. Each call takes the size the block was asked for last.
+void* AllocateLargeBlock(uint64_t bytes);
+// Keeps the leading `bytes` of a block of `oldBytes` and gives the rest
+// back. The block may move (the answer); nullptr leaves it as it was.
+void* ShrinkLargeBlock(void* block, uint64_t oldBytes, uint64_t bytes);
+void FreeLargeBlock(void* block, uint64_t bytes);
+
 // Directory of the running executable, ending in the path separator.
 const std::string& ProgramDirectory();
 

@@ -5,11 +5,13 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,47 @@ uint64_t AvailableMemory() {
 }
 
 size_t UsableSize(void* block) { return malloc_usable_size(block); }
+
+namespace {
+
+// The huge page of x86-64 and arm64 Linux; a block is mapped in whole ones.
+constexpr uint64_t kHugePageBytes = uint64_t{2} << 20;
+
+uint64_t MappedBytes(uint64_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+
+}  // namespace
+
+// A private anonymous mapping is zero and takes no memory until written. It is
+// mapped one huge page longer than asked and trimmed to start on a boundary.
+void* AllocateLargeBlock(uint64_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePageBytes) return nullptr;
+  const size_t length = static_cast<size_t>(MappedBytes(bytes));
+  const size_t mapped = length + static_cast<size_t>(kHugePageBytes);
+  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char* start = static_cast<char*>(raw);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+  char* aligned = start + ((kHugePageBytes - address % kHugePageBytes) % kHugePageBytes);
+  if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+  char* end = start + mapped;
+  if (end > aligned + length) munmap(aligned + length, static_cast<size_t>(end - aligned - length));
+#ifdef MADV_HUGEPAGE
+  // Only a hint: a kernel without transparent huge pages keeps small ones.
+  madvise(aligned, length, MADV_HUGEPAGE);
+#endif
+  return aligned;
+}
+
+void* ShrinkLargeBlock(void* block, uint64_t oldBytes, uint64_t bytes) {
+  const uint64_t kept = MappedBytes(bytes);
+  const uint64_t held = MappedBytes(oldBytes);
+  if (kept < held) munmap(static_cast<char*>(block) + kept, static_cast<size_t>(held - kept));
+  return block;
+}
+
+void FreeLargeBlock(void* block, uint64_t bytes) {
+  if (block != nullptr) munmap(block, static_cast<size_t>(MappedBytes(bytes)));
+}
 
 static std::string FindProgramDirectory() {
   char buffer[4096];

@@ -13,7 +13,9 @@
 #include <io.h>
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -141,6 +143,19 @@ int MuteErrorOutput() { return -1; }
 void RestoreErrorOutput(int) {}
 
 size_t UsableSize(void* block) { return _msize(block); }
+
+// The plain allocator: large pages would need a privilege that users rarely
+// grant, and the table's pages are committed as they are written all the same.
+void* AllocateLargeBlock(uint64_t bytes) {
+  if (bytes > SIZE_MAX) return nullptr;
+  return std::calloc(static_cast<size_t>(bytes), 1);
+}
+
+void* ShrinkLargeBlock(void* block, uint64_t, uint64_t bytes) {
+  return std::realloc(block, static_cast<size_t>(bytes));
+}
+
+void FreeLargeBlock(void* block, uint64_t) { std::free(block); }
 
 const std::string& ProgramDirectory() {
   static const std::string directory = FindProgramDirectory();

@@ -277,8 +277,11 @@ TEST(BadOptionValue, HashPast32BitsIsClampedNotWrapped) {
   engine.Send("debug on");
   engine.Send("setoption name Hash value 4294967297");
   const std::string line = engine.ReadLine(60000);
-  // The largest table, as for 2048 MB; wrapped, it would be 1 MB (131,072 entries).
-  EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
+  // The top of the range; wrapped, it would be 1 MB (131,072 entries).
+  if (Tested().wide)
+    EXPECT_EQ(line.rfind("info string Hash of 1 TB cannot be had", 0), 0u) << line;
+  else
+    EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
 }
 
 }  // namespace

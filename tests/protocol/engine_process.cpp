@@ -36,6 +36,7 @@ TestedEngine FindTestedEngine() {
   engine.directory = Environment("TOLGAR_TEST_ENGINE_DIR", native.substr(0, native.rfind('/') + 1));
   engine.lineEnd = Environment("TOLGAR_TEST_LINE_END", "lf") == "crlf" ? "\r\n" : "\n";
   engine.tablebases = Environment("TOLGAR_TEST_SYZYGY", TOLGAR_HAS_SYZYGY) == "1";
+  engine.wide = Environment("TOLGAR_TEST_ENGINE_BITS", sizeof(void*) >= 8 ? "64" : "32") == "64";
   std::string launcher = Environment("TOLGAR_TEST_LAUNCHER", "");
   if (!launcher.empty()) {
     engine.args.push_back(engine.program);

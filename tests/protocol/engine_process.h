@@ -14,6 +14,7 @@ namespace tolgar::testing {
 //   TOLGAR_TEST_LAUNCHER    a program that runs it (the engine is its argument)
 //   TOLGAR_TEST_ENGINE_DIR  the engine's directory as the engine writes it
 //   TOLGAR_TEST_LINE_END    "crlf" or "lf": the engine's line end
+//   TOLGAR_TEST_ENGINE_BITS "32" or "64": the width of the engine's pointers
 struct TestedEngine {
   std::string program;
   std::vector<std::string> args;
@@ -22,6 +23,9 @@ struct TestedEngine {
   // Built with the endgame tables' library (TOLGAR_TEST_SYZYGY "1" or "0";
   // by default as this build).
   bool tablebases = false;
+  // A 64-bit address space, whose "Hash" goes past 2048 MB (by default as
+  // this build).
+  bool wide = sizeof(void*) >= 8;
 };
 
 // The folder of Syzygy tables the tests read (TOLGAR_SYZYGY_TABLES, by

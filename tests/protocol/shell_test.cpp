@@ -20,6 +20,8 @@ const char* const kTableOptionLines[] = {
     "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
 };
 
+const char kHashLine32[] = "option name Hash type spin default 0 min 0 max 2048";
+
 const char* const kOptionLines[] = {
     "option name Aspiration Window type check default false",
     "option name Book Accept type spin default 4 min 1 max 256",
@@ -28,7 +30,8 @@ const char* const kOptionLines[] = {
     "option name Clear Hash type button",
     "option name Draw Score type spin default 0 min -32733 max 32733",
     "option name Futility Pruning type check default false",
-    "option name Hash type spin default 0 min 0 max 2048",
+    // The 64-bit top; a 32-bit engine lists 2048 (kHashLine32).
+    "option name Hash type spin default 0 min 0 max 1048576",
     "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name MultiPV type spin default 1 min 1 max 512",
     "option name NullMove Pruning type check default false",
@@ -69,7 +72,8 @@ TEST_F(Shell, UciListsIdentityAndOptionsInTableOrder) {
   for (const char* line : kOptionLines) {
     if (Tested().tablebases && std::string(line).rfind("option name Threads", 0) == 0)
       expected.insert(expected.end(), std::begin(kTableOptionLines), std::end(kTableOptionLines));
-    expected.push_back(line);
+    const bool hash = std::string(line).rfind("option name Hash ", 0) == 0;
+    expected.push_back(hash && !Tested().wide ? kHashLine32 : line);
   }
   expected.push_back("uciok");
   EXPECT_EQ(engine.ReadUntil("uciok"), expected);
@@ -128,12 +132,35 @@ TEST_F(Shell, OptionNamesMatchInAnyCase) {
 
 TEST_F(Shell, HashIsClampedToItsMaximum) {
   engine.Send("debug on");
-  engine.Send("setoption name Hash value 99999");
+  engine.Send("setoption name Hash value 1999999");
   std::string line = engine.ReadLine(60000);
-  // 2048 MB asks for 214,748,364 entries, which the table rounds to 2^28,
-  // in 44,739,243 lines of 64 bytes and one line more to align them.
-  EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
-  EXPECT_NE(line.find(" positions in 2.66 GB / "), std::string::npos) << line;
+  if (Tested().wide) {
+    // A terabyte is more than half of what any machine of the tests has free:
+    // the engine says so and takes the largest table it can, untouched until
+    // "isready".
+    EXPECT_EQ(line.rfind("info string Hash of 1 TB cannot be had; the table takes ", 0), 0u) << line;
+    line = engine.ReadLine(60000);
+    EXPECT_EQ(line.rfind("info string Hash tables ", 0), 0u) << line;
+  } else {
+    // 2048 MB asks for 214,748,364 entries, which the table rounds to 2^28,
+    // in 44,739,243 lines of 64 bytes and one line more to align them.
+    EXPECT_EQ(line.rfind("info string Hash tables 268,435,456 / ", 0), 0u) << line;
+    EXPECT_NE(line.find(" positions in 2.66 GB / "), std::string::npos) << line;
+  }
+  engine.Send("setoption name Hash value 0");
+  EXPECT_EQ(engine.ReadLine(60000).rfind("info string Hash freed at ", 0), 0u);
+}
+
+// The top of the power-of-two sizes and the first size above it, which the
+// table takes as asked: whole 64-byte lines of six entries, one line more.
+TEST_F(Shell, HashAbove2048IsTakenAsAsked) {
+  if (!Tested().wide) GTEST_SKIP() << "2048 MB is the top of a 32-bit build";
+  engine.Send("debug on");
+  engine.Send("setoption name Hash value 2049");
+  const std::string line = engine.ReadLine(60000);
+  // 2049 MB are 33,570,816 lines: 201,424,896 entries.
+  EXPECT_EQ(line.rfind("info string Hash tables 201,424,896 / ", 0), 0u) << line;
+  EXPECT_NE(line.find(" positions in 2 GB / "), std::string::npos) << line;
   engine.Send("setoption name Hash value 0");
   EXPECT_EQ(engine.ReadLine(60000).rfind("info string Hash freed at ", 0), 0u);
 }

@@ -17,7 +17,7 @@ constexpr TOption kEntries[] = {
     {kClearHash, "Clear Hash", 0, 0, 0, "", kButton},
     {kDrawScore, "Draw Score", 0, -32733, 32733, "", kSpin},
     {kFutilityPruning, "Futility Pruning", 0, 0, 0, "", kCheck},
-    {kHash, "Hash", 0, 0, 2048, "", kSpin},
+    {kHash, "Hash", 0, 0, kMaxHashMegabytes, "", kSpin},
     {kMoveOverhead, "Move Overhead", kDefaultMoveOverhead, 0, 5000, "", kSpin},
     {kMultiPV, "MultiPV", 1, 1, 512, "", kSpin},
     {kNullMovePruning, "NullMove Pruning", 0, 0, 0, "", kCheck},

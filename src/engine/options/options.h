@@ -16,6 +16,10 @@ enum OptionType : uint8_t { kCheck = 0, kSpin = 1, kCombo = 2, kButton = 3, kStr
 // says otherwise.
 constexpr int32_t kDefaultMoveOverhead = 10;
 
+// The top of "Hash" in MB: a terabyte where the address space holds one,
+// 2048 in a 32-bit build, whose address space holds no more.
+constexpr int32_t kMaxHashMegabytes = sizeof(void*) >= 8 ? 1048576 : 2048;
+
 // The range of "UCI_Elo": the top is the engine's own strength at blitz on
 // the scale of Debian's stockfish levels, where a limit no longer weakens it.
 constexpr int32_t kMinElo = 800;

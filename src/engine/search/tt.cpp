@@ -5,10 +5,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/console.h"
 #include "engine/game/board.h"
 #include "engine/search/search.h"
+#include "engine/search/threads.h"
 #include "engine/worker.h"
 #include "lib/format.h"
 #include "lib/math.h"
@@ -28,8 +31,13 @@ constexpr uint64_t kPageBytes = 4096;
 constexpr const char* kAllocatedText = "Hash tables ";
 constexpr const char* kFreedText = "Hash freed at ";
 constexpr const char* kClearedText = "Hash cleared at ";
+constexpr const char* kCutText = "Hash of ";
+constexpr const char* kCutReasonText = " cannot be had; the table takes ";
+// The least a thread writes when a large table is set up or cleared: for
+// less, starting it costs more than it saves.
+constexpr uint64_t kBytesPerWriter = uint64_t{16} << 20;
 
-std::string Count(uint32_t value) { return FormatCount(value, 0, true); }
+std::string Count(uint64_t value) { return FormatCount(static_cast<int64_t>(value), 0, true); }
 
 std::string Duration(uint32_t ms) { return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false); }
 
@@ -73,7 +81,7 @@ uint8_t MateKind(int16_t score, uint8_t state) {
 
 // The entry count a request turns into: about two thirds to four thirds of
 // it, a power of two, halved until it fits the limit.
-uint32_t FittedSize(uint32_t requested, uint32_t limit) {
+uint32_t FittedSize(uint32_t requested, uint64_t limit) {
   uint32_t fitted = 0;
   if (requested != 0) {
     uint32_t twice = requested * 2u;  // wraps like the 32-bit original
@@ -98,20 +106,35 @@ TableLine* FirstLine(void* block) {
 
 // Places of the last line beyond the last slot stay zero, so that a table
 // that grows again finds nothing there.
-void ClearPlacesBeyond(uint32_t count) {
-  const uint32_t place = count % kLineEntries;
+void ClearPlacesBeyond(uint64_t count) {
+  const uint64_t place = count % kLineEntries;
   if (place == 0) return;
   char* bytes = reinterpret_cast<char*>(transTable.lines[count / kLineEntries].words);
-  std::memset(bytes + place * sizeof(HashEntry), 0, (kLineEntries - place) * sizeof(HashEntry));
+  std::memset(bytes + place * sizeof(HashEntry), 0, static_cast<size_t>((kLineEntries - place) * sizeof(HashEntry)));
+}
+
+// Runs write(first, bytes) over the parts of `bytes` bytes from `base`,
+// each part on a thread of its own, as many as "Threads" asks for and the
+// size is worth; the last part on the calling thread.
+template <typename Write>
+void WriteInParts(char* base, uint64_t bytes, Write write) {
+  const uint64_t worth = std::max<uint64_t>(1, bytes / kBytesPerWriter);
+  const uint64_t parts = std::min<uint64_t>(static_cast<uint64_t>(std::max(ThreadCount(), 1)), worth);
+  const uint64_t part = (bytes / parts + kPageBytes - 1) / kPageBytes * kPageBytes;
+  std::vector<std::thread> writers;
+  uint64_t start = 0;
+  for (; start + part < bytes; start += part) writers.emplace_back(write, base + start, part);
+  write(base + start, bytes - start);
+  for (std::thread& writer : writers) writer.join();
 }
 
 // Replaces the block by one of `count` entries keeping the leading ones;
 // false leaves the table as it was.
-bool Reallocate(uint32_t count) {
+bool Reallocate(uint64_t count) {
   TransTable& t = transTable;
   if (count == t.size) return true;
   if (count == 0) {
-    std::free(t.block);
+    platform::FreeLargeBlock(t.block, t.blockBytes);
     t.block = nullptr;
     t.lines = nullptr;
     return true;
@@ -120,30 +143,43 @@ bool Reallocate(uint32_t count) {
   if (bytes > std::numeric_limits<size_t>::max()) return false;
   const size_t lineBytes = static_cast<size_t>(LineCount(count) * kLineBytes);
   if (count < t.size) {
-    // realloc keeps the leading bytes but not the alignment: the lines move
-    // to the new block's first boundary, which the spare line leaves room for.
+    // Shrinking keeps the leading bytes but maybe not the alignment: the
+    // lines move to the new block's first boundary, which the spare line
+    // leaves room for.
     const size_t offset = static_cast<size_t>(reinterpret_cast<char*>(t.lines) - static_cast<char*>(t.block));
-    void* block = std::realloc(t.block, static_cast<size_t>(bytes));
+    void* block = platform::ShrinkLargeBlock(t.block, t.blockBytes, bytes);
     if (block == nullptr) return false;
     t.block = block;
     t.lines = FirstLine(block);
-    std::memmove(static_cast<void*>(t.lines), static_cast<char*>(block) + offset, lineBytes);
+    if (static_cast<char*>(block) + offset != reinterpret_cast<char*>(t.lines))
+      std::memmove(static_cast<void*>(t.lines), static_cast<char*>(block) + offset, lineBytes);
     ClearPlacesBeyond(count);
     return true;
   }
-  // Growing: a zeroed fresh block leaves the new pages untouched, so that
-  // setting "Hash" returns at once; MakeTableReady commits them later.
-  void* block = std::calloc(static_cast<size_t>(bytes), 1);
+  // Growing: a fresh block leaves the new pages untouched, so that setting
+  // "Hash" returns at once; MakeTableReady commits them later.
+  void* block = platform::AllocateLargeBlock(bytes);
   if (block == nullptr) return false;
   t.ready = false;
   if (t.size > 0 && TableMayHoldEntries())
     std::memcpy(static_cast<void*>(FirstLine(block)),
                 static_cast<const void*>(t.lines),
                 static_cast<size_t>(LineCount(t.size) * kLineBytes));
-  std::free(t.block);
+  platform::FreeLargeBlock(t.block, t.blockBytes);
   t.block = block;
   t.lines = FirstLine(block);
   return true;
+}
+
+// The fields that follow from a new count, once its block is in place.
+void SetCount(uint64_t count, bool spread, bool heldEntries) {
+  TransTable& t = transTable;
+  t.filled = 0;
+  t.mayHoldEntries = heldEntries && count > 0 && t.size > 0;
+  t.size = count;
+  t.blockBytes = BlockBytes(count);
+  t.spread = spread && count > 0;
+  t.mask = count > 0 && !t.spread ? static_cast<uint32_t>(count - 1) : 0;
 }
 
 void ReportSize(uint32_t elapsed) {
@@ -167,7 +203,7 @@ void Store(KeyPair key, int32_t scorer, int32_t ply, int32_t depth, MoveId move,
   TransTable& t = transTable;
   if (t.size == 0) return;
   if (outcome == kOutcomeOnLineRepetition || outcome == kOutcomeHalfmoveDraw) return;
-  const SlotPlace at = PlaceOf(key.index & t.mask);
+  const SlotPlace at = PlaceOf(SlotOf(key.index, key.check));
   const uint8_t plies = static_cast<uint8_t>(WholePlies(depth));
   // Only the depth and the state are read, and neither is mixed.
   const HashEntry old = LineCurrent(at) ? UnpackEntry(ReadBits(at)) : HashEntry{};
@@ -184,29 +220,39 @@ void Store(KeyPair key, int32_t scorer, int32_t ply, int32_t depth, MoveId move,
 }  // namespace
 
 void SetTableLimit() {
-  uint64_t spare = platform::AvailableMemory() / 2 / kLineBytes * kLineEntries + transTable.size;
-  constexpr uint64_t kMaxLimit = std::numeric_limits<uint32_t>::max();
-  transTable.limit = static_cast<uint32_t>(spare < kMaxLimit ? spare : kMaxLimit);
+  transTable.limit = platform::AvailableMemory() / 2 / kLineBytes * kLineEntries + transTable.size;
 }
 
 bool ResizeTable(uint32_t requested) {
-  TransTable& t = transTable;
-  uint32_t count = FittedSize(requested, t.limit);
-  uint32_t start = platform::TickCount();
-  bool heldEntries = TableMayHoldEntries();
+  const uint64_t count = FittedSize(requested, transTable.limit);
+  const uint32_t start = platform::TickCount();
+  const bool heldEntries = TableMayHoldEntries();
   if (!Reallocate(count)) return false;
-  uint32_t elapsed = platform::TickCount() - start;
-  t.filled = 0;
-  t.mayHoldEntries = heldEntries && count > 0 && t.size > 0;
-  t.size = count;
-  t.blockBytes = BlockBytes(count);
+  const uint32_t elapsed = platform::TickCount() - start;
+  SetCount(count, false, heldEntries);
   if (count > 0) {
-    t.mask = count - 1;
     ReportSize(elapsed);
   } else {
-    t.mask = 0;
     InfoString(std::string(kFreedText) + Duration(elapsed));
   }
+  return true;
+}
+
+bool ResizeTableToBytes(uint64_t bytes) {
+  const uint64_t asked = bytes / kLineBytes * kLineEntries;
+  uint64_t count = std::min(asked, transTable.limit / kLineEntries * kLineEntries);
+  const uint32_t start = platform::TickCount();
+  const bool heldEntries = TableMayHoldEntries();
+  // What the system refuses is asked for again at half the size.
+  while (count >= kLineEntries && !Reallocate(count)) count = count / 2 / kLineEntries * kLineEntries;
+  if (count < kLineEntries) return false;
+  const uint32_t elapsed = platform::TickCount() - start;
+  SetCount(count, true, heldEntries);
+  // Whatever the debug flag: the client asked for more than it got.
+  if (count < asked)
+    InfoNote(kCutText + FormatBytes(static_cast<int64_t>(bytes)) + kCutReasonText +
+             FormatBytes(static_cast<int64_t>(transTable.blockBytes)));
+  ReportSize(elapsed);
   return true;
 }
 
@@ -220,7 +266,9 @@ void ClearTable() {
     // A new epoch empties every line at once; only when the count wraps
     // could an old line pass for a current one, so then the lines are zeroed.
     if (++t.epoch == 0)
-      std::memset(static_cast<void*>(t.lines), 0, static_cast<size_t>(LineCount(t.size) * kLineBytes));
+      WriteInParts(reinterpret_cast<char*>(t.lines), LineCount(t.size) * kLineBytes, [](char* first, uint64_t n) {
+        std::memset(first, 0, static_cast<size_t>(n));
+      });
     elapsed = platform::TickCount() - start;
   }
   t.filled = 0;
@@ -232,8 +280,10 @@ void MakeTableReady() {
   TransTable& t = transTable;
   if (t.size == 0 || t.ready) return;
   // The same byte written back: the entries stay as they are.
-  volatile char* bytes = static_cast<volatile char*>(t.block);
-  for (uint64_t offset = 0; offset < t.blockBytes; offset += kPageBytes) bytes[offset] = bytes[offset];
+  WriteInParts(static_cast<char*>(t.block), t.blockBytes, [](char* first, uint64_t n) {
+    volatile char* bytes = first;
+    for (uint64_t offset = 0; offset < n; offset += kPageBytes) bytes[offset] = bytes[offset];
+  });
   t.ready = true;
 }
 
@@ -242,7 +292,7 @@ ProbeResult ProbeTable(Worker& w, int32_t ply, int32_t depth, int32_t alpha, int
   ProbeResult miss{false, 0, 0};
   if (t.size == 0) return miss;
   const PositionState& st = w.pos.search.st;
-  const SlotPlace at = PlaceOf(st.indexKey & t.mask);
+  const SlotPlace at = PlaceOf(SlotOf(st.indexKey, st.checkKey));
   if (!LineCurrent(at)) return miss;
   // The key is unmixed only for an entry that could be taken.
   const EntryBits bits = ReadBits(at);
@@ -277,14 +327,15 @@ void StoreNodeResult(Worker& w, int32_t ply, int32_t depth, MoveId bestMove, int
 bool FindEntry(uint32_t indexKey, uint32_t checkKey, HashEntry& entry) {
   const TransTable& t = transTable;
   if (t.size == 0) return false;
-  entry = SlotEntry(indexKey & t.mask);
+  entry = SlotEntry(SlotOf(indexKey, checkKey));
   return entry.state != 0 && entry.checkKey == checkKey;
 }
 
 uint32_t HashFull() {
   const TransTable& t = transTable;
   if (t.size == 0) return 0;
-  return static_cast<uint32_t>(RoundDiv64(int64_t{t.filled.load(std::memory_order_relaxed)} * kPermille, t.size));
+  const auto filled = static_cast<int64_t>(t.filled.load(std::memory_order_relaxed));
+  return static_cast<uint32_t>(RoundDiv64(filled * kPermille, static_cast<int64_t>(t.size)));
 }
 
 uint64_t TableBytes() { return transTable.blockBytes; }

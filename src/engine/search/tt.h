@@ -69,12 +69,15 @@ static_assert(kLineEntries * sizeof(HashEntry) + sizeof(uint32_t) == kLineBytes,
 struct TransTable {
   TableLine* lines = nullptr;  // the first line boundary inside the block
   void* block = nullptr;       // what the allocator handed out
-  uint32_t size = 0;           // n: 0 or a power of two
-  uint32_t mask = 0;
-  uint32_t limit = 0;
+  uint64_t size = 0;           // n: 0, a power of two, or (spread) whole lines
+  uint32_t mask = 0;           // n - 1 for a power of two
+  // A table sized to a large request rather than to a power of two: a key
+  // pair is spread over its slots by a multiplication (SlotOf).
+  bool spread = false;
+  uint64_t limit = 0;
   // Slots written since the clear; every search thread counts its own
   // stores, so a rare lost count only rounds the "hashfull" figure.
-  std::atomic<uint32_t> filled{0};
+  std::atomic<uint64_t> filled{0};
   // Bytes of the block the allocator handed out: whole lines for the slots
   // and one line more, from which the lines are aligned.
   uint64_t blockBytes = 0;
@@ -139,7 +142,27 @@ struct SlotPlace {
   uint32_t shift;
 };
 
-inline SlotPlace PlaceOf(uint32_t slot) {
+// The slot of a key pair. A power-of-two table takes the index key's low
+// bits, as it always has. A spread one maps the index key, with 16 bits of
+// the check key below it, onto its slots in proportion, so that a table of
+// more than 2^32 slots reaches all of them; the check key's top 16 bits,
+// which the modern layout keeps as its key, play no part.
+inline uint64_t SlotOf(uint32_t indexKey, uint32_t checkKey) {
+  const TransTable& t = transTable;
+  if (!t.spread) return indexKey & t.mask;
+#ifdef __SIZEOF_INT128__
+  __extension__ using Product = unsigned __int128;
+  const uint64_t spreadKey = uint64_t{indexKey} << 32 | uint64_t{checkKey & 0xFFFFu} << 16;
+  return static_cast<uint64_t>(static_cast<Product>(spreadKey) * t.size >> 64);
+#else
+  // Builds without 128-bit products have a 32-bit address space, whose
+  // tables have fewer than 2^32 slots.
+  static_cast<void>(checkKey);
+  return uint64_t{indexKey} * t.size >> 32;
+#endif
+}
+
+inline SlotPlace PlaceOf(uint64_t slot) {
   const uint32_t offset = slot % kLineEntries * sizeof(HashEntry);
   return SlotPlace{&transTable.lines[slot / kLineEntries], offset / 8, offset % 8 * 8};
 }
@@ -173,7 +196,7 @@ inline void RenewLine(const SlotPlace& at) {
 }
 
 // The entry of a slot as a reader sees it, its key unmixed.
-inline HashEntry SlotEntry(uint32_t slot) {
+inline HashEntry SlotEntry(uint64_t slot) {
   const SlotPlace at = PlaceOf(slot);
   if (!LineCurrent(at)) return HashEntry{};
   EntryBits bits = ReadBits(at);
@@ -190,13 +213,15 @@ inline void WriteEntry(const SlotPlace& at, const HashEntry& entry) {
 }
 
 // Starts loading the line of a key that a probe or a store will want soon;
-// a wrong guess costs only the load.
+// a wrong guess costs only the load. Only the index key is at hand: in a
+// spread table of more than 2^32 slots the check key's bits move the slot a
+// few lines on, and the guess is wrong.
 inline void PrefetchSlot(uint32_t indexKey) {
   const TransTable& t = transTable;
   // The whole line, as the slot lies within it. GCC 12 deletes a prefetch
   // that it inlines into a caller as dead code; the empty volatile statement
   // (which emits nothing) keeps it.
-  if (t.size != 0) __builtin_prefetch(&t.lines[(indexKey & t.mask) / kLineEntries]);
+  if (t.size != 0) __builtin_prefetch(&t.lines[SlotOf(indexKey, 0) / kLineEntries]);
   asm volatile("");
 }
 
@@ -207,12 +232,18 @@ struct ProbeResult {
 };
 
 void SetTableLimit();
+// A power-of-two table of about `requested` entries (FittedSize in tt.cpp).
 // Returns false (keeping the previous table) when the memory cannot be had.
 bool ResizeTable(uint32_t requested);
+// A spread table of the whole lines within `bytes`, or of as many as the
+// limit and the system allow, which an "info string" then reports; false
+// (keeping the previous table) only when not even one line can be had.
+bool ResizeTableToBytes(uint64_t bytes);
 void ClearTable();
 // Writes each page of a table not yet ready, keeping its contents, so that
 // the first search after "Hash" is set does not pay for committing the
-// memory; called while no search runs ("isready", "ucinewgame", "go").
+// memory; called while no search runs ("isready", "ucinewgame", "go"). A
+// large table is written by as many threads as "Threads" asks for.
 void MakeTableReady();
 // ply: the node's ply; depth: the node's remaining depth in 1/256 ply;
 // alpha, beta: the node's window (the mover's view). A hit only when the

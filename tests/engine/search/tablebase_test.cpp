@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -17,7 +18,9 @@
 #include <string>
 
 #include "engine/search/threads.h"
+#include "platform/platform.h"
 #include "search_fixture.h"
+#include "temp_dir.h"
 
 #ifdef TOLGAR_SYZYGY
 
@@ -191,6 +194,46 @@ TEST_P(TableRoot, SearchPlaysAMoveHoldingTheResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, TableRoot, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
+// The tables copied into two folders, every other table (both its files) in
+// each, and SyzygyPath naming the two as a list: every table is found in
+// whichever folder holds it.
+class SplitTableRoot : public TableRoot {
+ protected:
+  void SetUp() override {
+    TableRoot::SetUp();
+    if (IsSkipped()) return;
+    std::set<std::string> tables;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      if (entry.path().extension() == ".rtbw") tables.insert(entry.path().stem().string());
+    int32_t k = 0;
+    for (const std::string& table : tables) {
+      const std::string& into = k++ % 2 == 0 ? first_.Path() : second_.Path();
+      for (const char* extension : {".rtbw", ".rtbz"})
+        std::filesystem::copy_file(folder_ + "/" + table + extension, into + table + extension);
+    }
+    SetPath(first_.Path() + platform::kPathListSeparator + second_.Path());
+  }
+  testing::TempDir first_;
+  testing::TempDir second_;
+};
+
+TEST_P(SplitTableRoot, RootKeepsOnlyMovesHoldingTheResult) {
+  const TableCase& c = GetParam();
+  EXPECT_EQ(tablebases.files, 70);
+  SetPosition(c.fen);
+  const std::set<std::string> keeping = Words(c.keeping);
+  const std::set<std::string> kept = KeptRootMoves();
+  ASSERT_FALSE(kept.empty());
+  if (c.allKept) {
+    EXPECT_EQ(kept, keeping);
+  } else {
+    for (const std::string& move : kept) EXPECT_TRUE(keeping.count(move) == 1) << move;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SplitTableRoot, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 // Five pieces: the root is beyond the 4-piece tables, and only a capture

@@ -47,9 +47,8 @@ inline Fields Unpack(uint64_t word) {
 
 inline uint16_t KeyBits(uint32_t checkKey) { return static_cast<uint16_t>(checkKey >> 16); }
 
-inline TableLine* LineOf(uint32_t indexKey) {
-  const TransTable& t = transTable;
-  return &t.lines[(indexKey & t.mask) / kLineEntries];
+inline TableLine* LineOf(uint32_t indexKey, uint32_t checkKey) {
+  return &transTable.lines[SlotOf(indexKey, checkKey) / kLineEntries];
 }
 
 // Distances are stored from the node itself, so that a probe from any ply
@@ -76,13 +75,14 @@ void AgeTable() {
 }
 
 void PrefetchEntry(uint32_t indexKey) {
-  if (transTable.size != 0) __builtin_prefetch(LineOf(indexKey));
+  // Only the index key is at hand, as for the engine's own prefetch.
+  if (transTable.size != 0) __builtin_prefetch(LineOf(indexKey, 0));
 }
 
 TableHit ProbeEntry(uint32_t indexKey, uint32_t checkKey, int32_t ply) {
   TableHit hit;
   if (transTable.size == 0) return hit;
-  const TableLine& line = *LineOf(indexKey);
+  const TableLine& line = *LineOf(indexKey, checkKey);
   if (LineEpoch(line) != transTable.epoch) return hit;
   const uint16_t key = KeyBits(checkKey);
   for (uint32_t k = 0; k < kEntriesPerLine; ++k) {
@@ -104,7 +104,7 @@ void StoreEntry(uint32_t indexKey, uint32_t checkKey, int32_t ply, MoveId move, 
                 uint8_t bound) {
   TransTable& t = transTable;
   if (t.size == 0) return;
-  TableLine& line = *LineOf(indexKey);
+  TableLine& line = *LineOf(indexKey, checkKey);
   if (LineEpoch(line) != t.epoch) {
     for (uint32_t k = 0; k < kEntriesPerLine; ++k) StoreWord(line, k, 0);
     StoreWord(line, kLineWords - 1, uint64_t{t.epoch} << kEpochShift);
