@@ -16,10 +16,14 @@ enum OptionType : uint8_t { kCheck = 0, kSpin = 1, kCombo = 2, kButton = 3, kStr
 // says otherwise.
 constexpr int32_t kDefaultMoveOverhead = 10;
 
-// The range of "UCI_Elo": the top is the engine's own strength at blitz on
-// the scale of Debian's stockfish levels, where a limit no longer weakens it.
+// The range of "UCI_Elo": each search style's top is its own strength at
+// blitz on the scale of Debian's stockfish levels, where a limit no longer
+// weakens it. The option's range is the modern search's; the classic one
+// plays a higher Elo as its own top.
 constexpr int32_t kMinElo = 800;
-constexpr int32_t kMaxElo = 1500;
+constexpr int32_t kClassicTopElo = 1500;
+constexpr int32_t kModernTopElo = 1900;
+constexpr int32_t kMaxElo = kModernTopElo;
 
 // Indices into the table, which is in ascending byte order of the names:
 // the order "uci" lists them in.

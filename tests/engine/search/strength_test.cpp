@@ -13,10 +13,19 @@
 namespace tolgar::search_test {
 namespace {
 
-TEST(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
-  StrengthLimit stronger = StrengthFor(kMaxElo - 1);
-  for (int32_t elo = kMaxElo - 1; elo >= kMinElo; --elo) {
-    const StrengthLimit limit = StrengthFor(elo);
+struct StyleCase {
+  const char* name;
+  SearchStyle style;
+  int32_t top;  // the style's own strength: no limit from here on
+};
+
+class StrengthLevels : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
+  const StyleCase& c = GetParam();
+  StrengthLimit stronger = StrengthFor(c.top - 1, c.style);
+  for (int32_t elo = c.top - 1; elo >= kMinElo; --elo) {
+    const StrengthLimit limit = StrengthFor(elo, c.style);
     SCOPED_TRACE(elo);
     EXPECT_GT(limit.nodes, 0u);
     EXPECT_LE(limit.nodes, stronger.nodes);
@@ -24,12 +33,27 @@ TEST(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
     EXPECT_GE(limit.lines, 2);
     stronger = limit;
   }
-  EXPECT_EQ(StrengthFor(kMinElo - 300).nodes, StrengthFor(kMinElo).nodes);
-  // The top of the range is the engine's own strength: no limit at all.
-  const StrengthLimit top = StrengthFor(kMaxElo);
-  EXPECT_EQ(top.nodes, 0u);
-  EXPECT_EQ(top.spread, 0);
-  EXPECT_EQ(top.lines, 1);
+  EXPECT_EQ(StrengthFor(kMinElo - 300, c.style).nodes, StrengthFor(kMinElo, c.style).nodes);
+  // The top of the style's range is its own strength, and so is any Elo the
+  // option allows above it: no limit at all.
+  for (int32_t elo : {c.top, kMaxElo}) {
+    const StrengthLimit top = StrengthFor(elo, c.style);
+    EXPECT_EQ(top.nodes, 0u) << elo;
+    EXPECT_EQ(top.spread, 0) << elo;
+    EXPECT_EQ(top.lines, 1) << elo;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, StrengthLevels,
+                         ::testing::Values(StyleCase{"Classic", kStyleClassic, kClassicTopElo},
+                                           StyleCase{"Modern", kStyleModern, kModernTopElo}),
+                         [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
+
+// The modern search's levels are its own: at the classic top it is still
+// limited, and a level's budget is not the classic one's.
+TEST(StrengthLevelsOfStyles, TheModernSearchHasItsOwnTable) {
+  EXPECT_GT(StrengthFor(kClassicTopElo, kStyleModern).nodes, 0u);
+  EXPECT_NE(StrengthFor(1200, kStyleModern).nodes, StrengthFor(1200, kStyleClassic).nodes);
 }
 
 struct PickCase {
@@ -92,7 +116,7 @@ class LimitedSearch : public SearchTest {
       limits.Mode = kModeDepth;
       limits.Depth = 8;
       RunSearch(true);
-      EXPECT_LE(MainWorker().search.status.nodes, StrengthFor(elo).nodes);
+      EXPECT_LE(MainWorker().search.status.nodes, StrengthFor(elo, kStyleClassic).nodes);
       moves.push_back(BestMove());
     }
     return moves;
@@ -113,7 +137,7 @@ TEST_F(LimitedSearch, TheTopLevelPlaysAsTheUnlimitedEngine) {
   const std::string unlimited = BestMove();
   const std::vector<std::string> lines = Lines();
   SetOption(kLimitStrength, 1);
-  SetOption(kElo, kMaxElo);
+  SetOption(kElo, kClassicTopElo);
   Captured().clear();
   SetPosition("startpos", "e2e4 e7e5 g1f3");
   GoDepth(5);
