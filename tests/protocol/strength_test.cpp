@@ -70,7 +70,20 @@ INSTANTIATE_TEST_SUITE_P(Settings, LimitedSetting,
                            return std::string(info.param.name);
                          });
 
-TEST_F(LimitedStrength, PonderingHoldsTheAnswerUntilPonderhit) {
+struct StyleCase {
+  const char* name;
+  const char* setup;
+};
+
+class LimitedStyle : public LimitedStrength, public ::testing::WithParamInterface<StyleCase> {
+ protected:
+  void SetUp() override {
+    LimitedStrength::SetUp();
+    if (*GetParam().setup) engine.Send(GetParam().setup);
+  }
+};
+
+TEST_P(LimitedStyle, PonderingHoldsTheAnswerUntilPonderhit) {
   engine.Send("setoption name Ponder value true");
   engine.Send("position startpos moves e2e4 e7e5");
   engine.Send("go ponder wtime 60000 btime 60000");
@@ -84,7 +97,8 @@ TEST_F(LimitedStrength, PonderingHoldsTheAnswerUntilPonderhit) {
   EXPECT_NE(BestMoveOf(lines.back()), "");
 }
 
-TEST_F(LimitedStrength, InfiniteAnalysisLastsUntilStop) {
+// Each style's level 1000 searches fewer nodes than the classic one's.
+TEST_P(LimitedStyle, InfiniteAnalysisLastsUntilStop) {
   engine.Send("position startpos");
   engine.Send("go infinite");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -98,6 +112,11 @@ TEST_F(LimitedStrength, InfiniteAnalysisLastsUntilStop) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(BestMoveOf(lines.back()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, LimitedStyle,
+                         ::testing::Values(StyleCase{"Classic", ""},
+                                           StyleCase{"Modern", "setoption name Search Style value Modern"}),
+                         [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tolgar::testing
