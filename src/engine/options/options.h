@@ -22,7 +22,7 @@ constexpr int32_t kDefaultMoveOverhead = 10;
 // plays a higher Elo as its own top.
 constexpr int32_t kMinElo = 800;
 constexpr int32_t kClassicTopElo = 1500;
-constexpr int32_t kModernTopElo = 1900;
+constexpr int32_t kModernTopElo = 1950;
 constexpr int32_t kMaxElo = kModernTopElo;
 
 // Indices into the table, which is in ascending byte order of the names:

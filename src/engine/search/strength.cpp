@@ -33,15 +33,19 @@ constexpr Level kClassicLevels[] = {
     {kClassicTopElo, 300000, 0},
 };
 
-// The modern search finds more in a node: the same level takes fewer.
+// The modern search finds more in a node: the same level takes far fewer,
+// and its levels span a wider range. Placed the same way; at the low end a
+// few hundred nodes more are worth as much as a wider choice, near the top
+// a level needs the budget of a short full search.
 constexpr Level kModernLevels[] = {
-    {kMinElo, 2000, 60},
-    {950, 4000, 45},
-    {1150, 10000, 28},
-    {1350, 25000, 16},
-    {1500, 45000, 11},
-    {1650, 80000, 7},
-    {1800, 160000, 4},
+    {kMinElo, 1600, 36},
+    {950, 2600, 30},
+    {1150, 3800, 26},
+    {1350, 6000, 22},
+    {1500, 12000, 16},
+    {1650, 18000, 12},
+    {1800, 60000, 6},
+    {1900, 150000, 3},
     {kModernTopElo, 400000, 0},
 };
 
