@@ -12,10 +12,9 @@ struct LineInfo;
 // does not have or at a move it may not play (so also after a mate), and
 // after the move that brings a position for the third time, the game's
 // positions since the last "position" command counted, or that reaches the
-// fifty-move draw. Generates at the
-// current list start, which lies past the lists a running search uses, over
-// the generator's outputs and the passes' pieces; the search position is as
-// it was afterwards.
+// fifty-move draw. Generates at the current list start, which lies past the
+// lists a running search uses, over the generator's outputs and the passes'
+// pieces; the search position is as it was afterwards.
 void ReplayLine(Worker& w, const PvLine& line, LineInfo& info);
 
 }  // namespace tolgar
