@@ -38,8 +38,8 @@ constexpr Level kClassicLevels[] = {
 // few hundred nodes more are worth as much as a wider choice, near the top
 // a level needs the budget of a short full search.
 constexpr Level kModernLevels[] = {
-    {kMinElo, 1600, 36},
-    {950, 2600, 30},
+    {kMinElo, 1300, 38},
+    {950, 2300, 31},
     {1150, 3400, 27},
     {1350, 5000, 23},
     {1500, 12000, 16},
