@@ -1,6 +1,7 @@
 // A limited strength through the real binary: with threads and several
-// lines a search keeps to its level's node budget, pondering is held until
-// "ponderhit" or "stop", and "go infinite" still lasts until "stop".
+// lines a search keeps to its level's node budget, and in either search
+// style pondering is held until "ponderhit" or "stop" and "go infinite"
+// still lasts until "stop".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -97,7 +98,8 @@ TEST_P(LimitedStyle, PonderingHoldsTheAnswerUntilPonderhit) {
   EXPECT_NE(BestMoveOf(lines.back()), "");
 }
 
-// Each style's level 1000 searches fewer nodes than the classic one's.
+// The classic level 1000's budget is the larger of the two styles': an
+// analysis that passes it is held to neither.
 TEST_P(LimitedStyle, InfiniteAnalysisLastsUntilStop) {
   engine.Send("position startpos");
   engine.Send("go infinite");
