@@ -47,7 +47,7 @@ const char* const kOptionLines[] = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name UCI_AnalyseMode type check default false",
     "option name UCI_Chess960 type check default false",
-    "option name UCI_Elo type spin default 1500 min 800 max 1500",
+    "option name UCI_Elo type spin default 1500 min 800 max 1950",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_ShowCurrLine type check default false",
     "option name UCI_ShowRefutations type check default false",

@@ -1,6 +1,7 @@
 // A limited strength through the real binary: with threads and several
-// lines a search keeps to its level's node budget, pondering is held until
-// "ponderhit" or "stop", and "go infinite" still lasts until "stop".
+// lines a search keeps to its level's node budget, and in either search
+// style pondering is held until "ponderhit" or "stop" and "go infinite"
+// still lasts until "stop".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,7 +71,20 @@ INSTANTIATE_TEST_SUITE_P(Settings, LimitedSetting,
                            return std::string(info.param.name);
                          });
 
-TEST_F(LimitedStrength, PonderingHoldsTheAnswerUntilPonderhit) {
+struct StyleCase {
+  const char* name;
+  const char* setup;
+};
+
+class LimitedStyle : public LimitedStrength, public ::testing::WithParamInterface<StyleCase> {
+ protected:
+  void SetUp() override {
+    LimitedStrength::SetUp();
+    if (*GetParam().setup) engine.Send(GetParam().setup);
+  }
+};
+
+TEST_P(LimitedStyle, PonderingHoldsTheAnswerUntilPonderhit) {
   engine.Send("setoption name Ponder value true");
   engine.Send("position startpos moves e2e4 e7e5");
   engine.Send("go ponder wtime 60000 btime 60000");
@@ -84,7 +98,9 @@ TEST_F(LimitedStrength, PonderingHoldsTheAnswerUntilPonderhit) {
   EXPECT_NE(BestMoveOf(lines.back()), "");
 }
 
-TEST_F(LimitedStrength, InfiniteAnalysisLastsUntilStop) {
+// The classic level 1000's budget is the larger of the two styles': an
+// analysis that passes it is held to neither.
+TEST_P(LimitedStyle, InfiniteAnalysisLastsUntilStop) {
   engine.Send("position startpos");
   engine.Send("go infinite");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -98,6 +114,11 @@ TEST_F(LimitedStrength, InfiniteAnalysisLastsUntilStop) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(BestMoveOf(lines.back()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, LimitedStyle,
+                         ::testing::Values(StyleCase{"Classic", ""},
+                                           StyleCase{"Modern", "setoption name Search Style value Modern"}),
+                         [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tolgar::testing

@@ -39,7 +39,7 @@ constexpr TOption kEntries[] = {
     {kThreads, "Threads", 1, 1, 256, "", kSpin},
     {kAnalyseMode, "UCI_AnalyseMode", 0, 0, 0, "", kCheck},
     {kChess960, "UCI_Chess960", 0, 0, 0, "", kCheck},
-    {kElo, "UCI_Elo", kMaxElo, kMinElo, kMaxElo, "", kSpin},
+    {kElo, "UCI_Elo", kClassicTopElo, kMinElo, kMaxElo, "", kSpin},
     {kLimitStrength, "UCI_LimitStrength", 0, 0, 0, "", kCheck},
     {kShowCurrLine, "UCI_ShowCurrLine", 0, 0, 0, "", kCheck},
     {kShowRefutations, "UCI_ShowRefutations", 0, 0, 0, "", kCheck},

@@ -20,10 +20,14 @@ constexpr int32_t kDefaultMoveOverhead = 10;
 // 2048 in a 32-bit build, whose address space holds no more.
 constexpr int32_t kMaxHashMegabytes = sizeof(void*) >= 8 ? 1048576 : 2048;
 
-// The range of "UCI_Elo": the top is the engine's own strength at blitz on
-// the scale of Debian's stockfish levels, where a limit no longer weakens it.
+// The range of "UCI_Elo": each search style's top is its own strength at
+// blitz on the scale of Debian's stockfish levels, where a limit no longer
+// weakens it. The option's range is the modern search's; the classic one
+// plays a higher Elo as its own top.
 constexpr int32_t kMinElo = 800;
-constexpr int32_t kMaxElo = 1500;
+constexpr int32_t kClassicTopElo = 1500;
+constexpr int32_t kModernTopElo = 1950;
+constexpr int32_t kMaxElo = kModernTopElo;
 
 // Indices into the table, which is in ascending byte order of the names:
 // the order "uci" lists them in.

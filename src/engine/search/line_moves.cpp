@@ -50,6 +50,9 @@ void ReplayLine(Worker& w, const PvLine& line, LineInfo& info) {
     info.moves[info.moveCount++] = played;
     SwitchSide(w.pos);
     if (TimesSeen(w, reached, k) >= 3) break;
+    // The fifty-move draw ends the game as surely; the table walk knows
+    // nothing of it.
+    if (w.pos.search.st.halfmoveClock >= board.halfmoveLimit) break;
     reached[k] = KeyPair{w.pos.search.st.indexKey, w.pos.search.st.checkKey};
   }
   LoadSearchPosition(w.pos, saved);

@@ -15,7 +15,7 @@ SearchParams ReadSearchParams() {
   p.selectivity = options.Value(kSelectivity);
   // Held in 16 bits as every score is; the option's range fits.
   p.drawScore = static_cast<int16_t>(options.Value(kDrawScore));
-  p.strength = options.Value(kLimitStrength) != 0 ? StrengthFor(options.Value(kElo)) : StrengthLimit{};
+  p.strength = options.Value(kLimitStrength) != 0 ? StrengthFor(options.Value(kElo), p.style) : StrengthLimit{};
   p.lines = std::max(options.Value(kMultiPV), p.strength.lines);
   p.ownBook = options.Value(kOwnBook) != 0;
   p.analysis = options.Value(kAnalyseMode) != 0;

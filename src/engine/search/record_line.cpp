@@ -180,6 +180,19 @@ void ShowLineOfBestMove(Worker& w, bool book) {
   RaiseEvent(w, kEventLineAtItsDepth);
 }
 
+void ShowLineOfMovePlayed(Worker& w) {
+  RootDriver& r = w.root;
+  const int32_t best = r.order[0];
+  const int32_t index = r.lineOf[best];
+  if (index <= 0 || index >= r.lineCount) return;
+  int32_t needed = r.lineCount + 1;
+  if (GrowToPowerOfTwo(static_cast<int32_t>(r.lines.size()), needed)) r.lines.resize(static_cast<size_t>(needed));
+  r.lines[static_cast<size_t>(r.lineCount)] = r.lines[static_cast<size_t>(index)];
+  r.shownLine[best] = r.lineCount;
+  ++r.lineCount;
+  RaiseEvent(w, kEventLineAtItsDepth);
+}
+
 namespace {
 
 // The line last shown for the best move, replayed, which has found its

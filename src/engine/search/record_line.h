@@ -18,6 +18,10 @@ void RecordLine(Worker& w, uint8_t bound);
 // known, or the move alone. A book move carries no score; an unsearched move
 // the root's static score, at depth 0.
 void ShowLineOfBestMove(Worker& w, bool book);
+// Writes the recorded line of the first move of the root order again, as
+// the best line (rank 1 when lines are ranked): the move a limited strength
+// chose among its ranked lines. Nothing when that move has no line.
+void ShowLineOfMovePlayed(Worker& w);
 // The first move of the root order, and the reply the engine expects to it:
 // the one a search that keeps its lines as moves names (RootDriver::reply),
 // or else the second move of the line last shown for the best move, when it

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/options/options.h"
+
 namespace tolgar {
 
 struct Worker;
@@ -17,15 +19,17 @@ struct StrengthLimit {
   int32_t spread = 0;  // centipawns: a line this far below the best is e^-1 as likely; 0 plays the best
 };
 
-// The limit of a level; none at the top of the range.
-StrengthLimit StrengthFor(int32_t elo);
+// The limit of a level of a search style; none at that style's top
+// (kClassicTopElo, kModernTopElo) or above it.
+StrengthLimit StrengthFor(int32_t elo, SearchStyle style);
 
 // Draws come from 0 to kDrawRange - 1.
 constexpr uint32_t kDrawRange = 1u << 16;
 // The rank to play among `count` lines whose scores fall from scores[0].
 int32_t PickRank(const int16_t* scores, int32_t count, int32_t spread, uint32_t draw);
-// At the end of a limited search: the chosen line's move goes first in the
-// root order, where the best move is announced from.
+// At the end of a limited classic search: the chosen line's move goes first
+// in the root order, where the best move is announced from, and its line is
+// written again, last, under rank 1, as the line of the move played.
 void PlayWeakerMove(Worker& w);
 
 }  // namespace tolgar

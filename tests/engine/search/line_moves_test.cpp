@@ -233,5 +233,70 @@ TEST_F(LineMovesTest, TableLinesOfAPerpetualEndAtTheThirdOccurrence) {
   SetOption(kMultiPV, 1);
 }
 
+// The perpetual six plies short of the fifty-move draw: every line of the
+// checks' cycle reaches it before any position stands a third time. The
+// same board with a fresh count fills the table first, as a game's earlier
+// searches do: the table walk then follows moves stored where the count
+// was far from the draw.
+constexpr char kPerpetualFresh[] = "6k1/5p1p/8/8/8/4Q3/qr4PP/7K w - - 0 80";
+constexpr char kPerpetualNearFifty[] = "6k1/5p1p/8/8/8/4Q3/qr4PP/7K w - - 94 80";
+
+struct FiftyCase {
+  const char* name;
+  SearchStyle style;
+  bool limited;
+};
+
+class LineFiftyMoveTest : public SearchTest, public testing::WithParamInterface<FiftyCase> {
+ protected:
+  void TearDown() override {
+    SetOption(kLimitStrength, 0);
+    SetOption(kSearchStyle, kStyleClassic);
+    SetOption(kMultiPV, 1);
+    SearchTest::TearDown();
+  }
+};
+
+// No line shown, a limited level's ranked ones and its chosen one too, goes
+// on past the move that reaches the fifty-move draw.
+TEST_P(LineFiftyMoveTest, LinesEndAtTheFiftyMoveDraw) {
+  const FiftyCase& c = GetParam();
+  SetOption(kHash, 1);
+  SetOption(kSearchStyle, c.style);
+  SetOption(kLimitStrength, c.limited ? 1 : 0);
+  SetOption(kElo, 1200);
+  for (const char* fen : {kPerpetualFresh, kPerpetualNearFifty}) {
+    SetPosition(fen);
+    Captured().clear();
+    SearchLimits& limits = StartGo();
+    limits.Mode = kModeDepth;
+    limits.Depth = 9;
+    RunSearch(true);
+  }
+  size_t shown = 0;
+  for (const std::string& line : LinesStartingWith("info")) {
+    const size_t pv = line.find(" pv ");
+    if (pv == std::string::npos) continue;
+    std::istringstream words(line.substr(pv + 4));
+    std::string played;
+    std::string word;
+    bool ended = false;
+    ++shown;
+    while (words >> word) {
+      ASSERT_FALSE(ended) << word << " follows the fifty-move draw in: " << line;
+      played += (played.empty() ? "" : " ") + word;
+      SetPosition(kPerpetualNearFifty, played);
+      ended = MainWorker().pos.search.st.halfmoveClock >= 100;
+    }
+  }
+  EXPECT_GT(shown, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, LineFiftyMoveTest,
+                         testing::Values(FiftyCase{"ClassicLimited", kStyleClassic, true},
+                                         FiftyCase{"Modern", kStyleModern, false},
+                                         FiftyCase{"ModernLimited", kStyleModern, true}),
+                         [](const testing::TestParamInfo<FiftyCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tolgar::search_test

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionReachesItsSetting, ::testing::ValuesIn(k
 // lines; "MultiPV" asks for more when it is larger.
 TEST_F(SearchParamsTest, LimitedStrengthCarriesItsLevel) {
   constexpr int32_t kLevelElo = 1000;
-  const StrengthLimit level = StrengthFor(kLevelElo);
+  const StrengthLimit level = StrengthFor(kLevelElo, kStyleClassic);
   ASSERT_GT(level.nodes, 0u);
   options.values[kLimitStrength].value = -1;
   options.values[kElo].value = kLevelElo;

@@ -7,16 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/search/threads.h"
 #include "lib/math.h"
 #include "search_fixture.h"
 
 namespace tolgar::search_test {
 namespace {
 
-TEST(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
-  StrengthLimit stronger = StrengthFor(kMaxElo - 1);
-  for (int32_t elo = kMaxElo - 1; elo >= kMinElo; --elo) {
-    const StrengthLimit limit = StrengthFor(elo);
+struct StyleCase {
+  const char* name;
+  SearchStyle style;
+  int32_t top;  // the style's own strength: no limit from here on
+};
+
+class StrengthLevels : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
+  const StyleCase& c = GetParam();
+  StrengthLimit stronger = StrengthFor(c.top - 1, c.style);
+  for (int32_t elo = c.top - 1; elo >= kMinElo; --elo) {
+    const StrengthLimit limit = StrengthFor(elo, c.style);
     SCOPED_TRACE(elo);
     EXPECT_GT(limit.nodes, 0u);
     EXPECT_LE(limit.nodes, stronger.nodes);
@@ -24,12 +34,27 @@ TEST(StrengthLevels, LowerLevelsSearchLessAndChooseMoreWidely) {
     EXPECT_GE(limit.lines, 2);
     stronger = limit;
   }
-  EXPECT_EQ(StrengthFor(kMinElo - 300).nodes, StrengthFor(kMinElo).nodes);
-  // The top of the range is the engine's own strength: no limit at all.
-  const StrengthLimit top = StrengthFor(kMaxElo);
-  EXPECT_EQ(top.nodes, 0u);
-  EXPECT_EQ(top.spread, 0);
-  EXPECT_EQ(top.lines, 1);
+  EXPECT_EQ(StrengthFor(kMinElo - 300, c.style).nodes, StrengthFor(kMinElo, c.style).nodes);
+  // The top of the style's range is its own strength, and so is any Elo the
+  // option allows above it: no limit at all.
+  for (int32_t elo : {c.top, kMaxElo}) {
+    const StrengthLimit top = StrengthFor(elo, c.style);
+    EXPECT_EQ(top.nodes, 0u) << elo;
+    EXPECT_EQ(top.spread, 0) << elo;
+    EXPECT_EQ(top.lines, 1) << elo;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, StrengthLevels,
+                         ::testing::Values(StyleCase{"Classic", kStyleClassic, kClassicTopElo},
+                                           StyleCase{"Modern", kStyleModern, kModernTopElo}),
+                         [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
+
+// The modern search's levels are its own: at the classic top it is still
+// limited, and a level's budget is not the classic one's.
+TEST(StrengthLevelsOfStyles, TheModernSearchHasItsOwnTable) {
+  EXPECT_GT(StrengthFor(kClassicTopElo, kStyleModern).nodes, 0u);
+  EXPECT_NE(StrengthFor(1200, kStyleModern).nodes, StrengthFor(1200, kStyleClassic).nodes);
 }
 
 struct PickCase {
@@ -75,12 +100,14 @@ class LimitedSearch : public SearchTest {
   void TearDown() override {
     SetOption(kLimitStrength, 0);
     SetOption(kElo, kMaxElo);
+    SetOption(kSearchStyle, kStyleClassic);
     SearchTest::TearDown();
   }
 
   // The best moves of `games` searches of the same position at depth 8,
-  // each within the level's budget.
-  std::vector<std::string> Choices(uint32_t seed, int32_t elo, int games) {
+  // each within the level's budget and each announced after its own line.
+  std::vector<std::string> Choices(uint32_t seed, int32_t elo, int games, SearchStyle style = kStyleClassic) {
+    SetOption(kSearchStyle, style);
     SetOption(kLimitStrength, 1);
     SetOption(kElo, elo);
     randomGenerator.seed = seed;
@@ -92,10 +119,24 @@ class LimitedSearch : public SearchTest {
       limits.Mode = kModeDepth;
       limits.Depth = 8;
       RunSearch(true);
-      EXPECT_LE(MainWorker().search.status.nodes, StrengthFor(elo).nodes);
+      EXPECT_LE(MainWorker().search.status.nodes, StrengthFor(elo, style).nodes);
       moves.push_back(BestMove());
+      ExpectPlayedLineLast();
     }
     return moves;
+  }
+
+  // A client reads the last line before "bestmove" as the engine's view of
+  // the move it plays: the chosen move's line, as the best line.
+  static void ExpectPlayedLineLast() {
+    const std::vector<std::string> lines = LinesStartingWith("info ");
+    std::string last;
+    for (const std::string& l : lines)
+      if (l.find(" pv ") != std::string::npos) last = l;
+    ASSERT_NE(last, "");
+    EXPECT_NE(last.find(" multipv 1 "), std::string::npos) << last;
+    EXPECT_NE(last.find(" score "), std::string::npos) << last;
+    EXPECT_EQ(last.substr(last.find(" pv ") + 4, BestMove().size() + 1), BestMove() + " ") << last;
   }
 };
 
@@ -107,13 +148,64 @@ TEST_F(LimitedSearch, AFixedSeedRepeatsTheChoicesAndAnotherVariesThem) {
   EXPECT_GE(std::set<std::string>(first.begin(), first.end()).size(), 2u);
 }
 
+// The modern search keeps what it learnt from one search to the next, so
+// the same seed need not give the same moves again.
+TEST_F(LimitedSearch, TheModernSearchChoosesAmongItsLinesWithinItsBudget) {
+  const std::vector<std::string> moves = Choices(12345, 1200, 12, kStyleModern);
+  EXPECT_GE(std::set<std::string>(moves.begin(), moves.end()).size(), 2u);
+}
+
+struct BudgetCase {
+  const char* name;
+  SearchStyle style;
+  int32_t threads;
+};
+
+class LimitedBudget : public LimitedSearch, public ::testing::WithParamInterface<BudgetCase> {};
+
+// A search that could go on for long stops at the level's nodes, counted
+// over all threads: a helper may pass them by what it searched before it
+// saw the others' count.
+TEST_P(LimitedBudget, StopsAtTheLevelsNodesOverAllThreads) {
+  constexpr uint64_t kThreadSlack = 64;
+  constexpr int32_t kLevel = 1300;
+  const BudgetCase& c = GetParam();
+  SetOption(kSearchStyle, c.style);
+  SetOption(kThreads, c.threads);
+  SetOption(kLimitStrength, 1);
+  SetOption(kElo, kLevel);
+  for (const char* fen : {"startpos", "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"}) {
+    SCOPED_TRACE(fen);
+    Captured().clear();
+    SetPosition(fen);
+    SearchLimits& limits = StartGo();
+    limits.Mode = kModeDepth;
+    limits.Depth = 40;
+    RunSearch(true);
+    const uint64_t nodes = SearchNodes(MainWorker());
+    const uint64_t budget = StrengthFor(kLevel, c.style).nodes;
+    EXPECT_LE(nodes, budget + (c.threads > 1 ? kThreadSlack * c.threads : 0));
+    // Not stopped far short of it either: the budget is what limits.
+    EXPECT_GE(nodes, budget);
+    EXPECT_TRUE(MovesAreLegal(BestMove()));
+  }
+  SetOption(kThreads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LimitedBudget,
+                         ::testing::Values(BudgetCase{"ClassicOneThread", kStyleClassic, 1},
+                                           BudgetCase{"ClassicTwoThreads", kStyleClassic, 2},
+                                           BudgetCase{"ModernOneThread", kStyleModern, 1},
+                                           BudgetCase{"ModernTwoThreads", kStyleModern, 2}),
+                         [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
 TEST_F(LimitedSearch, TheTopLevelPlaysAsTheUnlimitedEngine) {
   SetPosition("startpos", "e2e4 e7e5 g1f3");
   GoDepth(5);
   const std::string unlimited = BestMove();
   const std::vector<std::string> lines = Lines();
   SetOption(kLimitStrength, 1);
-  SetOption(kElo, kMaxElo);
+  SetOption(kElo, kClassicTopElo);
   Captured().clear();
   SetPosition("startpos", "e2e4 e7e5 g1f3");
   GoDepth(5);

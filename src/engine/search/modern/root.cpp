@@ -18,11 +18,13 @@
 #include "engine/search/params.h"
 #include "engine/search/ponder.h"
 #include "engine/search/root.h"
+#include "engine/search/strength.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/threads.h"
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/worker.h"
+#include "lib/math.h"
 
 namespace tolgar::modern {
 
@@ -65,12 +67,18 @@ int16_t EngineScore(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, -(kMateScore - 1), kMateScore - 1));
 }
 
+// A limited strength's nodes a move, all threads together; "go infinite" is
+// analysis, and lasts until "stop".
+uint64_t BudgetOf(const SearchParams& params) {
+  return EngineLimits().Mode == kModeInfinite ? 0 : params.strength.nodes;
+}
+
 Settings SettingsOf(const SearchParams& params) {
   Settings s;
   s.drawScore = std::clamp<int32_t>(params.drawScore, -kTableWinBound + 1, kTableWinBound - 1);
   s.lines = std::max(1, params.lines);
   const SearchLimits& limits = EngineLimits();
-  s.nodeLimit = limits.Mode == kModeFixed && limits.Unit == kUnitNodes;
+  s.nodeLimit = (limits.Mode == kModeFixed && limits.Unit == kUnitNodes) || BudgetOf(params) != 0;
   s.tablebases = kTablebasesBuilt && tablebases.searchPieces != 0;
   return s;
 }
@@ -81,7 +89,10 @@ Settings SettingsOf(const SearchParams& params) {
 void PrepareThread(Worker& w) {
   State& st = StateOf(w);
   st.settings = SettingsOf(w.params);
+  w.root.nodeBudget = BudgetOf(w.params);
   st.stopped = false;
+  st.linesDone = 0;
+  st.lastLines.clear();
   st.selectiveDepth = 0;
   st.completedDepth = 0;
   st.pollCountdown = 0;
@@ -130,17 +141,32 @@ LineInfo InfoOf(Worker& w, const RootMove& rm, int32_t rank, int32_t lines) {
   return info;
 }
 
+// A line's score to show. A move that failed low while an earlier line of
+// this iteration was searched lost its score (-kInfinite), which says
+// nothing of its own value: its line is still the last iteration's.
+int32_t ShownScore(const RootMove& rm) { return rm.score == -kInfinite ? rm.previousScore : rm.score; }
+
 // The best N lines, ranked by score: those searched at this depth already
-// and, below them, the last iteration's lines not yet searched again.
+// and, below them, the last iteration's lines not yet searched again; none
+// of a move not searched yet.
 void ShowLines(Worker& w) {
   State& st = StateOf(w);
   const int32_t lines = LinesWanted(st);
   int32_t order[kRootMoveCapacity];
-  for (int32_t k = 0; k < lines; ++k) order[k] = k;
-  std::stable_sort(order, order + lines, [&](int32_t a, int32_t b) {
-    return st.rootMoves[a].score > st.rootMoves[b].score;
+  int32_t count = 0;
+  for (int32_t k = 0; k < lines; ++k) {
+    const int32_t score = ShownScore(st.rootMoves[k]);
+    if (score != kNoValue && score != -kInfinite) order[count++] = k;
+  }
+  std::stable_sort(order, order + count, [&](int32_t a, int32_t b) {
+    return ShownScore(st.rootMoves[a]) > ShownScore(st.rootMoves[b]);
   });
-  for (int32_t k = 0; k < lines; ++k) Show(w, InfoOf(w, st.rootMoves[order[k]], k, lines));
+  for (int32_t k = 0; k < count; ++k) {
+    RootMove& rm = st.rootMoves[order[k]];
+    LineInfo info = InfoOf(w, rm, k, lines);
+    info.score = EngineScore(ShownScore(rm));
+    Show(w, info);
+  }
 }
 
 void ShowCurrentMove(Worker& w, int32_t index) {
@@ -264,9 +290,11 @@ void Iterate(Worker& w) {
   for (int32_t depth = 1; depth <= kMaxDepth; ++depth) {
     const int32_t lines = LinesWanted(st);
     for (int32_t i = 0; i < st.rootCount; ++i) st.rootMoves[i].previousScore = st.rootMoves[i].score;
+    st.linesDone = 0;
     for (st.pvIndex = 0; st.pvIndex < lines; ++st.pvIndex) {
       SearchLine(w, depth);
       if (st.stopped) break;
+      ++st.linesDone;
       std::stable_sort(st.rootMoves + st.pvIndex,
                        st.rootMoves + st.rootCount,
                        [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
@@ -279,6 +307,7 @@ void Iterate(Worker& w) {
     });
     st.completedDepth = depth;
     if (!w.IsMain()) continue;
+    if (w.params.strength.nodes != 0) st.lastLines.assign(st.rootMoves, st.rootMoves + lines);
     const MoveId best = MoveIdOf(st.rootMoves[0].move);
     stability.sameIterations = best == stability.bestMove ? stability.sameIterations + 1 : 0;
     stability.bestMove = best;
@@ -296,27 +325,63 @@ void WaitForStop(Worker& w) {
   }
 }
 
-// The move to announce goes first in the root order, and its line's second
-// move is the reply the engine expects.
-void Announce(Worker& w) {
+bool SameMove(const Move& a, const Move& b) { return std::memcmp(&a, &b, sizeof(Move)) == 0; }
+
+// A limited strength's choice among the lines searched exactly: those the
+// last iteration completed before the budget ran out, then the lines of the
+// other moves the iteration before it ended with; none before a first line.
+const RootMove* ChooseLine(Worker& w) {
   State& st = StateOf(w);
-  const RootMove& best = st.rootMoves[0];
-  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j)
-    if (std::memcmp(&w.pos.rootMoves[j], &best.move, sizeof(Move)) == 0) w.root.order[0] = j;
-  w.root.replyKnown = true;
-  // The last line shown is the line of the move played: a stop before the
-  // first line, or a result found since the last line, shows it now.
-  const bool shownIsBest = st.shownCount >= 1 && std::memcmp(&st.shown[0], &best.move, sizeof(Move)) == 0;
-  if (!shownIsBest && LinesWanted(st) > 1 && best.depth > 0) {
+  const RootMove* lines[kRootMoveCapacity];
+  int32_t count = 0;
+  for (int32_t k = 0; k < st.linesDone; ++k) lines[count++] = &st.rootMoves[k];
+  for (const RootMove& last : st.lastLines) {
+    const bool searchedAgain = std::any_of(lines, lines + st.linesDone, [&](const RootMove* now) {
+      return SameMove(now->move, last.move);
+    });
+    if (!searchedAgain && count < LinesWanted(st)) lines[count++] = &last;
+  }
+  if (count == 0) return nullptr;
+  std::stable_sort(lines, lines + count, [](const RootMove* a, const RootMove* b) { return a->score > b->score; });
+  int16_t scores[kRootMoveCapacity];
+  for (int32_t k = 0; k < count; ++k) scores[k] = EngineScore(lines[k]->score);
+  return lines[PickRank(scores, count, w.params.strength.spread, Random(kDrawRange))];
+}
+
+// The last line shown is the line of the move played: a stop before the
+// first line, or a result found since the last line, shows it now. A
+// limited strength's choice follows its ranked block, as the best line.
+void ShowLineOfMovePlayed(Worker& w, const RootMove& played, bool chosen) {
+  State& st = StateOf(w);
+  if (chosen) {
+    LineInfo info = InfoOf(w, played, 0, 1);
+    info.multiPv = 1;
+    Show(w, info);
+    return;
+  }
+  const bool shownIsPlayed = st.shownCount >= 1 && SameMove(st.shown[0], played.move);
+  if (!shownIsPlayed && LinesWanted(st) > 1 && played.depth > 0) {
     ShowLines(w);
-  } else if (!shownIsBest) {
-    RootMove line = best;
+  } else if (!shownIsPlayed) {
+    RootMove line = played;
     if (line.depth == 0) {
       line.score = st.ply[0].gen.staticScore;
       line.bound = kBoundExact;
     }
     Show(w, InfoOf(w, line, 0, 1));
   }
+}
+
+// The move to announce goes first in the root order, and its line's second
+// move is the reply the engine expects.
+void Announce(Worker& w) {
+  State& st = StateOf(w);
+  const RootMove* chosen = w.params.strength.nodes != 0 ? ChooseLine(w) : nullptr;
+  const RootMove& played = chosen != nullptr ? *chosen : st.rootMoves[0];
+  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j)
+    if (SameMove(w.pos.rootMoves[j], played.move)) w.root.order[0] = j;
+  w.root.replyKnown = true;
+  ShowLineOfMovePlayed(w, played, chosen != nullptr);
   w.root.reply = st.shownCount >= 2 ? st.shown[1] : Move{};
 }
 
@@ -324,21 +389,22 @@ void Announce(Worker& w) {
 
 bool ModernSearchChosen(const SearchParams& params) {
   const TGameOpt& o = game.opt;
-  return params.style == kStyleModern && params.strength.nodes == 0 && o.width == 8 && o.height == 8 &&
-         !o.goalReversed && !o.dropsAllowed && !o.capturesCompulsory && !o.kingsNotRoyal && o.promotionAllowed;
+  return params.style == kStyleModern && o.width == 8 && o.height == 8 && !o.goalReversed && !o.dropsAllowed &&
+         !o.capturesCompulsory && !o.kingsNotRoyal && o.promotionAllowed;
 }
 
 void SearchRootModern(Worker& w) {
   static const bool reductionsReady = (InitReductions(), true);
   (void)reductionsReady;
   if (!w.modern) w.modern = std::make_unique<State>();
-  w.root.nodeBudget = 0;
   LoadSearchPosition(w.pos, game.position);
   // The root's own probes count among the search's table hits.
   w.tbHits.store(0, std::memory_order_relaxed);
   // Before the helpers copy the root moves.
   RankRootMovesByTables(w);
   PrepareThread(w);
+  // Kept at each iteration's end without allocating in the search.
+  StateOf(w).lastLines.reserve(static_cast<size_t>(LinesWanted(StateOf(w))));
   MoveClock(kMoveClockSearching);
   w.search.searchStart = timeManager.moveStart;
   w.search.status.elapsed = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/game/board.h"
 #include "engine/game/types.h"
@@ -87,6 +88,11 @@ struct State {
   // announced with "bestmove" is its second move.
   int32_t shownCount = 0;
   Move shown[2] = {};
+  // A limited strength chooses among lines searched exactly: the N lines
+  // the last complete iteration ended with, and how many of the next one's
+  // lines are done.
+  std::vector<RootMove> lastLines;
+  int32_t linesDone = 0;
   bool stopped = false;
 };
 
