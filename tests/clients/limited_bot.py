@@ -89,8 +89,12 @@ def main():
               % (board.ply(), board.result(claim_draw=True), board.outcome(claim_draw=True), args.style,
                  args.elo, "white" if bot_side else "black", "on" if args.ponder else "off", unscored_ponder_hits))
     finally:
-        bot.quit()
-        opponent.quit()
+        # An engine that died must not keep the other one, and the script, alive.
+        for engine in (bot, opponent):
+            try:
+                engine.quit()
+            except chess.engine.EngineError:
+                pass
     for failure in failures:
         print("FAIL " + failure)
     return 1 if failures else 0

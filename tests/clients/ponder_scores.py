@@ -114,8 +114,12 @@ def play_game(args):
                 break
             board.push(result.move)
     finally:
-        tolgar.quit()
-        other.quit()
+        # An engine that died must not keep the other one, and the test, alive.
+        for engine in (tolgar, other):
+            try:
+                engine.quit()
+            except chess.engine.EngineError:
+                pass
     return board, moves, hits, faults
 
 

@@ -279,6 +279,9 @@ bool IterationWanted(Worker& w, int32_t depth, const Stability& stability) {
             : stability.sameIterations == 0               ? kSoftShareUnstable
                                                           : kSoftShare;
   }
+  // A ponderhit ends pondering before the main thread takes back the
+  // move's limits: until it does, the limit is none, and must not be scaled.
+  if (timeManager.averageLimit == kUnlimited) return true;
   RefreshClock();
   const int64_t elapsed = timeManager.currentTime - w.search.searchStart;
   return elapsed * 100 < timeManager.averageLimit * share;
