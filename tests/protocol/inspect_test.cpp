@@ -221,7 +221,10 @@ struct ToolEval {
 
 ToolEval RunToolEval(const std::string& fen) {
   EngineProcess tool(TOLGAR_TOOL_BINARY, {"eval", fen});
-  const std::string json = tool.ReadLine(30000);
+  // The tool is no protocol peer: its lines end as its C library writes them,
+  // which on Windows need not be the engine's CR LF.
+  std::string json = tool.ReadRawLine(30000);
+  while (!json.empty() && (json.back() == '\n' || json.back() == '\r')) json.pop_back();
   EXPECT_EQ(tool.WaitExit(30000), 0);
   ToolEval out;
   out.staticScore = std::stoi(json.substr(json.find("\"static\": ") + 10));
