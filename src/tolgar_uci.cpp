@@ -277,13 +277,9 @@ void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
 void CommandGo(Scanner& s) {
   bool ponderWord = false;
   try {
-    timeManager.engineSide = game.position.st.side;
-    EstimateMovesToGo();
     if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
-    game.limits[0] = SearchLimits{};
-    game.limits[1] = SearchLimits{};
+    SearchLimits& mine = BeginGoLimits();
     frontEnd.searchMoves.clear();
-    SearchLimits& mine = EngineLimits();
     while (s.More()) {
       std::string word = s.Word();
       if (word == "ponder")

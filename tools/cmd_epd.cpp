@@ -140,11 +140,7 @@ bool NamedMoves(const std::vector<std::string>& words, std::vector<std::string>&
 // among the root moves.
 int32_t Search(const EpdSettings& settings) {
   Worker& w = MainWorker();
-  timeManager.engineSide = game.position.st.side;
-  EstimateMovesToGo();
-  game.limits[0] = SearchLimits{};
-  game.limits[1] = SearchLimits{};
-  SearchLimits& mine = EngineLimits();
+  SearchLimits& mine = BeginGoLimits();
   if (settings.depth > 0) {
     mine.Mode = kModeDepth;
     mine.Depth = static_cast<uint8_t>(settings.depth);

@@ -80,11 +80,7 @@ void SetPosition(const char* fen) {
 // What the engine's main loop does for "go depth DEPTH"; answers the best move.
 std::string SearchToDepth(int depth) {
   Worker& w = MainWorker();
-  timeManager.engineSide = game.position.st.side;
-  EstimateMovesToGo();
-  game.limits[0] = SearchLimits{};
-  game.limits[1] = SearchLimits{};
-  SearchLimits& mine = EngineLimits();
+  SearchLimits& mine = BeginGoLimits();
   mine.Mode = kModeDepth;
   mine.Depth = static_cast<uint8_t>(depth);
   AllocateTime();

@@ -109,6 +109,14 @@ void EstimateMovesToGo() {
   t.movesToGo = std::max(kMinMovesToGo, plies / 2);
 }
 
+SearchLimits& BeginGoLimits() {
+  timeManager.engineSide = game.position.st.side;
+  EstimateMovesToGo();
+  game.limits[0] = SearchLimits{};
+  game.limits[1] = SearchLimits{};
+  return EngineLimits();
+}
+
 void AllocateTime() {
   TimeManager& t = timeManager;
   const int32_t side = t.engineSide;

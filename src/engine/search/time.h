@@ -53,6 +53,9 @@ struct PollState {
 void SetTimeValues(int32_t expectedPlies, int32_t plyHorizon);
 
 void EstimateMovesToGo();
+// What every "go" starts from: the engine plays the side to move, its moves
+// to go estimated, both sides' limits cleared. Answers the engine's record.
+SearchLimits& BeginGoLimits();
 // Reads the engine side's record of game.limits.
 void AllocateTime();
 // The "go" notes: moves to go, and each limit that is not unlimited.
