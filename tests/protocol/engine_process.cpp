@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -58,9 +59,31 @@ const TestedEngine& Tested() {
   return engine;
 }
 
-EngineProcess::EngineProcess() : EngineProcess(Tested().program, Tested().args) {}
+// A launcher such as Wine can fail to start a program on a loaded machine
+// (its loader exits with no word written), which says nothing of the engine;
+// such a start is tried again. The engine writes its banner as it starts, so
+// a launched engine's first byte is awaited here, and kept for the test.
+constexpr int kLauncherStarts = 3;
+constexpr int kLauncherFirstByteMs = 60000;
 
-EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& args) {
+EngineProcess::EngineProcess() {
+  const TestedEngine& engine = Tested();
+  Start(engine.program, engine.args);
+  if (engine.args.empty()) return;
+  for (int attempt = 1; attempt < kLauncherStarts && !Fill(kLauncherFirstByteMs); ++attempt) {
+    // At the end of its output the loader may not have exited yet.
+    const int code = WaitExit(2000);
+    if (code < 0) return;  // still running, merely slow: the test's own reads decide
+    std::fprintf(stderr, "the launcher exited with %d before the engine wrote a word: started again\n", code);
+    Stop();
+    exited_ = false;
+    Start(engine.program, engine.args);
+  }
+}
+
+EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& args) { Start(program, args); }
+
+void EngineProcess::Start(const std::string& program, const std::vector<std::string>& args) {
   int toChild[2];
   int fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
@@ -89,13 +112,17 @@ EngineProcess::EngineProcess(const std::string& program, const std::vector<std::
   out_ = fromChild[0];
 }
 
-EngineProcess::~EngineProcess() {
+EngineProcess::~EngineProcess() { Stop(); }
+
+void EngineProcess::Stop() {
   if (in_ >= 0) close(in_);
+  in_ = -1;
   if (pid_ > 0 && !exited_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
   if (out_ >= 0) close(out_);
+  out_ = -1;
 }
 
 void EngineProcess::Send(const std::string& line) {

@@ -36,7 +36,8 @@ const TestedEngine& Tested();
 
 class EngineProcess {
  public:
-  // Starts the tested engine.
+  // Starts the tested engine; through a launcher, a start whose launcher
+  // exits before the engine writes anything is tried again.
   EngineProcess();
   explicit EngineProcess(const std::string& program, const std::vector<std::string>& args = {});
   ~EngineProcess();
@@ -61,6 +62,8 @@ class EngineProcess {
   int WaitExit(int timeoutMs);
 
  private:
+  void Start(const std::string& program, const std::vector<std::string>& args);
+  void Stop();
   bool Fill(int timeoutMs);
   std::string WithoutLineEnd(const std::string& raw);
   pid_t pid_ = -1;
