@@ -116,9 +116,17 @@ void WriteStatus(const LineInfo& info) {
   WriteLine(text);
 }
 
-void WriteCurrentLine(const LineInfo& info) { WriteLine(kCurrentLineText + MovesText(info)); }
+// Appended rather than joined by +: GCC 12's link-time optimiser took the
+// joined form for a copy of unbounded length and warned of it.
+void WriteMovesLine(const char* head, const LineInfo& info) {
+  std::string text = head;
+  text += MovesText(info);
+  WriteLine(text);
+}
 
-void WriteRefutation(const LineInfo& info) { WriteLine(kRefutationText + MovesText(info)); }
+void WriteCurrentLine(const LineInfo& info) { WriteMovesLine(kCurrentLineText, info); }
+
+void WriteRefutation(const LineInfo& info) { WriteMovesLine(kRefutationText, info); }
 
 }  // namespace
 
