@@ -19,6 +19,7 @@
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/game_position.h"
+#include "engine/go_command.h"
 #include "engine/inspect.h"
 #include "engine/options/options.h"
 #include "engine/report/report.h"
@@ -36,6 +37,7 @@
 #include "engine/search/tt.h"
 #include "engine/startup.h"
 #include "engine/worker.h"
+#include "lib/scanner.h"
 #include "lib/strings.h"
 #include "platform/platform.h"
 
@@ -47,15 +49,6 @@ constexpr std::chrono::milliseconds kRequestWait{10};
 #define TOLGAR_NAME "Tolgar"
 #define TOLGAR_AUTHOR "Wendrel"
 constexpr const char* kBanner = TOLGAR_NAME " " TOLGAR_VERSION " UCI by " TOLGAR_AUTHOR;
-
-// Ranges of the "go" numbers: a larger value means "as much as can be held",
-// never a wrapped small one.
-constexpr uint64_t kMaxGoDepth = UINT8_MAX;
-constexpr uint64_t kMaxGoMateMoves = UINT8_MAX / 2;  // stored as plies in one byte
-constexpr uint64_t kMaxGoMilliseconds = INT32_MAX;   // about 24 days
-constexpr uint64_t kMaxGoMoveTime = UINT32_MAX;
-constexpr uint64_t kMaxGoNodes = INT64_MAX;
-constexpr uint64_t kMaxGoMovesToGo = 10000;
 
 // The input thread and the end of a search meet here: a search's "bestmove",
 // the commands held back during it and the return to idle happen as one step,
@@ -86,23 +79,6 @@ struct FrontEnd {
 FrontEnd frontEnd;
 
 bool Searching() { return control.searchState.load() != kSearchIdle; }
-
-// ---------------------------------------------------------------- scanning
-
-struct Scanner {
-  std::string_view line;
-  int32_t pos = 1;
-
-  std::string Word() { return ScanToChar(line, pos, ' '); }
-  // A number that saturates at `limit` instead of wrapping.
-  uint64_t Number(uint64_t limit) { return ScanNumberSaturated(line, pos, limit); }
-  std::string Rest() {
-    std::string rest = pos <= static_cast<int32_t>(line.size()) ? std::string(line.substr(pos - 1)) : std::string();
-    pos = static_cast<int32_t>(line.size()) + 1;
-    return rest;
-  }
-  bool More() const { return pos < static_cast<int32_t>(line.size()); }
-};
 
 // ---------------------------------------------------------------- commands
 
@@ -208,85 +184,14 @@ void CommandSetOption(Scanner& s) {
   ApplyOption(index);
 }
 
-bool IsGoKeyword(std::string_view word) {
-  static constexpr std::string_view kKeywords[] = {"searchmoves",
-                                                   "ponder",
-                                                   "wtime",
-                                                   "btime",
-                                                   "winc",
-                                                   "binc",
-                                                   "movestogo",
-                                                   "depth",
-                                                   "nodes",
-                                                   "mate",
-                                                   "movetime",
-                                                   "infinite"};
-  return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
-}
-
-// The move words up to the next keyword of "go".
-void ReadSearchMoves(Scanner& s) {
-  while (s.More()) {
-    const int32_t before = s.pos;
-    std::string word = s.Word();
-    if (IsGoKeyword(word)) {
-      s.pos = before;
-      return;
-    }
-    if (!word.empty()) frontEnd.searchMoves.push_back(word);
-  }
-}
-
-void ReadGoWord(Scanner& s, const std::string& word, SearchLimits& mine) {
-  if (word.empty()) return;
-  if (word == "searchmoves") {
-    ReadSearchMoves(s);
-    return;
-  }
-  if (word == "depth") {
-    mine.Mode = kModeDepth;
-    mine.Depth = static_cast<uint8_t>(s.Number(kMaxGoDepth));
-  } else if (word == "mate") {
-    mine.Mode = kModeMate;
-    mine.MatePlies = static_cast<uint8_t>(2 * s.Number(kMaxGoMateMoves));
-  } else if (word == "movetime") {
-    mine.Mode = kModeFixed;
-    mine.Unit = kUnitTime;
-    mine.Time = static_cast<uint32_t>(s.Number(kMaxGoMoveTime));
-  } else if (word == "nodes") {
-    mine.Mode = kModeFixed;
-    mine.Unit = kUnitNodes;
-    mine.Nodes = static_cast<int64_t>(s.Number(kMaxGoNodes));
-  } else if (word == "infinite") {
-    mine.Mode = kModeInfinite;
-  } else if (word == "movestogo") {
-    // 0 moves to go means nothing: the estimate stands.
-    const uint64_t moves = s.Number(kMaxGoMovesToGo);
-    if (moves > 0) timeManager.movesToGo = static_cast<int32_t>(moves);
-  } else if (word == "wtime" || word == "btime") {
-    int side = word[0] == 'w' ? 0 : 1;
-    game.limits[side].Mode = kModeClock;
-    timeManager.clocks[side] = static_cast<int32_t>(s.Number(kMaxGoMilliseconds));
-  } else if (word == "winc" || word == "binc") {
-    game.limits[word[0] == 'w' ? 0 : 1].Increment = static_cast<int32_t>(s.Number(kMaxGoMilliseconds));
-  } else {
-    ReportUnknown(word);
-  }
-}
-
 void CommandGo(Scanner& s) {
   bool ponderWord = false;
   try {
     if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
-    SearchLimits& mine = BeginGoLimits();
     frontEnd.searchMoves.clear();
-    while (s.More()) {
-      std::string word = s.Word();
-      if (word == "ponder")
-        ponderWord = true;
-      else
-        ReadGoWord(s, word, mine);
-    }
+    GoWords words = ReadGoWords(s, BeginGoLimits());
+    frontEnd.searchMoves = std::move(words.searchMoves);
+    ponderWord = words.ponder;
     AllocateTime();
     WriteTimeNotes();
     // Before the search's clock starts, for a client that sent no "isready".
