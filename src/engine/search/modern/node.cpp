@@ -219,6 +219,9 @@ void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
     MakeNullMove(w.pos.search, node.undo);
   else
     MakeMove(w.pos.search, move, node.undo);
+  // The child probes the table first: its line is loaded while the move is
+  // checked for legality and the child is entered.
+  if (Has(kStepTableMove)) PrefetchEntry(w.pos.search.st.indexKey);
   // Making a move hands the position to the other side but leaves the
   // board's direction table, which belongs to the side to move.
 }
