@@ -167,7 +167,7 @@ PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId 
   in.position = &w.pos.search;
   in.list = list;
   in.count = count;
-  in.scores = node.scores;
+  in.slots = node.slots;
   in.tableMove = tableMove;
   in.killers[0] = node.killers[0];
   in.killers[1] = node.killers[1];

@@ -36,6 +36,12 @@ inline bool IsDistanceScore(int32_t v) { return v > kTableWinBound || v < -kTabl
 constexpr int32_t kHistoryMax = 16384;
 constexpr int32_t kHistoryCells = 128;
 
+// A move of the node's list as the picker ranks it.
+struct PickSlot {
+  int32_t score = 0;
+  int32_t index = 0;  // into the node's list
+};
+
 struct Ply {
   Generator gen;    // this node's own generation: never another's
   KingGuard guard;  // which of its moves leave the king attacked
@@ -47,7 +53,7 @@ struct Ply {
   uint32_t checkKey = 0;
   int32_t pvLength = 0;
   Move pv[kMaxPly] = {};
-  int32_t scores[kRootMoveCapacity] = {};  // the move picker's, for this node's list
+  PickSlot slots[kRootMoveCapacity] = {};  // the move picker's, for this node's list
 };
 
 struct RootMove {
