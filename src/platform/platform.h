@@ -57,6 +57,11 @@ uint64_t AvailableMemory();
 // Bytes usable in a block that malloc, calloc or realloc returned.
 size_t UsableSize(void* block);
 
+// Asks the system to back the block's untouched pages with large pages
+// where it can: a table probed at random then misses the address cache far
+// less. Only a hint; the block and its contents are unchanged.
+void AdviseLargePages(void* block, size_t bytes);
+
 // Directory of the running executable, ending in the path separator.
 const std::string& ProgramDirectory();
 

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,20 @@ uint64_t AvailableMemory() {
 }
 
 size_t UsableSize(void* block) { return malloc_usable_size(block); }
+
+void AdviseLargePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // Only whole large pages inside the block can be advised.
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t last = (start + bytes) & ~(kLargePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
 
 static std::string FindProgramDirectory() {
   char buffer[4096];

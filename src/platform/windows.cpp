@@ -142,6 +142,9 @@ void RestoreErrorOutput(int) {}
 
 size_t UsableSize(void* block) { return _msize(block); }
 
+// Large pages need a privilege few accounts have: the hint is not taken.
+void AdviseLargePages(void*, size_t) {}
+
 const std::string& ProgramDirectory() {
   static const std::string directory = FindProgramDirectory();
   return directory;

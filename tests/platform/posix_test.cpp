@@ -43,6 +43,22 @@ TEST(PosixErrorTest, MissingFileIsCodeTwoInTheSystemsWords) {
   EXPECT_EQ(platform::ErrorMessage(2), "No such file or directory");
 }
 
+// The hint must never cost a byte of what the block holds, whether or not a
+// large page fits inside it, and the bytes beside the advised pages too.
+TEST(PosixMemoryTest, AdvisingLargePagesKeepsTheBlocksBytes) {
+  const size_t sizes[] = {size_t{6} << 20, size_t{4096} + 3};
+  for (size_t size : sizes) {
+    unsigned char* block = static_cast<unsigned char*>(std::calloc(size, 1));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i % 251 + 1);
+    platform::AdviseLargePages(block, size);
+    size_t changed = 0;
+    for (size_t i = 0; i < size; ++i) changed += block[i] != static_cast<unsigned char>(i % 251 + 1);
+    std::free(block);
+    EXPECT_EQ(changed, 0u) << size;
+  }
+}
+
 // The engine usually runs in the C locale, which defines no grouping; the
 // settings built from it still group counts the customary way.
 TEST(PosixRegionalTest, TheCLocaleGroupsByThreeWithCommas) {

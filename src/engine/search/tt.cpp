@@ -135,6 +135,7 @@ bool Reallocate(uint32_t count) {
   // setting "Hash" returns at once; MakeTableReady commits them later.
   void* block = std::calloc(static_cast<size_t>(bytes), 1);
   if (block == nullptr) return false;
+  platform::AdviseLargePages(block, static_cast<size_t>(bytes));
   t.ready = false;
   if (t.size > 0 && TableMayHoldEntries())
     std::memcpy(static_cast<void*>(FirstLine(block)),
