@@ -133,11 +133,14 @@ void UpdatePv(Ply& node, const Ply& child, const Move& move) {
   node.pvLength = n + 1;
 }
 
-inline int32_t& HistoryOf(State& st, int side, const Move& m) {
+inline HistoryScore& HistoryOf(State& st, int side, const Move& m) {
   return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
 }
 
-inline void Bump(int32_t& h, int32_t bonus) { h += bonus - h * std::abs(bonus) / kHistoryMax; }
+inline void Bump(HistoryScore& h, int32_t bonus) {
+  const int32_t value = h;
+  h = static_cast<HistoryScore>(value + bonus - value * std::abs(bonus) / kHistoryMax);
+}
 
 // A quiet move cut off: it becomes a killer, the countermove of the move
 // before, and gains history; the quiets tried before it lose as much.

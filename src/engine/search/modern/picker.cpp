@@ -73,6 +73,8 @@ void MovePicker::ScoreAll() {
 }
 
 void MovePicker::ScoreQuiets() {
+  PickSlot* const slots = in_.slots;
+  int32_t end = quietEnd_;
   for (int32_t i = 0; i < in_.count; ++i) {
     const Move& m = in_.list[i];
     if (i == tableIndex_ || IsNoisy(m)) continue;
@@ -80,7 +82,11 @@ void MovePicker::ScoreQuiets() {
     if (!Has(kStepOrdering)) {
       score = m.key;
     } else {
-      const MoveId id = MoveIdOf(m);
+      // A quiet move promotes nothing; only a castling is named otherwise.
+      const bool castling = m.type == kCastleKingSide || m.type == kCastleQueenSide;
+      const MoveId id = castling ? MoveIdOf(m)
+                                 : static_cast<MoveId>((m.from & kMoveIdCellMask) | (m.to & kMoveIdCellMask)
+                                                                                        << kMoveIdCellBits);
       if (id == in_.killers[0])
         score = kKillerBand + 2;
       else if (id == in_.killers[1])
@@ -90,8 +96,9 @@ void MovePicker::ScoreQuiets() {
       else
         score = in_.history[m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
     }
-    in_.slots[quietEnd_++] = PickSlot{score, i};
+    slots[end++] = PickSlot{score, i};
   }
+  quietEnd_ = end;
 }
 
 Move* MovePicker::Hand(const PickSlot& slot) {

@@ -30,8 +30,8 @@ struct PickerInput {
   MoveId tableMove = kNoMoveId;
   MoveId killers[2] = {};
   MoveId counter = kNoMoveId;
-  const int32_t (*history)[kHistoryCells] = nullptr;  // the mover's [from][to]
-  bool noisyOnly = false;                             // quiescence: captures and promotions
+  const HistoryScore (*history)[kHistoryCells] = nullptr;  // the mover's [from][to]
+  bool noisyOnly = false;                                  // quiescence: captures and promotions
 };
 
 class MovePicker {

@@ -32,8 +32,11 @@ inline bool IsMateScore(int32_t v) { return v > kMateBound || v < -kMateBound; }
 // Scores that count plies from the root: mates and endgame-table results.
 inline bool IsDistanceScore(int32_t v) { return v > kTableWinBound || v < -kTableWinBound; }
 
-// History scores run within +-kHistoryMax.
+// History scores run within +-kHistoryMax (a bump's rounding may pass it by
+// less than a tenth), so 16 bits hold them and a side's table stays small
+// enough for the first-level cache.
 constexpr int32_t kHistoryMax = 16384;
+using HistoryScore = int16_t;
 constexpr int32_t kHistoryCells = 128;
 
 // A move of the node's list as the picker ranks it.
@@ -80,7 +83,7 @@ struct State {
   Settings settings;
   Ply ply[kMaxPly + 2];
   // [side][from][to], bumped by cut-offs, lowered for the quiets tried before.
-  int32_t history[2][kHistoryCells][kHistoryCells] = {};
+  HistoryScore history[2][kHistoryCells][kHistoryCells] = {};
   // [piece + 6][to] of the opponent's last move: the quiet that refuted it.
   MoveId counter[13][kHistoryCells] = {};
   RootMove rootMoves[kRootMoveCapacity];
