@@ -137,10 +137,6 @@ inline HistoryScore& HistoryOf(State& st, int side, const Move& m) {
   return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
 }
 
-inline void Bump(HistoryScore& h, int32_t bonus) {
-  const int32_t value = h;
-  h = static_cast<HistoryScore>(value + bonus - value * std::abs(bonus) / kHistoryMax);
-}
 
 // A quiet move cut off: it becomes a killer, the countermove of the move
 // before, and gains history; the quiets tried before it lose as much.
@@ -159,8 +155,8 @@ void RewardQuiet(Worker& w, int32_t ply, int side, const Move& best, int32_t dep
     if (previous.piece != kEmpty) st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)] = id;
   }
   const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-  Bump(HistoryOf(st, side, best), bonus);
-  for (int32_t k = 0; k < triedCount; ++k) Bump(HistoryOf(st, side, tried[k]), -bonus);
+  BumpHistory(HistoryOf(st, side, best), bonus);
+  for (int32_t k = 0; k < triedCount; ++k) BumpHistory(HistoryOf(st, side, tried[k]), -bonus);
 }
 
 PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId tableMove, bool noisyOnly) {
@@ -499,7 +495,7 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
   // The quiets tried before a quiet cut-off lose the history it gained.
   if (out.best >= beta && !IsNoisy(out.bestMove) && quietCount > 0) {
     const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-    for (int32_t k = 0; k < quietCount; ++k) Bump(HistoryOf(st, in.side, *quietsTried[k]), -bonus);
+    for (int32_t k = 0; k < quietCount; ++k) BumpHistory(HistoryOf(st, in.side, *quietsTried[k]), -bonus);
   }
   return out;
 }
