@@ -137,7 +137,6 @@ inline HistoryScore& HistoryOf(State& st, int side, const Move& m) {
   return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
 }
 
-
 // A quiet move cut off: it becomes a killer, the countermove of the move
 // before, and gains history; the quiets tried before it lose as much.
 void RewardQuiet(Worker& w, int32_t ply, int side, const Move& best, int32_t depth, const Move* tried,

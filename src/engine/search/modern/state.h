@@ -38,13 +38,13 @@ inline bool IsDistanceScore(int32_t v) { return v > kTableWinBound || v < -kTabl
 // enough for the first-level cache.
 constexpr int32_t kHistoryMax = 16384;
 using HistoryScore = int16_t;
+constexpr int32_t kHistoryCells = 128;
 
 // Moves a history score by `bonus`, less the nearer it is to the bound.
 inline void BumpHistory(HistoryScore& h, int32_t bonus) {
   const int32_t value = h;
   h = static_cast<HistoryScore>(value + bonus - value * std::abs(bonus) / kHistoryMax);
 }
-constexpr int32_t kHistoryCells = 128;
 
 // A move of the node's list as the picker ranks it.
 struct PickSlot {
