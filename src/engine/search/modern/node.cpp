@@ -133,11 +133,9 @@ void UpdatePv(Ply& node, const Ply& child, const Move& move) {
   node.pvLength = n + 1;
 }
 
-inline int32_t& HistoryOf(State& st, int side, const Move& m) {
+inline HistoryScore& HistoryOf(State& st, int side, const Move& m) {
   return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
 }
-
-inline void Bump(int32_t& h, int32_t bonus) { h += bonus - h * std::abs(bonus) / kHistoryMax; }
 
 // A quiet move cut off: it becomes a killer, the countermove of the move
 // before, and gains history; the quiets tried before it lose as much.
@@ -156,8 +154,8 @@ void RewardQuiet(Worker& w, int32_t ply, int side, const Move& best, int32_t dep
     if (previous.piece != kEmpty) st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)] = id;
   }
   const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-  Bump(HistoryOf(st, side, best), bonus);
-  for (int32_t k = 0; k < triedCount; ++k) Bump(HistoryOf(st, side, tried[k]), -bonus);
+  BumpHistory(HistoryOf(st, side, best), bonus);
+  for (int32_t k = 0; k < triedCount; ++k) BumpHistory(HistoryOf(st, side, tried[k]), -bonus);
 }
 
 PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId tableMove, bool noisyOnly) {
@@ -167,7 +165,7 @@ PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId 
   in.position = &w.pos.search;
   in.list = list;
   in.count = count;
-  in.scores = node.scores;
+  in.slots = node.slots;
   in.tableMove = tableMove;
   in.killers[0] = node.killers[0];
   in.killers[1] = node.killers[1];
@@ -219,6 +217,9 @@ void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
     MakeNullMove(w.pos.search, node.undo);
   else
     MakeMove(w.pos.search, move, node.undo);
+  // The child probes the table first: its line is loaded while the move is
+  // checked for legality and the child is entered.
+  if (Has(kStepTableMove)) PrefetchEntry(w.pos.search.st.indexKey);
   // Making a move hands the position to the other side but leaves the
   // board's direction table, which belongs to the side to move.
 }
@@ -493,7 +494,7 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
   // The quiets tried before a quiet cut-off lose the history it gained.
   if (out.best >= beta && !IsNoisy(out.bestMove) && quietCount > 0) {
     const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-    for (int32_t k = 0; k < quietCount; ++k) Bump(HistoryOf(st, in.side, *quietsTried[k]), -bonus);
+    for (int32_t k = 0; k < quietCount; ++k) BumpHistory(HistoryOf(st, in.side, *quietsTried[k]), -bonus);
   }
   return out;
 }

@@ -22,6 +22,33 @@ int32_t VictimAttacker(const Move& m) {
   return (kSeeValue[victim] + promotion) * 8 - kSeeValue[Kind(m.piece)] / 100;
 }
 
+int32_t NoisyScore(const Move& m) {
+  // The generator's own ordering key.
+  if (!Has(kStepOrdering)) return kGoodNoisyBand + m.key;
+  // Promotions to less than a queen are tried with the losing captures.
+  const bool weakPromotion = PromotionMove(m) && m.type != kQueen;
+  return VictimAttacker(m) + (weakPromotion ? kBadNoisyBand : kGoodNoisyBand);
+}
+
+Pick PickOf(int32_t score) {
+  if (score >= kGoodNoisyBand) return Pick::kGoodNoisy;
+  if (score >= kCounterScore) return Pick::kKiller;
+  if (score > kBadNoisyBand / 2) return Pick::kQuiet;
+  return Pick::kBadNoisy;
+}
+
+// Higher score first; of equal scores the earlier move in the list.
+inline bool Before(const PickSlot& a, const PickSlot& b) {
+  return a.score > b.score || (a.score == b.score && a.index < b.index);
+}
+
+int32_t BestOf(const PickSlot* slots, int32_t begin, int32_t end) {
+  int32_t best = begin;
+  for (int32_t k = begin + 1; k < end; ++k)
+    if (Before(slots[k], slots[best])) best = k;
+  return best;
+}
+
 }  // namespace
 
 MovePicker::MovePicker(const PickerInput& in) : in_(in) {
@@ -31,34 +58,52 @@ MovePicker::MovePicker(const PickerInput& in) : in_(in) {
 
 void MovePicker::ScoreAll() {
   scored_ = true;
+  losingBegin_ = in_.count;
+  for (int32_t i = 0; i < in_.count; ++i) {
+    if (i == tableIndex_ || !IsNoisy(in_.list[i])) continue;
+    const int32_t score = NoisyScore(in_.list[i]);
+    if (score >= kGoodNoisyBand)
+      in_.slots[goodEnd_++] = PickSlot{score, i};
+    else
+      in_.slots[--losingBegin_] = PickSlot{score, i};
+  }
+  goodLimit_ = goodEnd_;
+  quietEnd_ = goodEnd_;
+  if (!in_.noisyOnly) ScoreQuiets();
+}
+
+void MovePicker::ScoreQuiets() {
+  PickSlot* const slots = in_.slots;
+  int32_t end = quietEnd_;
   for (int32_t i = 0; i < in_.count; ++i) {
     const Move& m = in_.list[i];
-    int32_t& score = in_.scores[i];
-    if (i == tableIndex_ || (in_.noisyOnly && !IsNoisy(m))) {
-      score = kUsed;
-      continue;
-    }
+    if (i == tableIndex_ || IsNoisy(m)) continue;
+    int32_t score;
     if (!Has(kStepOrdering)) {
-      // The generator's own ordering key.
-      score = IsNoisy(m) ? kGoodNoisyBand + m.key : m.key;
-      continue;
+      score = m.key;
+    } else {
+      // A quiet move promotes nothing; only a castling is named otherwise.
+      const bool castling = m.type == kCastleKingSide || m.type == kCastleQueenSide;
+      const MoveId id = castling ? MoveIdOf(m)
+                                 : static_cast<MoveId>((m.from & kMoveIdCellMask) | (m.to & kMoveIdCellMask)
+                                                                                        << kMoveIdCellBits);
+      if (id == in_.killers[0])
+        score = kKillerBand + 2;
+      else if (id == in_.killers[1])
+        score = kKillerBand + 1;
+      else if (id == in_.counter)
+        score = kCounterScore;
+      else
+        score = in_.history[m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
     }
-    if (IsNoisy(m)) {
-      // Promotions to less than a queen are tried with the losing captures.
-      const bool weakPromotion = PromotionMove(m) && m.type != kQueen;
-      score = VictimAttacker(m) + (weakPromotion ? kBadNoisyBand : kGoodNoisyBand);
-      continue;
-    }
-    const MoveId id = MoveIdOf(m);
-    if (id == in_.killers[0])
-      score = kKillerBand + 2;
-    else if (id == in_.killers[1])
-      score = kKillerBand + 1;
-    else if (id == in_.counter)
-      score = kCounterScore;
-    else
-      score = in_.history[m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
+    slots[end++] = PickSlot{score, i};
   }
+  quietEnd_ = end;
+}
+
+Move* MovePicker::Hand(const PickSlot& slot) {
+  lastPick_ = PickOf(slot.score);
+  return in_.list + slot.index;
 }
 
 Move* MovePicker::Next(bool skipQuiets) {
@@ -66,40 +111,46 @@ Move* MovePicker::Next(bool skipQuiets) {
     tableDone_ = true;
     if (tableIndex_ >= 0) {
       lastPick_ = Pick::kTable;
-      lastScore_ = kGoodNoisyBand * 2;
       return in_.list + tableIndex_;
     }
   }
   if (!scored_) ScoreAll();
-  for (;;) {
-    int32_t best = -1;
-    int32_t bestScore = kUsed;
-    for (int32_t i = 0; i < in_.count; ++i) {
-      const int32_t s = in_.scores[i];
-      if (s <= bestScore) continue;
-      if (skipQuiets && s < kGoodNoisyBand && s > kBadNoisyBand / 2 && !IsNoisy(in_.list[i])) continue;
-      best = i;
-      bestScore = s;
-    }
-    if (best < 0) return nullptr;
-    Move& m = in_.list[best];
+  PickSlot* const slots = in_.slots;
+  while (goodEnd_ > 0) {
+    const int32_t k = BestOf(slots, 0, goodEnd_);
+    PickSlot picked = slots[k];
+    slots[k] = slots[--goodEnd_];
     // A capture that loses material waits until the quiet moves are tried.
-    if (Has(kStepOrdering) && bestScore >= kGoodNoisyBand && !ExchangeAtLeast(*in_.position, m, 0)) {
-      in_.scores[best] = bestScore - kGoodNoisyBand + kBadNoisyBand;
+    if (Has(kStepOrdering) && !ExchangeAtLeast(*in_.position, in_.list[picked.index], 0)) {
+      slots[goodEnd_] = PickSlot{picked.score - kGoodNoisyBand + kBadNoisyBand, picked.index};
       continue;
     }
-    in_.scores[best] = kUsed;
-    lastScore_ = bestScore;
-    if (bestScore >= kGoodNoisyBand)
-      lastPick_ = Pick::kGoodNoisy;
-    else if (bestScore >= kCounterScore)
-      lastPick_ = Pick::kKiller;
-    else if (bestScore > kBadNoisyBand / 2)
-      lastPick_ = Pick::kQuiet;
-    else
-      lastPick_ = Pick::kBadNoisy;
-    return &m;
+    slots[goodEnd_] = PickSlot{kUsed, picked.index};
+    return Hand(picked);
   }
+  if (!skipQuiets && quietEnd_ > goodLimit_) {
+    const int32_t k = BestOf(slots, goodLimit_, quietEnd_);
+    const PickSlot picked = slots[k];
+    slots[k] = slots[--quietEnd_];
+    return Hand(picked);
+  }
+  return NextLosing();
+}
+
+// The losing captures: those scored so and those the exchange demoted.
+Move* MovePicker::NextLosing() {
+  PickSlot* const slots = in_.slots;
+  PickSlot* best = nullptr;
+  auto consider = [&](int32_t begin, int32_t end) {
+    for (int32_t k = begin; k < end; ++k)
+      if (slots[k].score != kUsed && (best == nullptr || Before(slots[k], *best))) best = slots + k;
+  };
+  consider(goodEnd_, goodLimit_);
+  consider(losingBegin_, in_.count);
+  if (best == nullptr) return nullptr;
+  const PickSlot picked = *best;
+  best->score = kUsed;
+  return Hand(picked);
 }
 
 }  // namespace tolgar::modern

@@ -110,7 +110,16 @@ int32_t StaticExchange(const Position& position, const Move& move) {
 }
 
 bool ExchangeAtLeast(const Position& position, const Move& move, int32_t threshold) {
-  return StaticExchange(position, move) >= threshold;
+  if (move.type == kCastleKingSide || move.type == kCastleQueenSide) return threshold <= 0;
+  // Whatever the exchange goes on to do, the mover may stop after the first
+  // capture or after the first recapture of its piece: the result is at least
+  // the smaller of the two, and often that settles the bound with no search.
+  const int captured = move.type == kEnPassant ? kPawn : Kind(move.captured);
+  const bool promotion = PromotionMove(move);
+  const int32_t first = kSeeValue[captured] + (promotion ? kSeeValue[move.type] - kSeeValue[kPawn] : 0);
+  const int32_t retaken = first - kSeeValue[promotion ? move.type : Kind(move.piece)];
+  if (first >= threshold && retaken >= threshold) return true;
+  return Exchange(position, move) >= threshold;
 }
 
 }  // namespace tolgar::modern

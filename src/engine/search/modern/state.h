@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/game/board.h"
@@ -33,9 +34,24 @@ inline bool IsMateScore(int32_t v) { return v > kMateBound || v < -kMateBound; }
 // Scores that count plies from the root: mates and endgame-table results.
 inline bool IsDistanceScore(int32_t v) { return v > kTableWinBound || v < -kTableWinBound; }
 
-// History scores run within +-kHistoryMax.
+// History scores run within +-kHistoryMax (a bump's rounding may pass it by
+// less than a tenth), so 16 bits hold them and a side's table stays small
+// enough for the first-level cache.
 constexpr int32_t kHistoryMax = 16384;
+using HistoryScore = int16_t;
 constexpr int32_t kHistoryCells = 128;
+
+// Moves a history score by `bonus`, less the nearer it is to the bound.
+inline void BumpHistory(HistoryScore& h, int32_t bonus) {
+  const int32_t value = h;
+  h = static_cast<HistoryScore>(value + bonus - value * std::abs(bonus) / kHistoryMax);
+}
+
+// A move of the node's list as the picker ranks it.
+struct PickSlot {
+  int32_t score = 0;
+  int32_t index = 0;  // into the node's list
+};
 
 struct Ply {
   Generator gen;    // this node's own generation: never another's
@@ -48,7 +64,7 @@ struct Ply {
   uint32_t checkKey = 0;
   int32_t pvLength = 0;
   Move pv[kMaxPly] = {};
-  int32_t scores[kRootMoveCapacity] = {};  // the move picker's, for this node's list
+  PickSlot slots[kRootMoveCapacity] = {};  // the move picker's, for this node's list
 };
 
 struct RootMove {
@@ -75,7 +91,7 @@ struct State {
   Settings settings;
   Ply ply[kMaxPly + 2];
   // [side][from][to], bumped by cut-offs, lowered for the quiets tried before.
-  int32_t history[2][kHistoryCells][kHistoryCells] = {};
+  HistoryScore history[2][kHistoryCells][kHistoryCells] = {};
   // [piece + 6][to] of the opponent's last move: the quiet that refuted it.
   MoveId counter[13][kHistoryCells] = {};
   RootMove rootMoves[kRootMoveCapacity];
