@@ -83,9 +83,10 @@ Settings SettingsOf(const SearchParams& params) {
   return s;
 }
 
-// Everything a thread's search starts from: the root position with its own
-// generation at ply 0, the root moves, fresh killers. Histories carry over
-// from the last move: they still order the same kind of position.
+// Everything a thread's search starts from, once the caller has loaded the
+// root position: its own generation at ply 0, the root moves with their
+// names, fresh killers. Histories carry over from the last move: they still
+// order the same kind of position.
 void PrepareThread(Worker& w) {
   State& st = StateOf(w);
   st.settings = SettingsOf(w.params);
@@ -102,7 +103,6 @@ void PrepareThread(Worker& w) {
   status.rootMoveScore = kNoScore;
   status.moveNumber[0] = status.moveNumber[1] = -1;
   w.nodes.store(0, std::memory_order_relaxed);
-  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
   GenerateMoves(w.pos, st.ply[0].gen, w.passes);
   for (Ply& p : st.ply) {
@@ -117,6 +117,7 @@ void PrepareThread(Worker& w) {
     RootMove& rm = st.rootMoves[i];
     rm = RootMove{};
     rm.move = w.pos.rootMoves[i];
+    rm.id = MoveIdOf(rm.move);
     rm.pv[0] = rm.move;
     rm.pvLength = 1;
   }
@@ -311,7 +312,7 @@ void Iterate(Worker& w) {
     st.completedDepth = depth;
     if (!w.IsMain()) continue;
     if (w.params.strength.nodes != 0) st.lastLines.assign(st.rootMoves, st.rootMoves + lines);
-    const MoveId best = MoveIdOf(st.rootMoves[0].move);
+    const MoveId best = st.rootMoves[0].id;
     stability.sameIterations = best == stability.bestMove ? stability.sameIterations + 1 : 0;
     stability.bestMove = best;
     if (!IterationWanted(w, depth, stability)) return;
@@ -340,7 +341,7 @@ const RootMove* ChooseLine(Worker& w) {
   for (int32_t k = 0; k < st.linesDone; ++k) lines[count++] = &st.rootMoves[k];
   for (const RootMove& last : st.lastLines) {
     const bool searchedAgain = std::any_of(lines, lines + st.linesDone, [&](const RootMove* now) {
-      return SameMove(now->move, last.move);
+      return now->id == last.id;
     });
     if (!searchedAgain && count < LinesWanted(st)) lines[count++] = &last;
   }
@@ -400,11 +401,12 @@ void SearchRootModern(Worker& w) {
   static const bool reductionsReady = (InitReductions(), true);
   (void)reductionsReady;
   if (!w.modern) w.modern = std::make_unique<State>();
-  LoadSearchPosition(w.pos, game.position);
   // The root's own probes count among the search's table hits.
   w.tbHits.store(0, std::memory_order_relaxed);
-  // Before the helpers copy the root moves.
+  // Before the helpers copy the root moves. The tables read the game
+  // position itself: the search position is loaded once, after them.
   RankRootMovesByTables(w);
+  LoadSearchPosition(w.pos, game.position);
   PrepareThread(w);
   // Kept at each iteration's end without allocating in the search.
   StateOf(w).lastLines.reserve(static_cast<size_t>(LinesWanted(StateOf(w))));
@@ -426,6 +428,7 @@ void SearchRootModern(Worker& w) {
 void SearchAsHelperModern(Worker& w) {
   if (!w.modern) w.modern = std::make_unique<State>();
   w.tbHits.store(0, std::memory_order_relaxed);
+  LoadSearchPosition(w.pos, game.position);
   PrepareThread(w);
   Iterate(w);
 }
