@@ -84,7 +84,7 @@ void TellPath(Worker& w, EventHandler handler, int32_t last) {
   path.moveCount = static_cast<int8_t>(std::max(count, 0));
   if (count >= 1) {
     const int32_t rootIndex = s.line[1].chosenMove;
-    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? MoveIdOf(w.pos.rootMoves[rootIndex]) : kNoMoveId;
+    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? w.root.moveIds[rootIndex] : kNoMoveId;
     for (int32_t k = 1; k < count; ++k) path.moves[k] = TriedMoveId(s.line[k + 1]);
   }
   LineInfo info;

@@ -131,8 +131,9 @@ bool PrepareSearch(Worker& w) {
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
-  LoadSearchPosition(w.pos, game.position);
-  // Before the helpers copy the root moves.
+  // Before the helpers copy the root moves. The tables, the root order and
+  // the line store read no search position: it is loaded last, with the
+  // root copies, once the root moves are named.
   if (w.IsMain()) RankRootMovesByTables(w);
   const int32_t k = w.legal.rootMoveCount;
   r.moveCount = k;
@@ -150,9 +151,11 @@ bool PrepareSearch(Worker& w) {
   s.status.iterationDepth = 0;
   ClearLineMemory(w);
   r.multiPv = w.params.lines;
+  ResetLineStore(w);
+  for (int32_t j = 0; j < k; ++j) r.moveIds[j] = MoveIdOf(w.pos.rootMoves[j]);
+  LoadSearchPosition(w.pos, game.position);
   CopyPosition(w.pos.search, w.pos.root[0]);
   CopyPosition(w.pos.search, w.pos.root[1]);
-  ResetLineStore(w);
   if (!w.IsMain()) return true;
   MoveClock(kMoveClockSearching);
   s.searchStart = timeManager.moveStart;
