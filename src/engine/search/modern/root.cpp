@@ -48,14 +48,15 @@ constexpr int32_t kStableIterations = 4;
 
 State& StateOf(Worker& w) { return *w.modern; }
 
-// Raises a line, keeping the first two moves of the best one shown.
-void Show(Worker& w, const LineInfo& info) {
+// Raises a line, keeping the first two moves of the best one shown; `first`
+// is the name of its root move, its first.
+void Show(Worker& w, const LineInfo& info, MoveId first) {
   State& st = StateOf(w);
   if (info.multiPv <= 1) {
     st.shownCount = std::min(info.moveCount, 2);
     std::copy(info.moves, info.moves + st.shownCount, st.shown);
   }
-  RaiseLineInfo(w, info);
+  RaiseLineInfo(w, info, first);
 }
 
 int16_t EngineScore(int32_t v) {
@@ -166,7 +167,7 @@ void ShowLines(Worker& w) {
     RootMove& rm = st.rootMoves[order[k]];
     LineInfo info = InfoOf(w, rm, k, lines);
     info.score = EngineScore(ShownScore(rm));
-    Show(w, info);
+    Show(w, info, rm.id);
   }
 }
 
@@ -212,7 +213,8 @@ int32_t SearchRootMoves(Worker& w, int32_t alpha, int32_t beta, int32_t depth) {
         std::rotate(st.rootMoves + st.pvIndex, st.rootMoves + i, st.rootMoves + i + 1);
         // A new best move is shown at once: a search stopped before the
         // iteration ends plays it, and the last line shown names the move played.
-        if (w.IsMain() && LinesWanted(st) == 1) Show(w, InfoOf(w, st.rootMoves[st.pvIndex], 0, 1));
+        const RootMove& best = st.rootMoves[st.pvIndex];
+        if (w.IsMain() && LinesWanted(st) == 1) Show(w, InfoOf(w, best, 0, 1), best.id);
       }
     } else {
       rm.score = -kInfinite;
@@ -241,7 +243,7 @@ void SearchLine(Worker& w, int32_t depth) {
     if (st.stopped) return;
     const bool bounded = v <= alpha || v >= beta;
     if (bounded && w.IsMain() && LinesWanted(st) == 1 && w.search.status.elapsed >= kBoundLinesAfter)
-      Show(w, InfoOf(w, st.rootMoves[0], 0, 1));
+      Show(w, InfoOf(w, st.rootMoves[0], 0, 1), st.rootMoves[0].id);
     if (v <= alpha) {
       beta = (alpha + beta) / 2;
       alpha = std::max(v - delta, -kInfinite);
@@ -360,7 +362,7 @@ void ShowLineOfMovePlayed(Worker& w, const RootMove& played, bool chosen) {
   if (chosen) {
     LineInfo info = InfoOf(w, played, 0, 1);
     info.multiPv = 1;
-    Show(w, info);
+    Show(w, info, played.id);
     return;
   }
   const bool shownIsPlayed = st.shownCount >= 1 && SameMove(st.shown[0], played.move);
@@ -372,7 +374,7 @@ void ShowLineOfMovePlayed(Worker& w, const RootMove& played, bool chosen) {
       line.score = st.ply[0].gen.staticScore;
       line.bound = kBoundExact;
     }
-    Show(w, InfoOf(w, line, 0, 1));
+    Show(w, InfoOf(w, line, 0, 1), line.id);
   }
 }
 
