@@ -24,12 +24,12 @@ bool TablesLoaded() { return tablebases.largest != 0; }
 
 // A root the tables know shows their result rather than the evaluation: a
 // GUI showed "+5" for a forced win and "+1" for a proven draw. A mate the
-// search has proved says more, and stays.
-void ShowTableResult(LineInfo& info) {
+// search has proved says more, and stays. `first` names the line's first
+// move, which the tables' root moves are kept under.
+void ShowTableResult(LineInfo& info, MoveId first) {
   const Tablebases& t = tablebases;
   if (t.rootCount == 0 || info.moveCount < 1 || info.score == kNoScore) return;
   if (info.score >= kMateScore || info.score <= -kMateScore) return;
-  const MoveId first = MoveIdOf(info.moves[0]);
   for (int32_t i = 0; i < t.rootCount; ++i) {
     if (t.rootMoves[i] != first) continue;
     info.score = t.rootScores[i];
@@ -71,7 +71,7 @@ void TellStoredLine(Worker& w, EventHandler handler, int32_t index, int32_t rank
   info.bound = line.bound;
   info.blankAfterEachMove = true;
   ReplayLine(w, line, info);
-  ShowTableResult(info);
+  ShowTableResult(info, line.moves[0]);
   handler(info);
 }
 
@@ -84,7 +84,7 @@ void TellPath(Worker& w, EventHandler handler, int32_t last) {
   path.moveCount = static_cast<int8_t>(std::max(count, 0));
   if (count >= 1) {
     const int32_t rootIndex = s.line[1].chosenMove;
-    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? MoveIdOf(w.pos.rootMoves[rootIndex]) : kNoMoveId;
+    path.moves[0] = rootIndex >= 0 && rootIndex < kRootMoveCapacity ? w.root.moveIds[rootIndex] : kNoMoveId;
     for (int32_t k = 1; k < count; ++k) path.moves[k] = TriedMoveId(s.line[k + 1]);
   }
   LineInfo info;
@@ -151,11 +151,11 @@ void RaiseEvent(Worker& w, uint32_t code) {
   if ((event == kEventStatus || event == kEventSecond) && w.params.showCurrentLine) RaiseEvent(w, kEventCurrentLine);
 }
 
-void RaiseLineInfo(const Worker& w, const LineInfo& line) {
+void RaiseLineInfo(const Worker& w, const LineInfo& line, MoveId first) {
   if (!w.IsMain() || searchEvents.lineInfo == nullptr) return;
   LineInfo shown = line;
   shown.tablebases = TablesLoaded();
-  ShowTableResult(shown);
+  ShowTableResult(shown, first);
   searchEvents.lineInfo(shown);
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/rules/move_id.h"
+
 namespace tolgar {
 
 struct Worker;
@@ -56,8 +58,10 @@ extern SearchEvents searchEvents;
 // that holds a line replays it behind the lists in use, over the generator's
 // outputs and the passes' pieces.
 void RaiseEvent(Worker& w, uint32_t code);
-// Hands a line to its handler, if any; only the main thread's lines are shown.
-void RaiseLineInfo(const Worker& w, const LineInfo& line);
+// Hands a line to its handler, if any; only the main thread's lines are
+// shown. `first` is the name of the line's first move (kNoMoveId for none):
+// the caller knows it, and a root the endgame tables know is looked up by it.
+void RaiseLineInfo(const Worker& w, const LineInfo& line, MoveId first);
 // The search's status as of now, its time read from the clock: for a line
 // written again once the search has ended.
 LineInfo LineStatusNow(Worker& w);

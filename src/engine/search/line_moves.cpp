@@ -39,6 +39,15 @@ void ReplayLine(Worker& w, const PvLine& line, LineInfo& info) {
   // line that plays on past it.
   KeyPair reached[kPvMoves];
   for (int32_t k = 0; k < line.moveCount && k < kPvMoves; ++k) {
+    // A move is played only where the game goes on: not after a third
+    // occurrence, nor after the fifty-move draw, which ends the game as
+    // surely and of which the table walk knows nothing either. The root,
+    // where the line starts, is the game's own position.
+    if (k > 0) {
+      const PositionState& st = w.pos.search.st;
+      if (TimesSeen(w, reached, k - 1) >= 3 || st.halfmoveClock >= board.halfmoveLimit) break;
+      reached[k - 1] = KeyPair{st.indexKey, st.checkKey};
+    }
     GenerateMoves(w.pos, w.gen, w.passes);
     const int32_t place = FindMoveId(w.pos.listStart, w.gen.moveCount, line.moves[k]);
     if (place < 0) break;
@@ -49,11 +58,6 @@ void ReplayLine(Worker& w, const PvLine& line, LineInfo& info) {
     if (!MakeIfLegal(w.pos, w.gen, w.passes)) break;
     info.moves[info.moveCount++] = played;
     SwitchSide(w.pos);
-    if (TimesSeen(w, reached, k) >= 3) break;
-    // The fifty-move draw ends the game as surely; the table walk knows
-    // nothing of it.
-    if (w.pos.search.st.halfmoveClock >= board.halfmoveLimit) break;
-    reached[k] = KeyPair{w.pos.search.st.indexKey, w.pos.search.st.checkKey};
   }
   LoadSearchPosition(w.pos, saved);
 }

@@ -94,7 +94,7 @@ void RecordLine(Worker& w, uint8_t bound) {
   line.selectiveDepth = s.status.selectiveDepth;
   line.time = s.status.elapsed;
   line.nodes = static_cast<uint32_t>(SearchNodes(w));
-  line.moves[0] = MoveIdOf(w.pos.rootMoves[s.line[1].chosenMove]);
+  line.moves[0] = r.moveIds[s.line[1].chosenMove];
   if (transTable.size > 0) {
     count = WalkTable(w, line);
   } else {

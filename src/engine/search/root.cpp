@@ -34,8 +34,9 @@ namespace {
 // a sign of a damaged book or one made for another game.
 void ReportIllegalBookEntries(const LegalFilter& legal) {
   if (legal.bookIllegal == 0) return;
+  const std::string first = PolyglotMoveText(legal.bookIllegalMove);
   InfoString("Polyglot book: " + std::to_string(legal.bookIllegal) + " move(s) of this position not legal here, " +
-             PolyglotMoveText(legal.bookIllegalMove) + " the first; left out");
+             first + " the first; left out");
 }
 
 // A Polyglot book's candidates are drawn in proportion to their weights.
@@ -48,27 +49,35 @@ int32_t PickByWeight(const Worker& w, const int32_t* candidates, int32_t count) 
   return candidates[i];
 }
 
-// A book move whose position carries a weight near the largest is played at
-// once; never in analysis, which wants a searched line and score, whatever
-// limit the GUI analyses with.
-bool PlayBookMove(Worker& w) {
-  const SearchParams& params = w.params;
-  if (!params.ownBook || params.analysis || EngineLimits().Mode == kModeInfinite) return false;
-  ReportIllegalBookEntries(w.legal);
+// The root move the book plays, or -1: one whose weight is near the
+// largest. The book's weights stand in for the nodes of a search.
+int32_t ChooseBookMove(Worker& w) {
   const int32_t k = w.legal.rootMoveCount;
   const int32_t largest = LargestBookWeight(w);
-  if (largest == 0) return false;
+  if (largest == 0) return -1;
   uint64_t sum = 0;
   for (int32_t j = 0; j < k; ++j) sum += w.legal.bookWeight[j];
   w.search.status.nodes = sum;
-  const int32_t threshold = BookThreshold(largest, params.bookAccept);
+  const int32_t threshold = BookThreshold(largest, w.params.bookAccept);
   int32_t candidates[kRootMoveCapacity];
   int32_t count = 0;
   for (int32_t j = 0; j < k; ++j)
     if (IsBookCandidate(w.legal.bookWeight[j], threshold)) candidates[count++] = j;
-  if (count == 0) return false;
-  w.root.order[0] = w.legal.bookByWeight ? PickByWeight(w, candidates, count)
-                                         : candidates[Random(static_cast<uint32_t>(count))];
+  if (count == 0) return -1;
+  return w.legal.bookByWeight ? PickByWeight(w, candidates, count) : candidates[Random(static_cast<uint32_t>(count))];
+}
+
+// A book move is played at once; never in analysis, which wants a searched
+// line and score, whatever limit the GUI analyses with. The choice is made
+// first and the book's faults are told after it, whether or not it found a
+// move: the choice writes nothing.
+bool PlayBookMove(Worker& w) {
+  const SearchParams& params = w.params;
+  if (!params.ownBook || params.analysis || EngineLimits().Mode == kModeInfinite) return false;
+  const int32_t chosen = ChooseBookMove(w);
+  ReportIllegalBookEntries(w.legal);
+  if (chosen < 0) return false;
+  w.root.order[0] = chosen;
   control.stopFlag.store(kStopBeforeSearch);
   return true;
 }
@@ -122,8 +131,9 @@ bool PrepareSearch(Worker& w) {
   r.lastIterationTime = 0;
   r.previousIterationTime = 0;
   r.iterationEndElapsed = 0;
-  LoadSearchPosition(w.pos, game.position);
-  // Before the helpers copy the root moves.
+  // Before the helpers copy the root moves. The tables, the root order and
+  // the line store read no search position: it is loaded last, with the
+  // root copies, once the root moves are named.
   if (w.IsMain()) RankRootMovesByTables(w);
   const int32_t k = w.legal.rootMoveCount;
   r.moveCount = k;
@@ -141,9 +151,11 @@ bool PrepareSearch(Worker& w) {
   s.status.iterationDepth = 0;
   ClearLineMemory(w);
   r.multiPv = w.params.lines;
+  ResetLineStore(w);
+  for (int32_t j = 0; j < k; ++j) r.moveIds[j] = MoveIdOf(w.pos.rootMoves[j]);
+  LoadSearchPosition(w.pos, game.position);
   CopyPosition(w.pos.search, w.pos.root[0]);
   CopyPosition(w.pos.search, w.pos.root[1]);
-  ResetLineStore(w);
   if (!w.IsMain()) return true;
   MoveClock(kMoveClockSearching);
   s.searchStart = timeManager.moveStart;

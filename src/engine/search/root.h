@@ -59,6 +59,9 @@ struct RootDriver {
   uint8_t outcome[kRootMoveCapacity] = {};
   int32_t order[kRootMoveCapacity] = {};
   int32_t moveCount = 0;
+  // Per legal root move: its name, taken once a search has its root moves;
+  // the lines and the path the search is on begin with it.
+  MoveId moveIds[kRootMoveCapacity] = {};
   // Per root move and ply, the move tried first at that ply next time, as a
   // place in the list: the first node to order its moves at that ply spends
   // it, and that is often another position than the one it was found in

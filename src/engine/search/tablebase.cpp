@@ -144,8 +144,8 @@ void NoteRootScores(const Worker& w, const RootResult* results, const int32_t* k
   Tablebases& t = tablebases;
   for (int32_t i = 0; i < keptCount; ++i) {
     const RootResult& r = results[kept[i]];
-    t.rootMoves[i] = MoveIdOf(w.pos.rootMoves[kept[i]]);
     t.rootScores[i] = RootTableScore(ResultOfWdl(r.wdl), r.dtz, w.params.drawScore);
+    t.rootMoves[i] = MoveIdOf(w.pos.rootMoves[kept[i]]);
   }
   t.rootCount = keptCount;
 }

@@ -129,7 +129,7 @@ TEST_F(ReportTest, LineRecordWritesItsMovesInItsForm) {
     line.moves[1] = w.pos.stack[1];
     line.blankAfterEachMove = c.blankAfterEachMove;
     Captured().clear();
-    RaiseLineInfo(w, line);
+    RaiseLineInfo(w, line, MoveIdOf(line.moves[0]));
     EXPECT_EQ(Captured(),
               "info depth 3 seldepth 5 time 40 nodes 2000 nps 50000 score cp 17 lowerbound" + c.pv +
                   std::string(platform::kLineEnd));

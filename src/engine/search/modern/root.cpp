@@ -48,14 +48,15 @@ constexpr int32_t kStableIterations = 4;
 
 State& StateOf(Worker& w) { return *w.modern; }
 
-// Raises a line, keeping the first two moves of the best one shown.
-void Show(Worker& w, const LineInfo& info) {
+// Raises a line, keeping the first two moves of the best one shown; `first`
+// is the name of its root move, its first.
+void Show(Worker& w, const LineInfo& info, MoveId first) {
   State& st = StateOf(w);
   if (info.multiPv <= 1) {
     st.shownCount = std::min(info.moveCount, 2);
     std::copy(info.moves, info.moves + st.shownCount, st.shown);
   }
-  RaiseLineInfo(w, info);
+  RaiseLineInfo(w, info, first);
 }
 
 int16_t EngineScore(int32_t v) {
@@ -83,9 +84,10 @@ Settings SettingsOf(const SearchParams& params) {
   return s;
 }
 
-// Everything a thread's search starts from: the root position with its own
-// generation at ply 0, the root moves, fresh killers. Histories carry over
-// from the last move: they still order the same kind of position.
+// Everything a thread's search starts from, once the caller has loaded the
+// root position: its own generation at ply 0, the root moves with their
+// names, fresh killers. Histories carry over from the last move: they still
+// order the same kind of position.
 void PrepareThread(Worker& w) {
   State& st = StateOf(w);
   st.settings = SettingsOf(w.params);
@@ -102,7 +104,6 @@ void PrepareThread(Worker& w) {
   status.rootMoveScore = kNoScore;
   status.moveNumber[0] = status.moveNumber[1] = -1;
   w.nodes.store(0, std::memory_order_relaxed);
-  LoadSearchPosition(w.pos, game.position);
   w.pos.listStart = w.pos.stack;
   GenerateMoves(w.pos, st.ply[0].gen, w.passes);
   for (Ply& p : st.ply) {
@@ -117,6 +118,7 @@ void PrepareThread(Worker& w) {
     RootMove& rm = st.rootMoves[i];
     rm = RootMove{};
     rm.move = w.pos.rootMoves[i];
+    rm.id = MoveIdOf(rm.move);
     rm.pv[0] = rm.move;
     rm.pvLength = 1;
   }
@@ -165,7 +167,7 @@ void ShowLines(Worker& w) {
     RootMove& rm = st.rootMoves[order[k]];
     LineInfo info = InfoOf(w, rm, k, lines);
     info.score = EngineScore(ShownScore(rm));
-    Show(w, info);
+    Show(w, info, rm.id);
   }
 }
 
@@ -211,7 +213,8 @@ int32_t SearchRootMoves(Worker& w, int32_t alpha, int32_t beta, int32_t depth) {
         std::rotate(st.rootMoves + st.pvIndex, st.rootMoves + i, st.rootMoves + i + 1);
         // A new best move is shown at once: a search stopped before the
         // iteration ends plays it, and the last line shown names the move played.
-        if (w.IsMain() && LinesWanted(st) == 1) Show(w, InfoOf(w, st.rootMoves[st.pvIndex], 0, 1));
+        const RootMove& best = st.rootMoves[st.pvIndex];
+        if (w.IsMain() && LinesWanted(st) == 1) Show(w, InfoOf(w, best, 0, 1), best.id);
       }
     } else {
       rm.score = -kInfinite;
@@ -240,7 +243,7 @@ void SearchLine(Worker& w, int32_t depth) {
     if (st.stopped) return;
     const bool bounded = v <= alpha || v >= beta;
     if (bounded && w.IsMain() && LinesWanted(st) == 1 && w.search.status.elapsed >= kBoundLinesAfter)
-      Show(w, InfoOf(w, st.rootMoves[0], 0, 1));
+      Show(w, InfoOf(w, st.rootMoves[0], 0, 1), st.rootMoves[0].id);
     if (v <= alpha) {
       beta = (alpha + beta) / 2;
       alpha = std::max(v - delta, -kInfinite);
@@ -311,7 +314,7 @@ void Iterate(Worker& w) {
     st.completedDepth = depth;
     if (!w.IsMain()) continue;
     if (w.params.strength.nodes != 0) st.lastLines.assign(st.rootMoves, st.rootMoves + lines);
-    const MoveId best = MoveIdOf(st.rootMoves[0].move);
+    const MoveId best = st.rootMoves[0].id;
     stability.sameIterations = best == stability.bestMove ? stability.sameIterations + 1 : 0;
     stability.bestMove = best;
     if (!IterationWanted(w, depth, stability)) return;
@@ -340,7 +343,7 @@ const RootMove* ChooseLine(Worker& w) {
   for (int32_t k = 0; k < st.linesDone; ++k) lines[count++] = &st.rootMoves[k];
   for (const RootMove& last : st.lastLines) {
     const bool searchedAgain = std::any_of(lines, lines + st.linesDone, [&](const RootMove* now) {
-      return SameMove(now->move, last.move);
+      return now->id == last.id;
     });
     if (!searchedAgain && count < LinesWanted(st)) lines[count++] = &last;
   }
@@ -359,7 +362,7 @@ void ShowLineOfMovePlayed(Worker& w, const RootMove& played, bool chosen) {
   if (chosen) {
     LineInfo info = InfoOf(w, played, 0, 1);
     info.multiPv = 1;
-    Show(w, info);
+    Show(w, info, played.id);
     return;
   }
   const bool shownIsPlayed = st.shownCount >= 1 && SameMove(st.shown[0], played.move);
@@ -371,7 +374,7 @@ void ShowLineOfMovePlayed(Worker& w, const RootMove& played, bool chosen) {
       line.score = st.ply[0].gen.staticScore;
       line.bound = kBoundExact;
     }
-    Show(w, InfoOf(w, line, 0, 1));
+    Show(w, InfoOf(w, line, 0, 1), line.id);
   }
 }
 
@@ -400,11 +403,12 @@ void SearchRootModern(Worker& w) {
   static const bool reductionsReady = (InitReductions(), true);
   (void)reductionsReady;
   if (!w.modern) w.modern = std::make_unique<State>();
-  LoadSearchPosition(w.pos, game.position);
   // The root's own probes count among the search's table hits.
   w.tbHits.store(0, std::memory_order_relaxed);
-  // Before the helpers copy the root moves.
+  // Before the helpers copy the root moves. The tables read the game
+  // position itself: the search position is loaded once, after them.
   RankRootMovesByTables(w);
+  LoadSearchPosition(w.pos, game.position);
   PrepareThread(w);
   // Kept at each iteration's end without allocating in the search.
   StateOf(w).lastLines.reserve(static_cast<size_t>(LinesWanted(StateOf(w))));
@@ -426,6 +430,7 @@ void SearchRootModern(Worker& w) {
 void SearchAsHelperModern(Worker& w) {
   if (!w.modern) w.modern = std::make_unique<State>();
   w.tbHits.store(0, std::memory_order_relaxed);
+  LoadSearchPosition(w.pos, game.position);
   PrepareThread(w);
   Iterate(w);
 }

@@ -69,6 +69,7 @@ struct Ply {
 
 struct RootMove {
   Move move = {};
+  MoveId id = kNoMoveId;     // its name, taken once: iterations and lines compare it
   int32_t score = kNoValue;  // of the last search of it, exact or a bound
   int32_t previousScore = kNoValue;
   uint8_t bound = 0;
