@@ -12,6 +12,7 @@
 #include "engine/rules/make.h"
 #include "engine/rules/pass_state.h"
 #include "engine/search/leaves.h"
+#include "engine/search/modern/history.h"
 #include "engine/search/modern/picker.h"
 #include "engine/search/modern/see.h"
 #include "engine/search/modern/steps.h"
@@ -51,8 +52,9 @@ constexpr int32_t kNullMarginDivisor = 200;
 // Quiescence's delta pruning: a capture that even with this margin cannot
 // reach alpha is not tried.
 constexpr int32_t kDeltaMargin = 200;
-// History bonus of a cut-off at depth d: d * d * 16, at most this.
-constexpr int32_t kHistoryBonusMax = 1600;
+// A late move's reduction falls by one for each this much of its history
+// (and continuation histories: three tables, so a larger step).
+constexpr int32_t kHistoryReductionStep = Has(kStepContinuation) ? 16384 : 8192;
 
 int32_t reductions[64][64];
 
@@ -133,31 +135,6 @@ void UpdatePv(Ply& node, const Ply& child, const Move& move) {
   node.pvLength = n + 1;
 }
 
-inline HistoryScore& HistoryOf(State& st, int side, const Move& m) {
-  return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
-}
-
-// A quiet move cut off: it becomes a killer, the countermove of the move
-// before, and gains history; the quiets tried before it lose as much.
-void RewardQuiet(Worker& w, int32_t ply, int side, const Move& best, int32_t depth, const Move* tried,
-                 int32_t triedCount) {
-  if (!Has(kStepOrdering)) return;
-  State& st = StateOf(w);
-  Ply& node = st.ply[ply];
-  const MoveId id = MoveIdOf(best);
-  if (node.killers[0] != id) {
-    node.killers[1] = node.killers[0];
-    node.killers[0] = id;
-  }
-  if (ply > 0) {
-    const Move& previous = st.ply[ply - 1].move;
-    if (previous.piece != kEmpty) st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)] = id;
-  }
-  const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-  BumpHistory(HistoryOf(st, side, best), bonus);
-  for (int32_t k = 0; k < triedCount; ++k) BumpHistory(HistoryOf(st, side, tried[k]), -bonus);
-}
-
 PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId tableMove, bool noisyOnly) {
   State& st = StateOf(w);
   Ply& node = st.ply[ply];
@@ -174,6 +151,8 @@ PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId 
     if (previous.piece != kEmpty) in.counter = st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)];
   }
   in.history = st.history[w.pos.search.st.side];
+  in.continuation[0] = ContinuationAfter(st, ply - 1);
+  in.continuation[1] = ContinuationAfter(st, ply - 2);
   in.noisyOnly = noisyOnly;
   return in;
 }
@@ -410,7 +389,7 @@ int32_t SearchLaterMove(Worker& w, const MoveLoopInput& in, int32_t alpha, const
     if (pick == Pick::kKiller) --r;
     if (!in.improving) ++r;
     if (in.cutNode) ++r;
-    if (quiet) r -= HistoryOf(st, in.side, m) / 8192;
+    if (quiet) r -= QuietStat(st, in.ply, in.side, m) / kHistoryReductionStep;
     if (givesCheck) --r;
     r = std::clamp(r, 0, newDepth - 1);
   }
@@ -482,20 +461,14 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
       if (v > alpha) {
         out.bestMove = *m;
         if (pv) UpdatePv(node, st.ply[ply + 1], *m);
-        if (v >= beta) {
-          if (quiet) RewardQuiet(w, ply, in.side, *m, depth, *quietsTried, 0);
-          break;
-        }
+        if (v >= beta) break;
         alpha = v;
       }
     }
     if (quiet && quietCount < 64) quietsTried[quietCount++] = m;
   }
-  // The quiets tried before a quiet cut-off lose the history it gained.
-  if (out.best >= beta && !IsNoisy(out.bestMove) && quietCount > 0) {
-    const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
-    for (int32_t k = 0; k < quietCount; ++k) BumpHistory(HistoryOf(st, in.side, *quietsTried[k]), -bonus);
-  }
+  if (out.best >= beta && !IsNoisy(out.bestMove))
+    RewardQuiet(st, ply, in.side, out.bestMove, depth, quietsTried, quietCount);
   return out;
 }
 

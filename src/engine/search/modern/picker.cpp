@@ -1,5 +1,6 @@
 #include "engine/search/modern/picker.h"
 
+#include "engine/search/modern/history.h"
 #include "engine/search/modern/see.h"
 #include "engine/search/modern/steps.h"
 
@@ -13,6 +14,11 @@ constexpr int32_t kKillerBand = 1 << 21;
 constexpr int32_t kCounterScore = kKillerBand - 1;
 constexpr int32_t kBadNoisyBand = -(1 << 22);
 constexpr int32_t kUsed = -(1 << 30);  // handed out already
+// A quiet's score: its history and two continuation histories, each within
+// a tenth past kHistoryMax.
+static_assert(3 * (kHistoryMax + kHistoryMax / 10) < kCounterScore &&
+                  -3 * (kHistoryMax + kHistoryMax / 10) > kBadNoisyBand / 2,
+              "quiet scores stay in their band");
 
 inline int Kind(int code) { return code < 0 ? -code : code; }
 
@@ -94,7 +100,8 @@ void MovePicker::ScoreQuiets() {
       else if (id == in_.counter)
         score = kCounterScore;
       else
-        score = in_.history[m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
+        score = in_.history[m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)] +
+                ContinuationScore(in_.continuation, m);
     }
     slots[end++] = PickSlot{score, i};
   }

@@ -1,7 +1,7 @@
 // The modern search's move picker: hands a node its moves one at a time, best
 // first, in stages: the table's move, winning and equal captures (and
 // promotions) by victim and attacker, the two killers and the countermove,
-// the other quiet moves by history, then the losing captures. Each move comes
+// the other quiet moves by history (and continuation history), then the losing captures. Each move comes
 // with a score of its own; the list itself is never reordered in a way the
 // node has to know about. Among moves of equal score the earlier in the list
 // comes first, so the order depends on the list and the scores alone.
@@ -31,7 +31,9 @@ struct PickerInput {
   MoveId killers[2] = {};
   MoveId counter = kNoMoveId;
   const HistoryScore (*history)[kHistoryCells] = nullptr;  // the mover's [from][to]
-  bool noisyOnly = false;                                  // quiescence: captures and promotions
+  // Of the moves one and two plies before; nullptr where there is none.
+  const ContinuationTable* continuation[2] = {};
+  bool noisyOnly = false;  // quiescence: captures and promotions
 };
 
 class MovePicker {

@@ -1,6 +1,6 @@
 // What one thread of the modern search keeps: per ply, the node's own
 // generation, its undo record, its killers and its line; per thread, the
-// history of quiet moves and the root's moves with their results.
+// histories of quiet moves and the root's moves with their results.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,13 @@ inline void BumpHistory(HistoryScore& h, int32_t bonus) {
   const int32_t value = h;
   h = static_cast<HistoryScore>(value + bonus - value * std::abs(bonus) / kHistoryMax);
 }
+
+// Continuation history: a quiet move's score by its piece and square, after
+// the piece and square of the move made one (or two) plies before. Pieces
+// are indexed by code + kKing, squares 0 to 63 (SquareIndex, history.h).
+constexpr int32_t kPieceIndices = 13;
+constexpr int32_t kSquares = 64;
+using ContinuationTable = HistoryScore[kPieceIndices][kSquares];
 
 // A move of the node's list as the picker ranks it.
 struct PickSlot {
@@ -95,6 +102,9 @@ struct State {
   HistoryScore history[2][kHistoryCells][kHistoryCells] = {};
   // [piece + 6][to] of the opponent's last move: the quiet that refuted it.
   MoveId counter[13][kHistoryCells] = {};
+  // [piece + 6][square] of a move made: the quiets that followed it, one or
+  // two plies later, scored as the history is (1.3 MiB a thread).
+  ContinuationTable continuation[kPieceIndices][kSquares] = {};
   RootMove rootMoves[kRootMoveCapacity];
   int32_t rootCount = 0;
   int32_t selectiveDepth = 0;

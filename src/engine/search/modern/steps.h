@@ -1,18 +1,21 @@
 // The modern search was built step by step, each step measured in games
 // against the one before it (the README's table has the results). A build
 // may stop at an earlier step (-DTOLGAR_MODERN_STEPS=N) to measure one
-// against the next; the engine itself always has them all.
+// against the next; the engine itself has every step not left out below.
 #pragma once
 
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 10
+#define TOLGAR_MODERN_STEPS 12
 #endif
 
-// Steps measured and found to gain nothing here, left out (bit k: step k).
+// Steps left out (bit k: step k). Step 9, the stability-scaled soft limit,
+// and step 11, exchange pruning: measured, no gain. Step 12, continuation
+// history: left out of the engine's own build, whose modern node total is
+// its signature; -DTOLGAR_MODERN_LEFT_OUT=0xA00 builds it in.
 #ifndef TOLGAR_MODERN_LEFT_OUT
-#define TOLGAR_MODERN_LEFT_OUT (1 << 9)  // the stability-scaled soft limit: no gain
+#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11) | (1 << 12))
 #endif
 
 namespace tolgar::modern {
@@ -29,6 +32,7 @@ enum Step : int32_t {
   kStepTime = 9,              // a soft limit scaled by the best move's stability
   kStepMoreTime = 10,         // the soft limit at 80 % of the average time, not 60 %
   kStepExchangePruning = 11,  // moves that lose material by exchange pruned at low depth
+  kStepContinuation = 12,     // quiet moves ordered and reduced by the moves one and two plies before
 };
 
 constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0; }
