@@ -10,10 +10,11 @@
 #define TOLGAR_MODERN_STEPS 13
 #endif
 
-// Steps measured and found to gain nothing here, left out (bit k: step k):
-// the stability-scaled soft limit and exchange pruning.
+// Steps left out (bit k: step k): the stability-scaled soft limit and
+// exchange pruning, measured to gain nothing here, and the singular
+// extension until its games show a gain.
 #ifndef TOLGAR_MODERN_LEFT_OUT
-#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11))
+#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11) | (1 << 13))
 #endif
 
 namespace tolgar::modern {
