@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/control.h"
 #include "engine/game/board.h"
 #include "engine/game/notation.h"
 #include "engine/rules/draw.h"
@@ -12,24 +11,21 @@
 #include "engine/rules/make.h"
 #include "engine/rules/pass_state.h"
 #include "engine/search/leaves.h"
+#include "engine/search/modern/draw.h"
 #include "engine/search/modern/history.h"
 #include "engine/search/modern/picker.h"
 #include "engine/search/modern/see.h"
 #include "engine/search/modern/steps.h"
+#include "engine/search/modern/stop.h"
 #include "engine/search/modern/table.h"
-#include "engine/search/ponder.h"
 #include "engine/search/root.h"
 #include "engine/search/tablebase.h"
-#include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/worker.h"
 
 namespace tolgar::modern {
 
 namespace {
-
-// The clock is read every this many nodes of the main thread.
-constexpr uint32_t kPollNodes = 1024;
 
 // 1. Reverse futility: a static score this far above beta per ply left
 // stands. 2. Futility: a quiet move that cannot bring the score up to alpha
@@ -55,17 +51,16 @@ constexpr int32_t kDeltaMargin = 200;
 // A late move's reduction falls by one for each this much of its history
 // (and continuation histories: three tables, so a larger step).
 constexpr int32_t kHistoryReductionStep = Has(kStepContinuation) ? 16384 : 8192;
+// Singular extension from this depth, with an entry at most this much
+// shallower; the other moves are searched against the entry's score less
+// this margin per ply.
+constexpr int32_t kSingularDepth = 7;
+constexpr int32_t kSingularEntrySlack = 3;
+constexpr int32_t kSingularMargin = 2;
 
 int32_t reductions[64][64];
 
 inline State& StateOf(Worker& w) { return *w.modern; }
-
-inline bool Stopped(Worker& w) {
-  State& st = StateOf(w);
-  if (st.stopped) return true;
-  if (control.stopFlag.load(std::memory_order_relaxed) != kStopNone) st.stopped = true;
-  return st.stopped;
-}
 
 void CountNode(Worker& w) {
   SearchStatus& status = w.search.status;
@@ -76,22 +71,6 @@ void CountNode(Worker& w) {
 bool HasNonPawnMaterial(const Worker& w, int side) {
   const generation::PieceSets& s = w.passes.sets;
   return (s.kind[side][kKnight] | s.kind[side][kBishop] | s.kind[side][kRook] | s.kind[side][kQueen]) != 0;
-}
-
-// A repetition of a position earlier on the line or in the game, or the
-// halfmove rule: the node is a draw.
-bool IsDraw(Worker& w, int32_t ply) {
-  const PositionState& ps = w.pos.search.st;
-  if (ps.halfmoveClock >= board.halfmoveLimit) return true;
-  const State& st = StateOf(w);
-  const int32_t reach = std::min(ps.halfmoveClock, ply);
-  for (int32_t back = 4; back <= reach; back += 2) {
-    const Ply& earlier = st.ply[ply - back];
-    if (earlier.indexKey == ps.indexKey && earlier.checkKey == ps.checkKey) return true;
-  }
-  // The game's positions lie beyond the root: only a line with no capture
-  // or pawn move since the root can reach one.
-  return ps.halfmoveClock >= ply && CountRepetitions(w.pos.search) >= 1;
 }
 
 // The node's static score and check, from a generation that leaves its list
@@ -113,14 +92,6 @@ bool GenerateNode(Worker& w, Ply& node) {
 // Writes the list GenerateNode left; before any other generation, whose
 // pieces would no longer be this node's.
 inline void CompleteNode(Worker& w, Ply& node) { CompleteMoves(w.pos.search, node.gen, w.passes); }
-
-// Drawn material the rules recognise: neither side can force a win.
-bool DrawnMaterial(Worker& w, const Generator& g) {
-  const uint16_t mover = static_cast<uint16_t>(g.moverScore);
-  const uint16_t other = static_cast<uint16_t>(g.opponentScore);
-  return mover < kLowMaterialScore && other < kLowMaterialScore &&
-         RecognizeLowMaterial(w.pos.search, mover, other) == 2;
-}
 
 // Whether the move just made checks the side now to move; a position only
 // a generation could tell about counts as a check.
@@ -185,10 +156,6 @@ void InitReductions() {
       reductions[d][m] = d == 0 || m == 0 ? 0 : static_cast<int32_t>(0.75 + std::log(d) * std::log(m) / 2.25);
 }
 
-int32_t DrawValue(const Settings& settings, int32_t ply) {
-  return (ply & 1) == 0 ? settings.drawScore : -settings.drawScore;
-}
-
 void MakeSearchMove(Worker& w, int32_t ply, const Move& move) {
   Ply& node = StateOf(w).ply[ply];
   node.move = move;
@@ -219,27 +186,6 @@ bool MoveLeftKingAttacked(Worker& w, int32_t ply, const Move& move) {
   // safe squares, which a king stepping back along a checking line defeats.
   if (kingMove) return KingLeftAttacked(w.pos.search, node.gen, w.passes);
   return KingLeftAttacked(w.pos.search, node.gen, w.passes, node.guard, move);
-}
-
-bool ShouldStop(Worker& w) {
-  if (Stopped(w)) return true;
-  State& st = StateOf(w);
-  if (st.settings.nodeLimit && LimitReached(w)) {
-    control.stopFlag.store(kStopBySearch);
-    st.stopped = true;
-    return true;
-  }
-  if (!w.IsMain() || ++st.pollCountdown < kPollNodes) return false;
-  st.pollCountdown = 0;
-  RefreshClock();
-  w.search.status.elapsed = timeManager.currentTime - w.search.searchStart;
-  TakePonderHit(w);
-  TrackMoveTime(w);
-  if (LimitReached(w)) {
-    control.stopFlag.store(kStopBySearch);
-    st.stopped = true;
-  }
-  return st.stopped;
 }
 
 int32_t Quiescence(Worker& w, int32_t alpha, int32_t beta, int32_t ply, NodeKind kind) {
@@ -365,6 +311,8 @@ struct MoveLoopInput {
   MoveId tableMove = kNoMoveId;
   Move* list = nullptr;
   int32_t count = 0;
+  int32_t tableExtension = 0;     // plies more for the table move
+  bool excludeTableMove = false;  // the other moves only: is the table move singular?
 };
 
 struct MoveLoopResult {
@@ -417,6 +365,7 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
     if (in.inCheck && IsCastlingMove(*m)) continue;
     const bool quiet = !IsNoisy(*m);
     const Pick pick = picker.LastPick();
+    if (pick == Pick::kTable && in.excludeTableMove) continue;
     // 9a. Pruning at low depth, once a legal move has a score: quiet moves
     // late in the order are not tried, nor one that cannot bring the score
     // up to alpha unless it gives check.
@@ -447,11 +396,12 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
       continue;
     }
     ++out.searched;
+    const int32_t newDepth = depth - 1 + (pick == Pick::kTable ? in.tableExtension : 0);  // it comes first
     int32_t v;
     if (!Has(kStepPvs))
-      v = -Search(w, -beta, -alpha, depth - 1, ply + 1, in.kind, false);
+      v = -Search(w, -beta, -alpha, newDepth, ply + 1, in.kind, false);
     else if (out.searched == 1)
-      v = -Search(w, -beta, -alpha, depth - 1, ply + 1, in.kind, !pv && !in.cutNode);
+      v = -Search(w, -beta, -alpha, newDepth, ply + 1, in.kind, !pv && !in.cutNode);
     else
       v = SearchLaterMove(w, in, alpha, *m, pick, out.searched, givesCheck);
     UnmakeSearchMove(w, ply);
@@ -470,6 +420,37 @@ MoveLoopResult RunMoveLoop(Worker& w, const MoveLoopInput& in, int32_t alpha) {
   if (out.best >= beta && !IsNoisy(out.bestMove))
     RewardQuiet(st, ply, in.side, out.bestMove, depth, quietsTried, quietCount);
   return out;
+}
+
+// 9, before the moves. Singular extension is for a table move whose entry
+// is a deep enough lower bound (or exact), not a mate or an endgame-table
+// result, away from lines already twice as long as the iteration's depth
+// (extended lines must end).
+bool SingularCandidate(const State& st, const MoveLoopInput& in, const TableHit& hit) {
+  return Has(kStepSingular) && in.depth >= kSingularDepth && hit.move != kNoMoveId && (hit.bound & kBoundLower) != 0 &&
+         hit.depth >= in.depth - kSingularEntrySlack && !IsDistanceScore(hit.score) &&
+         in.ply < 2 * (st.completedDepth + 1);
+}
+
+// The node's other moves, searched at half the depth with a null window a
+// margin below the entry's score: when all fail low, the table move is
+// singular and earns a ply more (the answer). When even they reach beta off
+// the main line, so many moves do that the node is cut (multi-cut) and `cut`
+// holds its value. The node's own table entry is neither read nor written
+// for this search: its result is of other moves at another depth.
+int32_t SingularExtension(Worker& w, const MoveLoopInput& in, const TableHit& hit, int32_t& cut) {
+  if (!SingularCandidate(StateOf(w), in, hit)) return 0;
+  const int32_t singularBeta = hit.score - kSingularMargin * in.depth;
+  MoveLoopInput others = in;
+  others.beta = singularBeta;
+  others.depth = (in.depth - 1) / 2;
+  others.kind = NodeKind::kNonPv;
+  others.excludeTableMove = true;
+  const MoveLoopResult out = RunMoveLoop(w, others, singularBeta - 1);
+  if (StateOf(w).stopped) return 0;
+  if (out.best < singularBeta) return 1;
+  if (singularBeta >= in.beta && in.kind == NodeKind::kNonPv) cut = singularBeta;
+  return 0;
 }
 
 // 10. No legal move: mated, or stalemate; a node whose every move was
@@ -557,16 +538,17 @@ int32_t Search(Worker& w, int32_t alpha, int32_t beta, int32_t depth, int32_t pl
   // one ply less; the next visit has a move to start from.
   if (Has(kStepExtensions) && transTable.size != 0 && hit.move == kNoMoveId && depth >= 4 && (pv || cutNode)) --depth;
 
-  // 9. The moves.
+  // 9. The moves, the table move a ply deeper when it is singular.
   const int32_t count = g.moveCount;
   w.pos.listStart = list + count;
   node.guard = GuardKing(w.pos.search, node.gen, w.passes, side);
-  const int32_t entryAlpha = alpha;
-  const MoveLoopInput in{beta, depth, ply, kind, cutNode, inCheck, improving, side, eval, hit.move, list, count};
-  const MoveLoopResult out = RunMoveLoop(w, in, alpha);
+  MoveLoopInput in{beta, depth, ply, kind, cutNode, inCheck, improving, side, eval, hit.move, list, count};
+  int32_t cut = kNoValue;
+  in.tableExtension = SingularExtension(w, in, hit, cut);
+  const MoveLoopResult out = cut == kNoValue ? RunMoveLoop(w, in, alpha) : MoveLoopResult{};
   w.pos.listStart = list;
   if (st.stopped) return 0;
-  return SettleNode(w, in, entryAlpha, out);
+  return cut != kNoValue ? cut : SettleNode(w, in, alpha, out);
 }
 
 }  // namespace tolgar::modern

@@ -30,11 +30,6 @@ void MakeSearchMove(Worker& w, int32_t ply, const Move& move);
 void UnmakeSearchMove(Worker& w, int32_t ply);
 // Whether the move just made (from ply `ply`) left its mover's king attacked.
 bool MoveLeftKingAttacked(Worker& w, int32_t ply, const Move& move);
-// The draw's value for the side to move at `ply`.
-int32_t DrawValue(const Settings& settings, int32_t ply);
-// Reads the clock now and then, and stops the search at its hard limit;
-// true once the search is to stop.
-bool ShouldStop(Worker& w);
 // The late-move reductions, built once.
 void InitReductions();
 

@@ -7,15 +7,15 @@
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 12
+#define TOLGAR_MODERN_STEPS 13
 #endif
 
 // Steps left out (bit k: step k). Step 9, the stability-scaled soft limit,
 // and step 11, exchange pruning: measured, no gain. Step 12, continuation
-// history: left out of the engine's own build, whose modern node total is
-// its signature; -DTOLGAR_MODERN_LEFT_OUT=0xA00 builds it in.
+// history, and step 13, the singular extension: until their games show a
+// gain; -DTOLGAR_MODERN_LEFT_OUT=0xA00 builds both in.
 #ifndef TOLGAR_MODERN_LEFT_OUT
-#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11) | (1 << 12))
+#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11) | (1 << 12) | (1 << 13))
 #endif
 
 namespace tolgar::modern {
@@ -33,6 +33,7 @@ enum Step : int32_t {
   kStepMoreTime = 10,         // the soft limit at 80 % of the average time, not 60 %
   kStepExchangePruning = 11,  // moves that lose material by exchange pruned at low depth
   kStepContinuation = 12,     // quiet moves ordered and reduced by the moves one and two plies before
+  kStepSingular = 13,         // the table move searched a ply deeper when no other move comes near it
 };
 
 constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0; }
