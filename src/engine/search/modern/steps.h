@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 10
+#define TOLGAR_MODERN_STEPS 14
 #endif
 
-// Steps measured and found to gain nothing here, left out (bit k: step k).
+// Steps measured and found to gain nothing here, left out (bit k: step k):
+// the stability-scaled soft limit (9) and exchange pruning (11).
 #ifndef TOLGAR_MODERN_LEFT_OUT
-#define TOLGAR_MODERN_LEFT_OUT (1 << 9)  // the stability-scaled soft limit: no gain
+#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11))
 #endif
 
 namespace tolgar::modern {
@@ -29,6 +30,7 @@ enum Step : int32_t {
   kStepTime = 9,              // a soft limit scaled by the best move's stability
   kStepMoreTime = 10,         // the soft limit at 80 % of the average time, not 60 %
   kStepExchangePruning = 11,  // moves that lose material by exchange pruned at low depth
+  kStepLongerTime = 14,       // the soft limit at 110 % of the average time
 };
 
 constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0; }
