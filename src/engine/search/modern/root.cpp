@@ -41,7 +41,9 @@ constexpr uint32_t kCurrentMoveAfter = 3000;
 // The soft limit, in hundredths of the average time: a new iteration starts
 // only below it. With the best move stable it falls towards the low end,
 // after a change it rises.
-constexpr int64_t kSoftShare = Has(kStepMoreTime) ? 80 : 60;
+// Measured in games: 60 left a third of the clock unused; 80, then 110,
+// each gained (the README's steps 10 and 14).
+constexpr int64_t kSoftShare = Has(kStepLongerTime) ? 110 : Has(kStepMoreTime) ? 80 : 60;
 constexpr int64_t kSoftShareStable = 35;
 constexpr int64_t kSoftShareUnstable = 130;
 constexpr int32_t kStableIterations = 4;

@@ -7,15 +7,15 @@
 #include <cstdint>
 
 #ifndef TOLGAR_MODERN_STEPS
-#define TOLGAR_MODERN_STEPS 13
+#define TOLGAR_MODERN_STEPS 14
 #endif
 
 // Steps left out (bit k: step k). Step 9, the stability-scaled soft limit,
-// and step 11, exchange pruning: measured, no gain. Step 12, continuation
-// history, and step 13, the singular extension: until their games show a
-// gain; -DTOLGAR_MODERN_LEFT_OUT=0xA00 builds both in.
+// and step 11, exchange pruning: measured, no gain. Steps 12 (continuation
+// history), 13 (the singular extension) and 14 (a longer soft limit): until
+// their games show a gain; -DTOLGAR_MODERN_LEFT_OUT=0xA00 builds them in.
 #ifndef TOLGAR_MODERN_LEFT_OUT
-#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11) | (1 << 12) | (1 << 13))
+#define TOLGAR_MODERN_LEFT_OUT ((1 << 9) | (1 << 11) | (1 << 12) | (1 << 13) | (1 << 14))
 #endif
 
 namespace tolgar::modern {
@@ -34,6 +34,7 @@ enum Step : int32_t {
   kStepExchangePruning = 11,  // moves that lose material by exchange pruned at low depth
   kStepContinuation = 12,     // quiet moves ordered and reduced by the moves one and two plies before
   kStepSingular = 13,         // the table move searched a ply deeper when no other move comes near it
+  kStepLongerTime = 14,       // the soft limit at 110 % of the average time
 };
 
 constexpr bool Has(Step step) { return TOLGAR_MODERN_STEPS >= step && ((TOLGAR_MODERN_LEFT_OUT >> step) & 1) == 0; }
