@@ -67,7 +67,7 @@ class ModernMateLine : public MateLine {
   void SetUp() override {
     MateLine::SetUp();
     engine.Send("setoption name Search Style value Modern");
-    extraDepth = 8;
+    extraDepth = 10;
     longerDefenceShown = true;
   }
 };
