@@ -8,30 +8,23 @@
 #include <cstdint>
 
 #include "engine/game/types.h"
+#include "engine/rules/bitboards.h"
 #include "engine/search/modern/state.h"
 #include "engine/search/modern/steps.h"
 
 namespace tolgar::modern {
 
-// The modern search runs on the 8 x 8 board only, whose cells lie in rows
-// of ten with the first square at cell 21 (two wall rows and a wall file
-// before it): this names each of its squares 0 to 63, walls 0.
-constexpr int32_t kStandardStride = 10;
-constexpr int32_t kStandardFirst = 21;
-constexpr int32_t kStandardFiles = 8;
-
+// The modern search runs on the 8 x 8 board only: this names each of its
+// cells by the square the rules give it, 0 to 63, walls 0.
 struct SquareMap {
   uint8_t index[kHistoryCells] = {};
 };
 
 constexpr SquareMap BuildSquareMap() {
+  using bitboards::kFiles;
   SquareMap map;
-  for (int32_t cell = kStandardFirst; cell < kHistoryCells; ++cell) {
-    const int32_t file = (cell - kStandardFirst) % kStandardStride;
-    const int32_t rank = (cell - kStandardFirst) / kStandardStride;
-    if (file < kStandardFiles && rank < kStandardFiles)
-      map.index[cell] = static_cast<uint8_t>(file + rank * kStandardFiles);
-  }
+  for (int32_t square = 0; square < kFiles * kFiles; ++square)
+    map.index[bitboards::Cell(square)] = static_cast<uint8_t>(square);
   return map;
 }
 
