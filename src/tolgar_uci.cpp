@@ -188,7 +188,6 @@ void CommandGo(Scanner& s) {
   bool ponderWord = false;
   try {
     if (options.Value(kOwnBook) != 0) LoadBook(options.Text(kBookFile));
-    frontEnd.searchMoves.clear();
     GoWords words = ReadGoWords(s, BeginGoLimits());
     frontEnd.searchMoves = std::move(words.searchMoves);
     ponderWord = words.ponder;
