@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/book_choice.h"
 #include "book/polyglot_book.h"
 #include "book_builder.h"
 #include "book_input.h"
@@ -20,7 +21,6 @@
 #include "engine/options/options.h"
 #include "engine/rules/generator.h"
 #include "engine/rules/legal.h"
-#include "engine/search/root.h"
 #include "engine/worker.h"
 #include "game_reader.h"
 #include "lib/math.h"
@@ -242,7 +242,7 @@ bool LoadBookFile(const std::string& path) {
 void ShowBookMoves(int32_t accept) {
   Worker& w = MainWorker();
   int32_t count = LegalRootMoves();
-  const int32_t largest = LargestBookWeight(w);
+  const int32_t largest = LargestBookWeight(w.legal.bookWeight, count);
   int32_t total = 0;
   for (int32_t j = 0; j < count; ++j) total += w.legal.bookWeight[j];
   const int32_t threshold = BookThreshold(largest, accept);

@@ -15,6 +15,15 @@ uint32_t Random32() {
   return low + 65536u * high;
 }
 
+int32_t RandomByWeight(const uint32_t* weights, int32_t count) {
+  uint32_t total = 0;
+  for (int32_t i = 0; i < count; ++i) total += weights[i];
+  uint32_t draw = Random(total);
+  int32_t i = 0;
+  while (draw >= weights[i]) draw -= weights[i++];
+  return i;
+}
+
 // The rounding helpers work in their stated widths and wrap like the machine
 // arithmetic they stand for, instead of overflowing into undefined behaviour.
 static int32_t WrapAdd32(int32_t a, int32_t b) {

@@ -17,6 +17,10 @@ extern RandomGenerator randomGenerator;
 uint32_t Random(uint32_t n);
 // Low 16 bits from the first draw, high 16 bits from the second.
 uint32_t Random32();
+// A place from 0 to count - 1, each drawn in proportion to its weight (a
+// weight of 0 is never drawn), with one draw of Random. The weights' sum is
+// at least 1 and fits 32 bits.
+int32_t RandomByWeight(const uint32_t* weights, int32_t count);
 
 // Quotient rounded to nearest, halves away from zero (for b > 0).
 int32_t RoundDiv(int32_t a, int32_t b);

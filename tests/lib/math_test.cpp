@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace tolgar {
 namespace {
@@ -133,6 +134,26 @@ TEST_F(RandomTest, Random32TakesTheLowHalfFirst) {
   EXPECT_EQ(Random32(), 2056u * 65536u);
   // Then 56429 and 13276.
   EXPECT_EQ(Random32(), 56429u + 65536u * 13276u);
+}
+
+// Weights 3, 0 and 5 share out the draws 0 to 7 of Random(8): 0 to 2 to the
+// first place, 3 to 7 to the third, none to the place that weighs nothing.
+TEST_F(RandomTest, RandomByWeightDrawsInProportionAndNeverAWeightOfZero) {
+  const uint32_t weights[] = {3, 0, 5};
+  struct Case {
+    uint32_t seed;
+    uint32_t draw;
+    int32_t place;
+  };
+  // The seeds that come before the draws 0, 3 (the first past the first
+  // place) and 7.
+  for (const Case& c : {Case{0, 0, 0}, Case{112219955, 3, 2}, Case{0xFFFFFFFFu, 7, 2}}) {
+    SCOPED_TRACE("draw " + std::to_string(c.draw));
+    randomGenerator.seed = c.seed;
+    EXPECT_EQ(RandomByWeight(weights, 3), c.place);
+    randomGenerator.seed = c.seed;
+    EXPECT_EQ(Random(8), c.draw);
+  }
 }
 
 }  // namespace

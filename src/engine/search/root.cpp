@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <string>
 
-#include "book/polyglot_book.h"
+#include "book/book_choice.h"
 #include "engine/console.h"
 #include "engine/control.h"
 #include "engine/eval/weights.h"
@@ -24,60 +23,27 @@
 #include "engine/search/time.h"
 #include "engine/search/tt.h"
 #include "engine/worker.h"
-#include "lib/math.h"
 
 namespace tolgar {
 
 namespace {
 
-// Entries that name no legal move weigh nothing; the user hears of them, as
-// a sign of a damaged book or one made for another game.
-void ReportIllegalBookEntries(const LegalFilter& legal) {
-  if (legal.bookIllegal == 0) return;
-  const std::string first = PolyglotMoveText(legal.bookIllegalMove);
-  InfoString("Polyglot book: " + std::to_string(legal.bookIllegal) + " move(s) of this position not legal here, " +
-             first + " the first; left out");
-}
-
-// A Polyglot book's candidates are drawn in proportion to their weights.
-int32_t PickByWeight(const Worker& w, const int32_t* candidates, int32_t count) {
-  uint32_t total = 0;
-  for (int32_t i = 0; i < count; ++i) total += w.legal.bookWeight[candidates[i]];
-  uint32_t draw = Random(total);
-  int32_t i = 0;
-  while (draw >= w.legal.bookWeight[candidates[i]]) draw -= w.legal.bookWeight[candidates[i++]];
-  return candidates[i];
-}
-
-// The root move the book plays, or -1: one whose weight is near the
-// largest. The book's weights stand in for the nodes of a search.
-int32_t ChooseBookMove(Worker& w) {
-  const int32_t k = w.legal.rootMoveCount;
-  const int32_t largest = LargestBookWeight(w);
-  if (largest == 0) return -1;
-  uint64_t sum = 0;
-  for (int32_t j = 0; j < k; ++j) sum += w.legal.bookWeight[j];
-  w.search.status.nodes = sum;
-  const int32_t threshold = BookThreshold(largest, w.params.bookAccept);
-  int32_t candidates[kRootMoveCapacity];
-  int32_t count = 0;
-  for (int32_t j = 0; j < k; ++j)
-    if (IsBookCandidate(w.legal.bookWeight[j], threshold)) candidates[count++] = j;
-  if (count == 0) return -1;
-  return w.legal.bookByWeight ? PickByWeight(w, candidates, count) : candidates[Random(static_cast<uint32_t>(count))];
-}
-
 // A book move is played at once; never in analysis, which wants a searched
-// line and score, whatever limit the GUI analyses with. The choice is made
-// first and the book's faults are told after it, whether or not it found a
-// move: the choice writes nothing.
+// line and score, whatever limit the GUI analyses with. The book chooses
+// from the weights alone and its faults are told after the choice, whether
+// or not it found a move.
 bool PlayBookMove(Worker& w) {
   const SearchParams& params = w.params;
   if (!params.ownBook || params.analysis || EngineLimits().Mode == kModeInfinite) return false;
-  const int32_t chosen = ChooseBookMove(w);
-  ReportIllegalBookEntries(w.legal);
-  if (chosen < 0) return false;
-  w.root.order[0] = chosen;
+  const LegalFilter& legal = w.legal;
+  const BookChoice choice = ChooseBookMove(
+      BookWeights{legal.bookWeight, legal.rootMoveCount, legal.bookByWeight, legal.bookIllegal, legal.bookIllegalMove},
+      params.bookAccept);
+  if (!choice.note.empty()) InfoString(choice.note);
+  if (choice.move < 0) return false;
+  // The book's weights stand in for the nodes of a search.
+  w.search.status.nodes = choice.weightSum;
+  w.root.order[0] = choice.move;
   control.stopFlag.store(kStopBeforeSearch);
   return true;
 }
@@ -286,14 +252,6 @@ void SearchAsHelper(Worker& w) {
   RotateRootOrder(w.id, ThreadCount(), w.root.order, w.root.moveCount);
   RunIterations(w);
 }
-
-int32_t LargestBookWeight(Worker& w) {
-  int32_t largest = 0;
-  for (int32_t j = 0; j < w.legal.rootMoveCount; ++j) largest = std::max<int32_t>(largest, w.legal.bookWeight[j]);
-  return largest;
-}
-
-int32_t BookThreshold(int32_t largest, int32_t accept) { return RoundDiv(largest, std::max(1, accept)); }
 
 void SearchRoot(Worker& w) {
   Search& s = w.search;

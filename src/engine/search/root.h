@@ -24,13 +24,6 @@ enum StopRequest : uint8_t {
   kRequestMateKnown = 5,
 };
 
-// Book moves: a legal root move whose resulting position has a weight of at
-// least 1 and at least the largest weight divided by "Book Accept" is a
-// candidate. Shared with the book probe of tolgar-tool so both agree.
-int32_t LargestBookWeight(Worker& w);
-int32_t BookThreshold(int32_t largest, int32_t accept);
-inline bool IsBookCandidate(int32_t weight, int32_t threshold) { return weight >= 1 && weight >= threshold; }
-
 enum class StopCheck { kBeforeIteration, kAfterRootMove };
 
 constexpr int32_t kPvMoves = 56;

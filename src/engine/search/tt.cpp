@@ -37,7 +37,7 @@ constexpr const char* kCutReasonText = " cannot be had; the table takes ";
 // less, starting it costs more than it saves.
 constexpr uint64_t kBytesPerWriter = uint64_t{16} << 20;
 
-std::string Count(uint64_t value) { return FormatCount(static_cast<int64_t>(value), 0, true); }
+std::string CountText(uint64_t value) { return FormatCount(static_cast<int64_t>(value), 0, true); }
 
 std::string Duration(uint32_t ms) { return FormatDuration(ms, kDurationSeconds, kDurationDecimals, false); }
 
@@ -185,9 +185,9 @@ void SetCount(uint64_t count, bool spread, bool heldEntries) {
 void ReportSize(uint32_t elapsed) {
   const TransTable& t = transTable;
   std::string text(kAllocatedText);
-  text += Count(t.size);
+  text += CountText(t.size);
   text += " / ";
-  text += Count(t.limit);
+  text += CountText(t.limit);
   text += " positions in ";
   text += FormatBytes(static_cast<int64_t>(t.blockBytes));
   text += " / ";
