@@ -121,8 +121,10 @@ check_windows_bench() {
   done
 }
 
+# protocol_tests_under_wine ARCH [TESTS]: every protocol test, or those the
+# GoogleTest filter TESTS names.
 protocol_tests_under_wine() {
-  local arch=$1 dir filter wine
+  local arch=$1 only=${2:-} dir filter wine
   dir=$(windows_build_dir "$arch")
   wine=$(wine_loader "$arch")
   # A 32-bit process has no room for the 2.66 GB table that "Hash" 2048 asks
@@ -131,6 +133,7 @@ protocol_tests_under_wine() {
   # Linux names (/tmp, a FIFO) are no Windows names: that test stays native.
   filter="-Book.FilesThatAreNoBookAreReported"
   [ "$arch" = i686 ] && filter+=":Shell.HashIsClampedToItsMaximum:BadOptionValue.HashPast32BitsIsClampedNotWrapped"
+  [ -z "$only" ] || filter="$only"
   # The Windows builds have no endgame tables: the listing lacks their options.
   local engine_dir shards shard logs=() pids=() failed=0 bits=64
   [ "$arch" = i686 ] && bits=32
@@ -138,6 +141,7 @@ protocol_tests_under_wine() {
   # One share of the tests (GoogleTest's shards) for each processor: the
   # harness runs its tests one after another.
   shards=$(nproc)
+  [ -z "$only" ] || shards=1
   for ((shard = 0; shard < shards; ++shard)); do
     logs+=("$dir/protocol-tests-$shard.log")
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
@@ -167,7 +171,10 @@ test_windows() {
       echo "== Windows $arch: protocol tests driving wine tolgar.exe"
       protocol_tests_under_wine "$arch"
     else
-      echo "== Windows $arch: protocol tests left to the other target (TOLGAR_WINDOWS_PROTOCOL_TARGETS)"
+      echo "== Windows $arch: protocol tests left to the other target (TOLGAR_WINDOWS_PROTOCOL_TARGETS), but for the listing"
+      # The listing is where the two widths differ ("Hash" stops at 2048 MB
+      # on 32 bits), so it is driven on every target.
+      protocol_tests_under_wine "$arch" "Shell.UciListsIdentityAndOptionsInTableOrder:Shell.ListingShowsDefaultsNotCurrentValues"
     fi
     echo "== Windows $arch: a short game against stockfish"
     python3 "$root/tests/games/match.py" --launcher "$(wine_loader "$arch")" --engine "$dir/tolgar.exe" \
