@@ -25,13 +25,19 @@ constexpr int kMoveIdPromotionShift = 2 * kMoveIdCellBits;
 
 inline bool PromotionMove(const Move& move) { return move.type >= kKnight && move.type <= kQueen; }
 
+// The name of the move from `from` to `to` with `promotion` (0, or the
+// piece less a knight); a castling's `to` is its rook's cell.
+inline MoveId MoveIdOfCells(int from, int to, int promotion = 0) {
+  return static_cast<MoveId>((from & kMoveIdCellMask) | (to & kMoveIdCellMask) << kMoveIdCellBits |
+                             promotion << kMoveIdPromotionShift);
+}
+
 inline MoveId MoveIdOf(const Move& move) {
   const int promotion = PromotionMove(move) ? move.type - kKnight : 0;
   int to = move.to;
   if (move.type == kCastleKingSide || move.type == kCastleQueenSide)
     to = board.rookHome[move.piece < 0 ? 1 : 0][move.type == kCastleKingSide ? 0 : 1];
-  return static_cast<MoveId>((move.from & kMoveIdCellMask) | (to & kMoveIdCellMask) << kMoveIdCellBits |
-                             promotion << kMoveIdPromotionShift);
+  return MoveIdOfCells(move.from, to, promotion);
 }
 
 inline int MoveIdFrom(MoveId id) { return id & kMoveIdCellMask; }

@@ -28,10 +28,7 @@ void RewardQuiet(State& st, int32_t ply, int side, const Move& best, int32_t dep
     node.killers[1] = node.killers[0];
     node.killers[0] = id;
   }
-  if (ply > 0) {
-    const Move& previous = st.ply[ply - 1].move;
-    if (previous.piece != kEmpty) st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)] = id;
-  }
+  if (MoveId* counter = CounterAfter(st, ply - 1)) *counter = id;
   ContinuationTable* const tables[2] = {ContinuationAfter(st, ply - 1), ContinuationAfter(st, ply - 2)};
   const int32_t bonus = std::min(kHistoryBonusMax, 16 * depth * depth);
   BumpQuiet(st, side, tables, best, bonus);

@@ -32,6 +32,15 @@ inline constexpr SquareMap kSquareMap = BuildSquareMap();
 
 inline int32_t SquareIndex(int32_t cell) { return kSquareMap.index[cell & (kHistoryCells - 1)]; }
 
+// The countermove slot of the move made from `ply`; none before the root or
+// after the null move.
+inline MoveId* CounterAfter(State& st, int32_t ply) {
+  if (ply < 0) return nullptr;
+  const Move& m = st.ply[ply].move;
+  if (m.piece == kEmpty) return nullptr;
+  return &st.counter[m.piece + kKing][m.to & (kHistoryCells - 1)];
+}
+
 inline HistoryScore& HistoryOf(State& st, int side, const Move& m) {
   return st.history[side][m.from & (kHistoryCells - 1)][m.to & (kHistoryCells - 1)];
 }

@@ -117,10 +117,7 @@ PickerInput PickerFor(Worker& w, int32_t ply, Move* list, int32_t count, MoveId 
   in.tableMove = tableMove;
   in.killers[0] = node.killers[0];
   in.killers[1] = node.killers[1];
-  if (ply > 0) {
-    const Move& previous = st.ply[ply - 1].move;
-    if (previous.piece != kEmpty) in.counter = st.counter[previous.piece + kKing][previous.to & (kHistoryCells - 1)];
-  }
+  if (const MoveId* counter = CounterAfter(st, ply - 1)) in.counter = *counter;
   in.history = st.history[w.pos.search.st.side];
   in.continuation[0] = ContinuationAfter(st, ply - 1);
   in.continuation[1] = ContinuationAfter(st, ply - 2);

@@ -90,9 +90,7 @@ void MovePicker::ScoreQuiets() {
     } else {
       // A quiet move promotes nothing; only a castling is named otherwise.
       const bool castling = m.type == kCastleKingSide || m.type == kCastleQueenSide;
-      const MoveId id = castling ? MoveIdOf(m)
-                                 : static_cast<MoveId>((m.from & kMoveIdCellMask) | (m.to & kMoveIdCellMask)
-                                                                                        << kMoveIdCellBits);
+      const MoveId id = castling ? MoveIdOf(m) : MoveIdOfCells(m.from, m.to);
       if (id == in_.killers[0])
         score = kKillerBand + 2;
       else if (id == in_.killers[1])
